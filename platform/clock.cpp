@@ -1,0 +1,10 @@
+#include "clock.h"
+
+namespace ostrel {
+
+QDateTime SystemClock::Now() const
+{
+    return QDateTime::currentDateTime();
+}
+
+} // namespace ostrel

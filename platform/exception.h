@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+namespace ostrel {
+
+// Base of every error the program reports to the user: the message is the text
+// shown by the default error display, so it must read well on its own.
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message) : FMessage(std::move(message)), FUtf8(FMessage.toUtf8()) {}
+
+    const QString& Message() const noexcept { return FMessage; }
+    const char* what() const noexcept override { return FUtf8.constData(); }
+
+private:
+    QString FMessage;
+    QByteArray FUtf8;
+};
+
+// A settings file that cannot be written.
+class EIniFileException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A file that cannot be created, replaced or opened.
+class EFileError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The system's text for an errno value, in the form shown to users.
+QString SystemErrorText(int error);
+
+} // namespace ostrel

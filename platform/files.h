@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace ostrel {
+
+// An open file descriptor; closed when it goes out of scope.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int descriptor) : FDescriptor(descriptor) {}
+    FileHandle(FileHandle&& other) noexcept : FDescriptor(other.Release()) {}
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() { Close(); }
+
+    bool IsOpen() const { return FDescriptor != -1; }
+    int Descriptor() const { return FDescriptor; }
+    int Release();
+    void Close();
+
+private:
+    int FDescriptor = -1;
+};
+
+struct WriteResult {
+    std::int64_t Written = 0; // bytes that reached the file, also when it failed later
+    int Error = 0;            // errno of the failure, 0 when everything was written
+    bool Ok() const { return Error == 0; }
+};
+
+// The file operations of the log: folders, creation without truncation, shared appends,
+// and whole-file replacement for copies.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    virtual bool DirectoryExists(const QString& path) const = 0;
+    // Creates one level; its parent must exist. 0 or the errno of the failure.
+    virtual int CreateDirectory(const QString& path) = 0;
+    virtual bool FileExists(const QString& path) const = 0;
+    // Creates an empty file and never touches an existing one. True only when this call
+    // created it; *error is EEXIST for a file that was there, else the failure's errno.
+    virtual bool CreateNewFile(const QString& path, int* error) = 0;
+    // Opens an existing file so that every write lands at its current end, shared with
+    // other readers and writers. A closed handle and *error on failure.
+    virtual FileHandle OpenForAppend(const QString& path, int* error) = 0;
+    // One append of all bytes, completing short writes.
+    virtual WriteResult Append(FileHandle& file, const char* data, std::int64_t size) = 0;
+    // Creates or replaces the whole file; a half-written file never replaces the old one.
+    // Raises EFileError naming the file and the reason.
+    virtual void WriteWholeFile(const QString& path, const QByteArray& data) = 0;
+};
+
+class PosixFileSystem final : public FileSystem {
+public:
+    bool DirectoryExists(const QString& path) const override;
+    int CreateDirectory(const QString& path) override;
+    bool FileExists(const QString& path) const override;
+    bool CreateNewFile(const QString& path, int* error) override;
+    FileHandle OpenForAppend(const QString& path, int* error) override;
+    WriteResult Append(FileHandle& file, const char* data, std::int64_t size) override;
+    void WriteWholeFile(const QString& path, const QByteArray& data) override;
+};
+
+} // namespace ostrel

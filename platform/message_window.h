@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace ostrel {
+
+struct WindowMessage {
+    std::uint32_t Msg = 0;
+    std::uintptr_t WParam = 0;
+    std::intptr_t LParam = 0;
+};
+
+// A target for messages posted from any thread and handled, one at a time and in the
+// order they were posted, on the thread that owns the window (the main thread).
+class MessageWindow {
+public:
+    virtual ~MessageWindow() = default;
+    // Never blocks and never runs the handler on the caller's stack.
+    virtual void Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) = 0;
+};
+
+class QtMessageWindow final : public QObject, public MessageWindow {
+public:
+    using Handler = std::function<void(const WindowMessage&)>;
+
+    // `discard` receives the messages still queued when the window goes away, so that
+    // whatever they carry can be released.
+    explicit QtMessageWindow(Handler deliver, Handler discard = {}, QObject* parent = nullptr);
+    ~QtMessageWindow() override;
+
+    void Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    Handler FDeliver;
+    std::shared_ptr<const Handler> FDiscard;
+};
+
+} // namespace ostrel

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ostrel {
+
+// Line settings. The ordinals are what the settings dialog's lists and the settings file
+// hold, so their order is fixed; values outside an enumeration may still be stored.
+enum class TCommPort : std::uint8_t { Com1, Com2, Com3, Com4 };
+
+enum class TBaudRate : std::uint8_t {
+    ____110,
+    ____300,
+    ____600,
+    ___1200,
+    ___2400,
+    ___4800,
+    ___9600,
+    __14400,
+    __19200,
+    __38400,
+    __56000,
+    _128000,
+    _256000,
+};
+
+enum class TDataBits : std::uint8_t { _4, _5, _6, _7, _8 };
+
+enum class TParity : std::uint8_t { None, Odd, Even, Mark, Space };
+
+enum class TStopBits : std::uint8_t { _1, _1_5, _2 };
+
+} // namespace ostrel

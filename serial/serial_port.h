@@ -1,0 +1,63 @@
+#pragma once
+
+#include "serial/comm_types.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace ostrel {
+
+// `Buffer` holds `BufferLength` received bytes and one zero byte after them; it is valid
+// only during the call.
+using TReceiveDataEvent = std::function<void(const void* Buffer, std::uint16_t BufferLength)>;
+using TNotifyEvent = std::function<void()>;
+
+// A serial port as its owner sees it: five line settings read at the next open, the open
+// and close, and the two events fired on the main thread.
+class SerialPort {
+public:
+    virtual ~SerialPort() = default;
+
+    // True when the port is open and its threads run; false when it could not start.
+    // Raises ECommsError with the reason for every other failure.
+    virtual bool OpenPort() = 0;
+    // Stops whatever runs and closes the port; nothing when it is closed.
+    virtual void ClosePort() = 0;
+
+    TCommPort CommPort() const { return FCommPort; }
+    void SetCommPort(TCommPort value) { FCommPort = value; }
+    TBaudRate BaudRate() const { return FBaudRate; }
+    void SetBaudRate(TBaudRate value) { FBaudRate = value; }
+    TParity Parity() const { return FParity; }
+    void SetParity(TParity value) { FParity = value; }
+    TDataBits DataBits() const { return FDataBits; }
+    void SetDataBits(TDataBits value) { FDataBits = value; }
+    TStopBits StopBits() const { return FStopBits; }
+    void SetStopBits(TStopBits value) { FStopBits = value; }
+
+    void SetOnReceiveData(TReceiveDataEvent handler) { FOnReceiveData = std::move(handler); }
+    void SetOnRequestHangup(TNotifyEvent handler) { FOnRequestHangup = std::move(handler); }
+
+protected:
+    void FireReceiveData(const void* buffer, std::uint16_t length) const
+    {
+        if (FOnReceiveData)
+            FOnReceiveData(buffer, length);
+    }
+    void FireRequestHangup() const
+    {
+        if (FOnRequestHangup)
+            FOnRequestHangup();
+    }
+
+private:
+    TCommPort FCommPort = TCommPort::Com1;
+    TBaudRate FBaudRate = TBaudRate::____110;
+    TParity FParity = TParity::None;
+    TDataBits FDataBits = TDataBits::_4;
+    TStopBits FStopBits = TStopBits::_1;
+    TReceiveDataEvent FOnReceiveData;
+    TNotifyEvent FOnRequestHangup;
+};
+
+} // namespace ostrel
