@@ -1,0 +1,322 @@
+#include "engine.h"
+
+#include "engine/log_names.h"
+#include "engine/misc.h"
+#include "platform/clock.h"
+#include "platform/exception.h"
+#include "platform/ini_file.h"
+
+#include <QScopeGuard>
+
+#include <cstring>
+
+namespace ostrel {
+
+namespace {
+
+// Which command each state accepts (rows: state, columns: command 0 stop .. 3 start).
+// A command equal to the state never reaches the table.
+constexpr bool Transitions[4][4] = {
+    /* rsStopped */ {false, false, false, true},
+    /* rsPaused  */ {true, false, true, false},
+    /* rsResumed */ {true, true, false, false},
+    /* rsStarted */ {true, true, false, false},
+};
+
+// The state icons are ordered paused, resumed, started, stopped.
+constexpr std::array<int, 4> TrayIconOfState = {3, 0, 1, 2};
+
+QString FolderOf(const QString& path) {
+    return path.left(path.lastIndexOf(u'/') + 1);
+}
+
+} // namespace
+
+const QString& StateText(TRecordState state) {
+    static const std::array<QString, 4> texts = {
+        QStringLiteral("Процесс остановлен"),
+        QStringLiteral("Процесс приостановлен"),
+        QStringLiteral("Процесс возобновлен"),
+        QStringLiteral("Процесс запущен"),
+    };
+    return texts[state];
+}
+
+const TPauseResumeLook& PauseLook() {
+    static const TPauseResumeLook look{QStringLiteral("Пауза"), 0, rsPaused, false,
+                                       QStringLiteral("Приостановить запись log-файла")};
+    return look;
+}
+
+const TPauseResumeLook& ResumeLook() {
+    static const TPauseResumeLook look{QStringLiteral("Продолжить"), 1, rsResumed, true,
+                                       QStringLiteral("Возобновить запись log-файла")};
+    return look;
+}
+
+TCEngine::TCEngine(EngineEnvironment environment) : FEnvironment(std::move(environment)) {
+    Q_ASSERT(FEnvironment.Clock && FEnvironment.Files);
+    FLogDate = Today();
+    FRolloverTimer.setInterval(RolloverInterval);
+    QObject::connect(&FRolloverTimer, &QTimer::timeout, [this] { RolloverTimerTick(); });
+    FRolloverTimer.start();
+    CreateComm();
+}
+
+TCEngine::~TCEngine() {
+    FreeComm();
+}
+
+void TCEngine::CreateComm() {
+    if (!FEnvironment.CreatePort)
+        return;
+    FComm = FEnvironment.CreatePort();
+    FComm->SetBaudRate(TBaudRate::___9600);
+    FComm->SetCommPort(TCommPort::Com1);
+    FComm->SetDataBits(TDataBits::_8);
+    FComm->SetParity(TParity::None);
+    FComm->SetStopBits(TStopBits::_1);
+    FComm->SetOnReceiveData(
+        [this](const void* buffer, std::uint16_t length) { ReceiveData(buffer, length); });
+}
+
+void TCEngine::FreeComm() {
+    FComm.reset();
+}
+
+bool TCEngine::CanChangeState(std::uint8_t Command) const {
+    return Command <= rsStarted && Transitions[FState][Command];
+}
+
+void TCEngine::ChangeState(std::uint8_t Command) {
+    if (Command == FState || !CanChangeState(Command))
+        return;
+    bool succeeded = true;
+    if (Command == rsStopped)
+        StopRecording();
+    else if (Command == rsStarted)
+        succeeded = StartRecording();
+    if (succeeded)
+        FState = TRecordState(Command);
+    ShowState();
+    // A log that will not open must say why, as a port that will not open does.
+    if (!succeeded && FLastOpenError != 0) {
+        throw EFileError(QStringLiteral("Не удаётся открыть log-файл \"%1\".\n%2")
+                             .arg(GetLogFileName(), SystemErrorText(FLastOpenError)));
+    }
+}
+
+bool TCEngine::StartRecording() {
+    FLastOpenError = 0;
+    if (FLogHandle.IsOpen())
+        return false;
+    SetLogName(BuildLogName());
+    if (!FLogHandle.IsOpen())
+        return false;
+    if (!FComm) {
+        StopRecording();
+        return false;
+    }
+    bool opened = false;
+    try {
+        opened = FComm->OpenPort();
+    } catch (...) {
+        StopRecording();
+        throw;
+    }
+    if (!opened)
+        StopRecording();
+    return opened;
+}
+
+void TCEngine::StopRecording() {
+    CloseLogFile();
+    if (FComm)
+        FComm->ClosePort();
+}
+
+void TCEngine::ShowState() {
+    if (!FView)
+        return;
+    const QString& text = StateText(FState);
+    FView->ShowStateText(text);
+    FView->SetTrayHint(text);
+    const QString fileName = GetLogFileName();
+    FView->ShowLogFileName(fileName.mid(fileName.lastIndexOf(u'/') + 1));
+    FView->ShowPauseResume(FState == rsPaused ? ResumeLook() : PauseLook());
+    FView->SetTrayIconIndex(TrayIconOfState[FState]);
+}
+
+void TCEngine::SetPortSettings(std::uint8_t BaudRate, std::uint8_t CommPort, std::uint8_t DataBits,
+                               std::uint8_t Parity, std::uint8_t StopBits) {
+    if (!FComm)
+        return;
+    FComm->SetBaudRate(TBaudRate(BaudRate));
+    FComm->SetCommPort(TCommPort(CommPort));
+    FComm->SetDataBits(TDataBits(DataBits));
+    FComm->SetParity(TParity(Parity));
+    FComm->SetStopBits(TStopBits(StopBits));
+}
+
+void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength) {
+    if (FState != rsResumed && FState != rsStarted)
+        return;
+    FIdle = false;
+    const auto idleAgain = qScopeGuard([this] { FIdle = true; });
+    // The text ends at the first zero byte; the block always has one after its bytes,
+    // so never look further than that.
+    const char* bytes = static_cast<const char*>(Buffer);
+    FReceivedText = QByteArray(bytes, qsizetype(strnlen(bytes, BufferLength)));
+    TrimReceived();
+    if (FView)
+        FView->AddMemoLine(FReceivedText);
+    WriteLog(FReceivedText + "\r\n");
+}
+
+void TCEngine::TrimReceived() {
+    while (FReceivedText.endsWith('\r') || FReceivedText.endsWith('\n'))
+        FReceivedText.chop(1);
+}
+
+QString TCEngine::BuildLogName() const {
+    const TIniFile ini(FEnvironment.SettingsFile);
+    const QString section = QString::fromLatin1(LogKeys::Section);
+    const QString folder =
+        ini.ReadString(section, QString::fromLatin1(LogKeys::Path),
+                       FEnvironment.ProgramFolder + QString::fromLatin1(DefaultLogFolderName));
+    // Only the last level is made; a failure shows as a log file that will not open.
+    if (!folder.isEmpty() && !FEnvironment.Files->DirectoryExists(folder))
+        FEnvironment.Files->CreateDirectory(folder);
+    const QString prefix = ini.ReadString(section, QString::fromLatin1(LogKeys::Prefix),
+                                          QString::fromLatin1(DefaultLogPrefix));
+    const int pattern =
+        ini.ReadInteger(section, QString::fromLatin1(LogKeys::NameFormat), DefaultLogNameFormat);
+    return ComposeLogBaseName(folder, prefix, pattern, FEnvironment.Clock->Today());
+}
+
+void TCEngine::SetLogName(const QString& Name) {
+    FLogBaseName = Name;
+    CloseLogFile();
+    FLogHandle = OpenLogFile();
+    if (FLogHandle.IsOpen())
+        FlushPendingLog();
+}
+
+QString TCEngine::GetLogFileName() const {
+    return FLogBaseName.isEmpty() ? QString() : FLogBaseName + QStringLiteral(".log");
+}
+
+QString TCEngine::GetTxtFileName() const {
+    return FLogBaseName.isEmpty() ? QString() : FLogBaseName + QStringLiteral(".txt");
+}
+
+bool TCEngine::EnsureLogFile(const QString& FileName) {
+    if (FEnvironment.Files->FileExists(FileName))
+        return false;
+    int error = 0;
+    return FEnvironment.Files->CreateNewFile(FileName, &error);
+}
+
+FileHandle TCEngine::OpenLogFile() {
+    const QString fileName = GetLogFileName();
+    EnsureLogFile(fileName);
+    int error = 0;
+    FileHandle file = FEnvironment.Files->OpenForAppend(fileName, &error);
+    FLastOpenError = error;
+    return file;
+}
+
+void TCEngine::WriteLog(const QByteArray& Text) {
+    // Text the file refuses waits here and goes out ahead of the next line.
+    FPendingLog += Text;
+    FlushPendingLog();
+}
+
+void TCEngine::FlushPendingLog() {
+    if (FPendingLog.isEmpty())
+        return;
+    FileSystem& files = *FEnvironment.Files;
+    // A log removed while open would swallow every line; write to a new file of its name.
+    if (FLogHandle.IsOpen() && files.IsDeleted(FLogHandle))
+        FLogHandle.Close();
+    if (!FLogHandle.IsOpen() && !ReopenLogFile()) {
+        ReportWriteFailure(FLastOpenError);
+        return;
+    }
+    const WriteResult result =
+        files.Append(FLogHandle, FPendingLog.constData(), FPendingLog.size());
+    FPendingLog.remove(0, qsizetype(result.Written));
+    if (!result.Ok()) {
+        ReportWriteFailure(result.Error);
+        return;
+    }
+    if (FWriteFailing) {
+        FWriteFailing = false;
+        if (FView)
+            FView->ShowLogWriteFailure({});
+    }
+}
+
+bool TCEngine::ReopenLogFile() {
+    // Only a recording has a log to go back to; a stopped engine keeps the text for the
+    // file of the next start.
+    if (FState == rsStopped || FLogBaseName.isEmpty())
+        return false;
+    const QString folder = FolderOf(FLogBaseName);
+    if (!folder.isEmpty() && !FEnvironment.Files->DirectoryExists(folder))
+        FEnvironment.Files->CreateDirectory(folder);
+    FLogHandle = OpenLogFile();
+    return FLogHandle.IsOpen();
+}
+
+void TCEngine::ReportWriteFailure(int error) {
+    FWriteFailing = true;
+    if (FView) {
+        FView->ShowLogWriteFailure(QStringLiteral("Ошибка записи log-файла \"%1\": %2")
+                                       .arg(GetLogFileName(), SystemErrorText(error)));
+    }
+}
+
+void TCEngine::CloseLogFile() {
+    if (!FLogHandle.IsOpen())
+        return;
+    FlushPendingLog();
+    FLogHandle.Close();
+}
+
+void TCEngine::RolloverTimerTick() {
+    if (FIdle)
+        FlushPendingLog();
+    if (!SameDay(Today(), FLogDate))
+        RolloverLog();
+}
+
+void TCEngine::RolloverLog() {
+    if (!FIdle)
+        return;
+    FLogDate = Today();
+    SaveDoubleLog();
+    const QString name = BuildLogName();
+    if (FLogHandle.IsOpen())
+        SetLogName(name);
+    else
+        FLogBaseName = name;
+    ShowState();
+}
+
+void TCEngine::SaveDoubleLog() {
+    // The memo is cleared also when the copy fails.
+    const auto clearMemo = qScopeGuard([this] {
+        if (FView)
+            FView->ClearMemo();
+    });
+    if (FView && FView->DoubleLogEnabled() && !FLogBaseName.isEmpty())
+        FEnvironment.Files->WriteWholeFile(GetTxtFileName(), FView->MemoText());
+    FSaveCounter = 1;
+}
+
+TDateTime TCEngine::Today() const {
+    return DateValue(FEnvironment.Clock->Today());
+}
+
+} // namespace ostrel

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "engine/engine_view.h"
+#include "platform/date_time.h"
+#include "platform/files.h"
+#include "serial/serial_port.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace ostrel {
+
+class Clock;
+
+enum TRecordState : std::uint8_t { rsStopped = 0, rsPaused = 1, rsResumed = 2, rsStarted = 3 };
+
+const QString& StateText(TRecordState state);
+
+// Everything the engine needs from outside, handed in so tests can replace it.
+struct EngineEnvironment {
+    QString SettingsFile;  // read for the log folder, prefix and name format
+    QString ProgramFolder; // with its trailing '/'; the default log folder lies below it
+    const ostrel::Clock* Clock = nullptr;
+    FileSystem* Files = nullptr;
+    std::function<std::unique_ptr<SerialPort>()> CreatePort;
+};
+
+// The recording: its state and commands, the daily log file and the received-text path.
+class TCEngine {
+public:
+    static constexpr int RolloverInterval = 60000; // ms
+
+    explicit TCEngine(EngineEnvironment environment);
+    ~TCEngine();
+    TCEngine(const TCEngine&) = delete;
+    TCEngine& operator=(const TCEngine&) = delete;
+
+    // The window arrives after the engine; until then nothing is shown.
+    void SetView(EngineView* view) { FView = view; }
+
+    void CreateComm();
+    void FreeComm();
+    SerialPort* Comm() const { return FComm.get(); }
+
+    // Commands: 0 stop, 1 pause, 2 resume, 3 start. May raise ECommsError or EFileError.
+    void ChangeState(std::uint8_t Command);
+    bool CanChangeState(std::uint8_t Command) const;
+    bool StartRecording();
+    void StopRecording();
+    void ShowState();
+    void SetPortSettings(std::uint8_t BaudRate, std::uint8_t CommPort, std::uint8_t DataBits,
+                         std::uint8_t Parity, std::uint8_t StopBits);
+    void ReceiveData(const void* Buffer, std::uint16_t BufferLength);
+
+    QString BuildLogName() const;
+    void SetLogName(const QString& Name);
+    QString GetLogFileName() const;
+    QString GetTxtFileName() const;
+    bool EnsureLogFile(const QString& FileName);
+    FileHandle OpenLogFile();
+    void WriteLog(const QByteArray& Text);
+    void CloseLogFile();
+    void RolloverTimerTick();
+    void RolloverLog();
+    void SaveDoubleLog();
+
+    TRecordState State() const { return FState; }
+    const QString& LogBaseName() const { return FLogBaseName; }
+    bool LogOpen() const { return FLogHandle.IsOpen(); }
+    TDateTime LogDate() const { return FLogDate; }
+    int SaveCounter() const { return FSaveCounter; }
+    void SetSaveCounter(int value) { FSaveCounter = value; }
+    // Received text that the log file has not accepted yet.
+    const QByteArray& PendingLog() const { return FPendingLog; }
+
+private:
+    void TrimReceived();
+    void FlushPendingLog();
+    bool ReopenLogFile();
+    void ReportWriteFailure(int error);
+    TDateTime Today() const;
+
+    EngineEnvironment FEnvironment;
+    EngineView* FView = nullptr;
+
+    QString FLogBaseName;
+    FileHandle FLogHandle;
+    TRecordState FState = rsStopped;
+    QTimer FRolloverTimer;
+    std::unique_ptr<SerialPort> FComm;
+    TDateTime FLogDate = 0;
+    bool FIdle = true;
+    int FSaveCounter = 1;
+    QByteArray FReceivedText;
+
+    QByteArray FPendingLog;
+    bool FWriteFailing = false;
+    int FLastOpenError = 0;
+};
+
+} // namespace ostrel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+
+namespace ostrel {
+
+// The settings file beside the program.
+inline constexpr char IniFileName[] = "ostrel.ini";
+
+// Keys of section "Log" that name the log files.
+namespace LogKeys {
+inline constexpr char Section[] = "Log";
+inline constexpr char Path[] = "edtLogPath_Text";
+inline constexpr char Prefix[] = "edtLogPrefix_Text";
+inline constexpr char NameFormat[] = "rgpLogName_ItemIndex";
+} // namespace LogKeys
+
+inline constexpr char DefaultLogFolderName[] = "LogFiles/";
+inline constexpr char DefaultLogPrefix[] = "ATS_";
+inline constexpr int DefaultLogNameFormat = 1;
+
+// The date part of a log name, each exactly eight characters.
+inline constexpr std::array<const char*, 4> LogNamePatterns = {"ddmmyyyy", "yyyymmdd", "mmddyyyy",
+                                                               "mmyyyydd"};
+
+// The pattern a stored index stands for. The dialog shows an index past the end as the
+// last pattern, so that is the one used; a negative index falls back to the default.
+const char* LogNamePattern(int index);
+
+// Folder, a separator unless the folder is empty or ends with one, prefix and date part.
+QString ComposeLogBaseName(const QString& folder, const QString& prefix, int patternIndex,
+                           const QDate& date);
+
+} // namespace ostrel

@@ -2,8 +2,7 @@
 
 namespace ostrel {
 
-QDateTime SystemClock::Now() const
-{
+QDateTime SystemClock::Now() const {
     return QDateTime::currentDateTime();
 }
 

@@ -14,15 +14,13 @@ namespace ostrel {
 
 namespace {
 
-QByteArray NativePath(const QString& path)
-{
+QByteArray NativePath(const QString& path) {
     return QFile::encodeName(path);
 }
 
 } // namespace
 
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
-{
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (this != &other) {
         Close();
         FDescriptor = other.Release();
@@ -30,15 +28,13 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
     return *this;
 }
 
-int FileHandle::Release()
-{
+int FileHandle::Release() {
     const int descriptor = FDescriptor;
     FDescriptor = -1;
     return descriptor;
 }
 
-void FileHandle::Close()
-{
+void FileHandle::Close() {
     if (FDescriptor != -1) {
         // A failed close on Linux has still released the descriptor; never retry it.
         ::close(FDescriptor);
@@ -46,30 +42,26 @@ void FileHandle::Close()
     }
 }
 
-bool PosixFileSystem::DirectoryExists(const QString& path) const
-{
+bool PosixFileSystem::DirectoryExists(const QString& path) const {
     struct stat info {};
     return ::stat(NativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int PosixFileSystem::CreateDirectory(const QString& path)
-{
+int PosixFileSystem::CreateDirectory(const QString& path) {
     if (::mkdir(NativePath(path).constData(), 0777) == 0)
         return 0;
     return errno;
 }
 
-bool PosixFileSystem::FileExists(const QString& path) const
-{
+bool PosixFileSystem::FileExists(const QString& path) const {
     struct stat info {};
     return ::stat(NativePath(path).constData(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-bool PosixFileSystem::CreateNewFile(const QString& path, int* error)
-{
+bool PosixFileSystem::CreateNewFile(const QString& path, int* error) {
     // O_EXCL: a file that appears between the caller's test and this call keeps its content.
-    const int descriptor = ::open(NativePath(path).constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int descriptor =
+        ::open(NativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor == -1) {
         if (error)
             *error = errno;
@@ -81,8 +73,7 @@ bool PosixFileSystem::CreateNewFile(const QString& path, int* error)
     return true;
 }
 
-FileHandle PosixFileSystem::OpenForAppend(const QString& path, int* error)
-{
+FileHandle PosixFileSystem::OpenForAppend(const QString& path, int* error) {
     // O_APPEND moves to the end and writes as one step, so lines written by another
     // process meanwhile are never overwritten.
     FileHandle file(::open(NativePath(path).constData(), O_RDWR | O_APPEND | O_CLOEXEC));
@@ -91,8 +82,7 @@ FileHandle PosixFileSystem::OpenForAppend(const QString& path, int* error)
     return file;
 }
 
-WriteResult PosixFileSystem::Append(FileHandle& file, const char* data, std::int64_t size)
-{
+WriteResult PosixFileSystem::Append(FileHandle& file, const char* data, std::int64_t size) {
     WriteResult result;
     if (!file.IsOpen()) {
         result.Error = EBADF;
@@ -116,14 +106,18 @@ WriteResult PosixFileSystem::Append(FileHandle& file, const char* data, std::int
     return result;
 }
 
-void PosixFileSystem::WriteWholeFile(const QString& path, const QByteArray& data)
-{
+bool PosixFileSystem::IsDeleted(const FileHandle& file) const {
+    struct stat info {};
+    return file.IsOpen() && ::fstat(file.Descriptor(), &info) == 0 && info.st_nlink == 0;
+}
+
+void PosixFileSystem::WriteWholeFile(const QString& path, const QByteArray& data) {
     QSaveFile file(path);
     // A folder the user may write the file in but not create files in still works.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2")
-                             .arg(path, file.errorString()));
+        throw EFileError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
     }
 }
 

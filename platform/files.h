@@ -51,6 +51,8 @@ public:
     virtual FileHandle OpenForAppend(const QString& path, int* error) = 0;
     // One append of all bytes, completing short writes.
     virtual WriteResult Append(FileHandle& file, const char* data, std::int64_t size) = 0;
+    // True when the open file no longer has a name: what is written to it is lost.
+    virtual bool IsDeleted(const FileHandle& file) const = 0;
     // Creates or replaces the whole file; a half-written file never replaces the old one.
     // Raises EFileError naming the file and the reason.
     virtual void WriteWholeFile(const QString& path, const QByteArray& data) = 0;
@@ -64,6 +66,7 @@ public:
     bool CreateNewFile(const QString& path, int* error) override;
     FileHandle OpenForAppend(const QString& path, int* error) override;
     WriteResult Append(FileHandle& file, const char* data, std::int64_t size) override;
+    bool IsDeleted(const FileHandle& file) const override;
     void WriteWholeFile(const QString& path, const QByteArray& data) override;
 };
 

@@ -39,13 +39,11 @@ public:
     void SetOnRequestHangup(TNotifyEvent handler) { FOnRequestHangup = std::move(handler); }
 
 protected:
-    void FireReceiveData(const void* buffer, std::uint16_t length) const
-    {
+    void FireReceiveData(const void* buffer, std::uint16_t length) const {
         if (FOnReceiveData)
             FOnReceiveData(buffer, length);
     }
-    void FireRequestHangup() const
-    {
+    void FireRequestHangup() const {
         if (FOnRequestHangup)
             FOnRequestHangup();
     }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "serial/comms_error.h"
+#include "serial/serial_port.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace ostrel::test {
+
+// A port that opens, refuses or fails on demand and delivers what the test hands it.
+class FakeCommPort final : public SerialPort {
+public:
+    enum class OpenOutcome { Opens, ReturnsFalse, Raises };
+
+    bool OpenPort() override {
+        ++Opens;
+        switch (NextOpen) {
+        case OpenOutcome::Opens:
+            IsOpen = true;
+            return true;
+        case OpenOutcome::ReturnsFalse:
+            return false;
+        case OpenOutcome::Raises:
+            throw ECommsError(QStringLiteral("Error opening com port"));
+        }
+        return false;
+    }
+
+    void ClosePort() override {
+        ++Closes;
+        IsOpen = false;
+    }
+
+    // As the component delivers a chunk: the bytes followed by one zero byte.
+    void Deliver(const QByteArray& bytes) const {
+        const QByteArray block = bytes + '\0';
+        FireReceiveData(block.constData(), std::uint16_t(bytes.size()));
+    }
+
+    OpenOutcome NextOpen = OpenOutcome::Opens;
+    bool IsOpen = false;
+    int Opens = 0;
+    int Closes = 0;
+};
+
+} // namespace ostrel::test

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/engine.h"
+#include "fakes/fake_comm_port.h"
+#include "fakes/fake_engine_view.h"
+#include "fakes/faulty_file_system.h"
+#include "fakes/manual_clock.h"
+#include "platform/ini_file.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel::test {
+
+inline QDateTime At(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+}
+
+// An engine on a temporary program folder with a fake port, a fake window and a clock
+// standing at 5 March 2004, 14:05:09.
+class EngineTest : public ::testing::Test {
+protected:
+    EngineTest() : engine(std::make_unique<TCEngine>(Environment())) { engine->SetView(&view); }
+
+    EngineEnvironment Environment() {
+        EngineEnvironment environment;
+        environment.SettingsFile = dir.File(QStringLiteral("ostrel.ini"));
+        environment.ProgramFolder = dir.Path() + u'/';
+        environment.Clock = &clock;
+        environment.Files = &files;
+        environment.CreatePort = [this] {
+            auto created = std::make_unique<FakeCommPort>();
+            port = created.get();
+            return created;
+        };
+        return environment;
+    }
+
+    // A fresh engine on the same folder, as after a restart of the program.
+    void Restart() {
+        engine.reset();
+        engine = std::make_unique<TCEngine>(Environment());
+        engine->SetView(&view);
+    }
+
+    void SetLogSetting(const char* key, const QString& value) {
+        TIniFile(dir.File(QStringLiteral("ostrel.ini")))
+            .WriteString(QStringLiteral("Log"), QString::fromLatin1(key), value);
+    }
+
+    QString LogFolder() const { return dir.Path() + QStringLiteral("/LogFiles/"); }
+    QString DefaultLog(const char* date, const char* extension = ".log") const {
+        return LogFolder() + QStringLiteral("ATS_") + QString::fromLatin1(date) +
+               QString::fromLatin1(extension);
+    }
+
+    void Receive(const QByteArray& bytes) { port->Deliver(bytes); }
+
+    TempDir dir;
+    ManualClock clock;
+    FaultyFileSystem files;
+    FakeEngineView view;
+    FakeCommPort* port = nullptr;
+    std::unique_ptr<TCEngine> engine;
+};
+
+} // namespace ostrel::test

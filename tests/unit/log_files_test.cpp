@@ -1,1 +1,151 @@
-#include <gtest/gtest.h>
+#include "engine_fixture.h"
+
+#include "engine/log_names.h"
+#include "platform/exception.h"
+
+#include <QDir>
+
+namespace ostrel::test {
+namespace {
+
+TEST(LogNames, PatternsAndFolderSeparator) {
+    struct Case {
+        QString Folder;
+        int Pattern;
+        QString Expected;
+    };
+    const QDate date(2004, 3, 5);
+    const Case cases[] = {
+        {"/logs/", 0, "/logs/ATS_05032004"},
+        {"/logs", 1, "/logs/ATS_20040305"},
+        {"/logs/", 2, "/logs/ATS_03052004"},
+        {"/logs", 3, "/logs/ATS_03200405"},
+        {"", 1, "ATS_20040305"},
+        // Hand-edited indices: past the end reads as the last pattern, as the dialog shows it.
+        {"/logs", 9, "/logs/ATS_03200405"},
+        {"/logs", -5, "/logs/ATS_20040305"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ComposeLogBaseName(c.Folder, QStringLiteral("ATS_"), c.Pattern, date), c.Expected)
+            << c.Folder.toStdString() << " " << c.Pattern;
+    }
+}
+
+TEST_F(EngineTest, BuildLogNameReadsTheSettingsAndMakesTheFolder) {
+    EXPECT_EQ(engine->BuildLogName(), LogFolder() + QStringLiteral("ATS_20040305"));
+    EXPECT_TRUE(QDir(LogFolder()).exists());
+
+    const QString folder = dir.File(QStringLiteral("Logs"));
+    SetLogSetting("edtLogPath_Text", folder);
+    SetLogSetting("edtLogPrefix_Text", QStringLiteral("PBX-"));
+    SetLogSetting("rgpLogName_ItemIndex", QStringLiteral("0"));
+    EXPECT_EQ(engine->BuildLogName(), folder + QStringLiteral("/PBX-05032004"));
+    EXPECT_TRUE(QDir(folder).exists());
+}
+
+TEST_F(EngineTest, EnsureLogFileNeverEmptiesAFile) {
+    const QString existing = dir.File(QStringLiteral("existing.log"));
+    WriteFile(existing, "kept\r\n");
+    EXPECT_FALSE(engine->EnsureLogFile(existing));
+    EXPECT_EQ(ReadFile(existing), "kept\r\n");
+
+    const QString missing = dir.File(QStringLiteral("new.log"));
+    EXPECT_TRUE(engine->EnsureLogFile(missing));
+    EXPECT_TRUE(QFile::exists(missing));
+    EXPECT_EQ(ReadFile(missing), "");
+}
+
+TEST_F(EngineTest, LongNamesAreNotCutAndFailLikeAFileThatWillNotOpen) {
+    const QString prefix(300, u'p');
+    SetLogSetting("edtLogPrefix_Text", prefix);
+    EXPECT_THROW(engine->ChangeState(3), EFileError);
+    EXPECT_EQ(engine->GetLogFileName(), LogFolder() + prefix + QStringLiteral("20040305.log"));
+    EXPECT_EQ(engine->State(), rsStopped);
+    EXPECT_EQ(port->Opens, 0);
+}
+
+TEST_F(EngineTest, FailingWritesKeepTheLinesAndRecover) {
+    engine->ChangeState(3);
+    Receive("ABC");
+    files.FailAppends(ENOSPC, 2); // the next line gets two bytes out, then the disk is full
+    Receive("DEF");
+    Receive("GHI");
+    EXPECT_TRUE(view.WriteFailure.contains(SystemErrorText(ENOSPC)))
+        << view.WriteFailure.toStdString();
+    EXPECT_TRUE(view.WriteFailure.contains(DefaultLog("20040305")));
+
+    files.Heal();
+    Receive("JKL");
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "ABC\r\nDEF\r\nGHI\r\nJKL\r\n");
+    EXPECT_EQ(view.WriteFailure, QString());
+}
+
+TEST_F(EngineTest, TheMinuteTickRetriesWithoutWaitingForANewLine) {
+    engine->ChangeState(3);
+    files.FailAppends(EIO);
+    Receive("kept");
+    EXPECT_FALSE(view.WriteFailure.isEmpty());
+    files.Heal();
+    engine->RolloverTimerTick();
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "kept\r\n");
+    EXPECT_EQ(view.WriteFailure, QString());
+}
+
+TEST_F(EngineTest, LinesKeptAtAStopGoToTheNextStart) {
+    engine->ChangeState(3);
+    files.FailAppends(EIO);
+    Receive("kept over the stop");
+    engine->ChangeState(0);
+    files.Heal();
+    engine->ChangeState(3);
+    Receive("next");
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "kept over the stop\r\nnext\r\n");
+}
+
+TEST_F(EngineTest, ALogRemovedWhileRecordingIsMadeAgain) {
+    engine->ChangeState(3);
+    Receive("before");
+    ASSERT_TRUE(QDir(LogFolder()).removeRecursively());
+    Receive("after");
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "after\r\n");
+    EXPECT_EQ(view.WriteFailure, QString());
+}
+
+TEST_F(EngineTest, DuplicateCopyReplacesTheTxtFileAndClearsTheMemo) {
+    engine->ChangeState(3);
+    Receive("first");
+    engine->SetSaveCounter(4);
+    engine->SaveDoubleLog();
+    EXPECT_EQ(ReadFile(DefaultLog("20040305", ".txt")), "first\r\n");
+    EXPECT_TRUE(view.Memo.empty());
+    EXPECT_EQ(engine->SaveCounter(), 1);
+
+    Receive("second");
+    engine->SaveDoubleLog();
+    EXPECT_EQ(ReadFile(DefaultLog("20040305", ".txt")), "second\r\n");
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "first\r\nsecond\r\n");
+}
+
+TEST_F(EngineTest, WithTheCopyOffTheMemoIsStillClearedAndTheCounterReset) {
+    view.DoubleLog = false;
+    engine->ChangeState(3);
+    Receive("line");
+    engine->SetSaveCounter(3);
+    engine->SaveDoubleLog();
+    EXPECT_FALSE(QFile::exists(DefaultLog("20040305", ".txt")));
+    EXPECT_TRUE(view.Memo.empty());
+    EXPECT_EQ(engine->SaveCounter(), 1);
+}
+
+TEST_F(EngineTest, ACopyThatFailsIsReportedAfterClearingTheMemo) {
+    engine->ChangeState(3);
+    Receive("line");
+    ASSERT_TRUE(QDir().mkpath(DefaultLog("20040305", ".txt"))); // a folder in the copy's place
+    engine->SetSaveCounter(3);
+    EXPECT_THROW(engine->SaveDoubleLog(), EFileError);
+    EXPECT_TRUE(view.Memo.empty());
+    EXPECT_EQ(engine->SaveCounter(), 3);
+}
+
+} // namespace
+} // namespace ostrel::test

@@ -1,1 +1,79 @@
-#include <gtest/gtest.h>
+#include "engine_fixture.h"
+
+namespace ostrel::test {
+namespace {
+
+struct ReceivedCase {
+    const char* Name;
+    QByteArray Received;
+    QByteArray MemoLine;
+    QByteArray Logged;
+};
+
+class ReceivedTextTest : public EngineTest, public ::testing::WithParamInterface<ReceivedCase> {};
+
+TEST_P(ReceivedTextTest, ReachesMemoAndLogWithoutTrailingLineEnds) {
+    const ReceivedCase c = GetParam();
+    engine->ChangeState(3);
+    Receive(c.Received);
+
+    ASSERT_EQ(view.Memo.size(), 1u);
+    EXPECT_EQ(view.Memo[0], c.MemoLine);
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), c.Logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReceivedTextTest,
+    ::testing::Values(ReceivedCase{"TrailingCrLfCr", "ABC\r\n\r", "ABC", "ABC\r\n"},
+                      ReceivedCase{"OnlyLineEnds", "\r\n\r\n", "", "\r\n"},
+                      ReceivedCase{"ZeroByteCutsTheText", QByteArray("AB\0CD", 5), "AB", "AB\r\n"},
+                      ReceivedCase{"InnerLineEndsStay", "A\r\nB\n", "A\r\nB", "A\r\nB\r\n"},
+                      ReceivedCase{"BytesAreNotConverted", "\xC0\xE1\xFF", "\xC0\xE1\xFF",
+                                   "\xC0\xE1\xFF\r\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(EngineTest, TextIsDroppedWhilePausedAndAfterAStop) {
+    engine->ChangeState(3);
+    Receive("one");
+    engine->ChangeState(1);
+    Receive("lost while paused");
+    engine->ChangeState(2);
+    Receive("two");
+    engine->ChangeState(0);
+    Receive("late after the stop");
+
+    EXPECT_EQ(view.Memo, (std::vector<QByteArray>{"one", "two"}));
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "one\r\ntwo\r\n");
+}
+
+TEST_F(EngineTest, RecordingsOfOneDayAppendToOneFile) {
+    engine->ChangeState(3);
+    Receive("first run");
+    engine->ChangeState(0);
+    engine->ChangeState(3);
+    Receive("after a restart of the recording");
+    engine->ChangeState(0);
+    Restart();
+    engine->ChangeState(3);
+    Receive("after a restart of the program");
+    engine->ChangeState(0);
+
+    EXPECT_EQ(
+        ReadFile(DefaultLog("20040305")),
+        "first run\r\nafter a restart of the recording\r\nafter a restart of the program\r\n");
+}
+
+TEST_F(EngineTest, LinesLandAtTheEndWhenAnotherProgramWritesMeanwhile) {
+    engine->ChangeState(3);
+    Receive("ours 1");
+    {
+        QFile other(DefaultLog("20040305"));
+        ASSERT_TRUE(other.open(QIODevice::Append));
+        other.write("theirs\r\n");
+    }
+    Receive("ours 2");
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "ours 1\r\ntheirs\r\nours 2\r\n");
+}
+
+} // namespace
+} // namespace ostrel::test

@@ -1,1 +1,133 @@
-#include <gtest/gtest.h>
+#include "engine_fixture.h"
+
+#include "engine/misc.h"
+
+namespace ostrel::test {
+namespace {
+
+TEST(SameDay, WithinTheCalendarDayOfTheBasis) {
+    struct Case {
+        TDateTime Value, Basis;
+        bool Expected;
+    };
+    const Case cases[] = {
+        {38051.0, 38051.0, true},  {38051.99, 38051.5, true}, {38052.0, 38051.0, false},
+        {38050.0, 38051.0, false}, {38050.9, 38051.2, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SameDay(c.Value, c.Basis), c.Expected) << c.Value << " in " << c.Basis;
+}
+
+struct MidnightCase {
+    const char* Name;
+    std::vector<std::uint8_t> Commands;
+    TRecordState State;
+};
+
+class MidnightTest : public EngineTest, public ::testing::WithParamInterface<MidnightCase> {};
+
+TEST_P(MidnightTest, SwitchesToTheNextDaysFile) {
+    const MidnightCase c = GetParam();
+    clock.Set(At(2004, 3, 5, 23, 59, 30));
+    engine->ChangeState(3);
+    Receive("late on the fifth");
+    for (std::uint8_t command : c.Commands)
+        engine->ChangeState(command);
+    view.Memo.push_back("typed by the user");
+    engine->SetSaveCounter(5);
+
+    engine->RolloverTimerTick(); // still the fifth
+    EXPECT_FALSE(QFile::exists(DefaultLog("20040305", ".txt")));
+
+    clock.Set(At(2004, 3, 6, 0, 0, 30));
+    engine->RolloverTimerTick();
+
+    EXPECT_EQ(ReadFile(DefaultLog("20040305", ".txt")),
+              "late on the fifth\r\ntyped by the user\r\n");
+    EXPECT_TRUE(view.Memo.empty());
+    EXPECT_EQ(engine->SaveCounter(), 1);
+    EXPECT_EQ(engine->State(), c.State);
+    EXPECT_EQ(view.LogFileName, QStringLiteral("ATS_20040306.log"));
+    EXPECT_EQ(QFile::exists(DefaultLog("20040306")), c.State != rsStopped);
+    EXPECT_EQ(engine->LogOpen(), c.State != rsStopped);
+
+    engine->ChangeState(2); // resume a paused recording; refused otherwise
+    Receive("early on the sixth");
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "late on the fifth\r\n");
+    if (c.State != rsStopped) {
+        EXPECT_EQ(ReadFile(DefaultLog("20040306")), "early on the sixth\r\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, MidnightTest,
+                         ::testing::Values(MidnightCase{"Started", {}, rsStarted},
+                                           MidnightCase{"Paused", {1}, rsPaused},
+                                           MidnightCase{"Stopped", {0}, rsStopped}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(EngineTest, ATickDuringAReceivedTextWaitsForTheNextTick) {
+    engine->ChangeState(3);
+    clock.Set(At(2004, 3, 6, 0, 0, 10));
+    view.OnMemoLine = [this] { engine->RolloverTimerTick(); };
+    Receive("handled across the tick");
+    view.OnMemoLine = nullptr;
+
+    EXPECT_EQ(engine->LogBaseName(), LogFolder() + QStringLiteral("ATS_20040305"));
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "handled across the tick\r\n");
+
+    engine->RolloverTimerTick();
+    EXPECT_EQ(engine->LogBaseName(), LogFolder() + QStringLiteral("ATS_20040306"));
+    EXPECT_EQ(ReadFile(DefaultLog("20040305", ".txt")), "handled across the tick\r\n");
+}
+
+TEST_F(EngineTest, SettingTheClockBackADayAppendsToThatDaysFile) {
+    engine->ChangeState(3);
+    Receive("on the fifth");
+    clock.Set(At(2004, 3, 6));
+    engine->RolloverTimerTick();
+    Receive("on the sixth");
+    clock.Set(At(2004, 3, 5, 18));
+    engine->RolloverTimerTick();
+    Receive("the fifth again");
+
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "on the fifth\r\nthe fifth again\r\n");
+    EXPECT_EQ(ReadFile(DefaultLog("20040306")), "on the sixth\r\n");
+    EXPECT_EQ(view.LogFileName, QStringLiteral("ATS_20040305.log"));
+}
+
+TEST_F(EngineTest, ACopyFromTheSecondRunOfADayReplacesTheFirst) {
+    engine->ChangeState(3);
+    Receive("first run");
+    engine->SaveDoubleLog(); // as the window's close does
+    engine->ChangeState(0);
+    Restart();
+    engine->ChangeState(3);
+    Receive("second run");
+    clock.Set(At(2004, 3, 6));
+    engine->RolloverTimerTick();
+
+    EXPECT_EQ(ReadFile(DefaultLog("20040305", ".txt")), "second run\r\n");
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "first run\r\nsecond run\r\n");
+}
+
+TEST_F(EngineTest, LinesOfADayWhoseLogCannotOpenAreKeptForTheNextFile) {
+    engine->ChangeState(3);
+    // The new day's folder lies below a plain file, so it can never be made.
+    WriteFile(dir.File(QStringLiteral("plain")), "");
+    SetLogSetting("edtLogPath_Text", dir.File(QStringLiteral("plain/logs")));
+    clock.Set(At(2004, 3, 6));
+    engine->RolloverTimerTick();
+    EXPECT_FALSE(engine->LogOpen());
+
+    Receive("kept in memory");
+    EXPECT_FALSE(view.WriteFailure.isEmpty());
+
+    SetLogSetting("edtLogPath_Text", LogFolder());
+    engine->ChangeState(0);
+    engine->ChangeState(3);
+    EXPECT_EQ(ReadFile(DefaultLog("20040306")), "kept in memory\r\n");
+    EXPECT_EQ(view.WriteFailure, QString());
+}
+
+} // namespace
+} // namespace ostrel::test
