@@ -42,6 +42,11 @@ const QString& StateText(TRecordState state) {
     return texts[state];
 }
 
+const QString& PortLostText() {
+    static const QString text = QStringLiteral("Нет связи с портом, переподключение");
+    return text;
+}
+
 const TPauseResumeLook& PauseLook() {
     static const TPauseResumeLook look{QStringLiteral("Пауза"), 0, rsPaused, false,
                                        QStringLiteral("Приостановить запись log-файла")};
@@ -60,6 +65,8 @@ TCEngine::TCEngine(EngineEnvironment environment) : FEnvironment(std::move(envir
     FRolloverTimer.setInterval(RolloverInterval);
     QObject::connect(&FRolloverTimer, &QTimer::timeout, [this] { RolloverTimerTick(); });
     FRolloverTimer.start();
+    FReconnectTimer.setInterval(ReconnectInterval);
+    QObject::connect(&FReconnectTimer, &QTimer::timeout, [this] { ReconnectTimerTick(); });
     CreateComm();
 }
 
@@ -78,6 +85,7 @@ void TCEngine::CreateComm() {
     FComm->SetStopBits(TStopBits::_1);
     FComm->SetOnReceiveData(
         [this](const void* buffer, std::uint16_t length) { ReceiveData(buffer, length); });
+    FComm->SetOnRequestHangup([this] { HandleHangupRequest(); });
 }
 
 void TCEngine::FreeComm() {
@@ -130,6 +138,8 @@ bool TCEngine::StartRecording() {
 }
 
 void TCEngine::StopRecording() {
+    FPortLost = false;
+    FReconnectTimer.stop();
     CloseLogFile();
     if (FComm)
         FComm->ClosePort();
@@ -138,7 +148,7 @@ void TCEngine::StopRecording() {
 void TCEngine::ShowState() {
     if (!FView)
         return;
-    const QString& text = StateText(FState);
+    const QString& text = FPortLost ? PortLostText() : StateText(FState);
     FView->ShowStateText(text);
     FView->SetTrayHint(text);
     const QString fileName = GetLogFileName();
@@ -313,6 +323,36 @@ void TCEngine::SaveDoubleLog() {
     if (FView && FView->DoubleLogEnabled() && !FLogBaseName.isEmpty())
         FEnvironment.Files->WriteWholeFile(GetTxtFileName(), FView->MemoText());
     FSaveCounter = 1;
+}
+
+void TCEngine::HandleHangupRequest() {
+    // A request that arrives after a stop, or a second one for the same loss, changes nothing.
+    if (FState == rsStopped || FPortLost || !FComm)
+        return;
+    FComm->ClosePort();
+    FPortLost = true;
+    FReconnectTimer.start();
+    ShowState();
+}
+
+void TCEngine::ReconnectTimerTick() {
+    if (!FPortLost || !FComm) {
+        FReconnectTimer.stop();
+        return;
+    }
+    bool opened = false;
+    // The user may be away for days: a failed attempt is simply tried again, without a message.
+    try {
+        opened = FComm->OpenPort();
+    } catch (const std::exception&) {
+    }
+    if (!opened) {
+        FComm->ClosePort();
+        return;
+    }
+    FPortLost = false;
+    FReconnectTimer.stop();
+    ShowState();
 }
 
 TDateTime TCEngine::Today() const {

@@ -21,6 +21,8 @@ class Clock;
 enum TRecordState : std::uint8_t { rsStopped = 0, rsPaused = 1, rsResumed = 2, rsStarted = 3 };
 
 const QString& StateText(TRecordState state);
+// Shown instead of the state while the port is lost and being opened again.
+const QString& PortLostText();
 
 // Everything the engine needs from outside, handed in so tests can replace it.
 struct EngineEnvironment {
@@ -35,6 +37,7 @@ struct EngineEnvironment {
 class TCEngine {
 public:
     static constexpr int RolloverInterval = 60000; // ms
+    static constexpr int ReconnectInterval = 2000; // ms
 
     explicit TCEngine(EngineEnvironment environment);
     ~TCEngine();
@@ -70,6 +73,12 @@ public:
     void RolloverLog();
     void SaveDoubleLog();
 
+    // A port that gave up while recording is closed and opened again every
+    // ReconnectInterval until it works or the recording stops.
+    void HandleHangupRequest();
+    void ReconnectTimerTick();
+    bool PortLost() const { return FPortLost; }
+
     TRecordState State() const { return FState; }
     const QString& LogBaseName() const { return FLogBaseName; }
     bool LogOpen() const { return FLogHandle.IsOpen(); }
@@ -98,6 +107,9 @@ private:
     bool FIdle = true;
     int FSaveCounter = 1;
     QByteArray FReceivedText;
+
+    bool FPortLost = false;
+    QTimer FReconnectTimer;
 
     QByteArray FPendingLog;
     bool FWriteFailing = false;

@@ -38,6 +38,8 @@ public:
         FireReceiveData(block.constData(), std::uint16_t(bytes.size()));
     }
 
+    void RequestHangup() const { FireRequestHangup(); }
+
     OpenOutcome NextOpen = OpenOutcome::Opens;
     bool IsOpen = false;
     int Opens = 0;
