@@ -7,52 +7,60 @@ namespace ostrel {
 
 namespace {
 
-const QEvent::Type PostedMessageType = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-class PostedMessage final : public QEvent {
-public:
-    PostedMessage(const WindowMessage& message,
-                  std::shared_ptr<const QtMessageWindow::Handler> discard)
-        : QEvent(PostedMessageType), FMessage(message), FDiscard(std::move(discard)) {}
-
-    // Qt deletes events that were never delivered; hand those back for release.
-    ~PostedMessage() override {
-        if (!FDelivered && FDiscard && *FDiscard)
-            (*FDiscard)(FMessage);
-    }
-
-    const WindowMessage& Message() const { return FMessage; }
-    void MarkDelivered() { FDelivered = true; }
-
-private:
-    WindowMessage FMessage;
-    std::shared_ptr<const QtMessageWindow::Handler> FDiscard;
-    bool FDelivered = false;
-};
+const QEvent::Type WakeType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 } // namespace
 
 QtMessageWindow::QtMessageWindow(Handler deliver, Handler discard, QObject* parent)
-    : QObject(parent), FDeliver(std::move(deliver)),
-      FDiscard(std::make_shared<const Handler>(std::move(discard))) {}
+    : QObject(parent), FDeliver(std::move(deliver)), FDiscard(std::move(discard)) {}
 
 QtMessageWindow::~QtMessageWindow() {
-    // Release what is still queued now, while the discard handler's owner is alive.
-    QCoreApplication::removePostedEvents(this, PostedMessageType);
+    std::deque<WindowMessage> left;
+    {
+        const std::lock_guard guard(FLock);
+        left.swap(FQueue);
+    }
+    if (FDiscard) {
+        for (const WindowMessage& message : left)
+            FDiscard(message);
+    }
 }
 
 void QtMessageWindow::Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
-    // postEvent is thread-safe and keeps the posting order for one receiver.
-    QCoreApplication::postEvent(this, new PostedMessage({msg, wParam, lParam}, FDiscard));
+    bool wasEmpty;
+    {
+        const std::lock_guard guard(FLock);
+        wasEmpty = FQueue.empty();
+        FQueue.push_back({msg, wParam, lParam});
+    }
+    // One wake stands for the whole queue; each delivery posts the next one.
+    if (wasEmpty)
+        Wake();
+}
+
+void QtMessageWindow::Wake() {
+    QCoreApplication::postEvent(this, new QEvent(WakeType));
 }
 
 bool QtMessageWindow::event(QEvent* event) {
-    if (event->type() != PostedMessageType)
+    if (event->type() != WakeType)
         return QObject::event(event);
-    auto* posted = static_cast<PostedMessage*>(event);
-    posted->MarkDelivered();
+    WindowMessage message;
+    bool more;
+    {
+        const std::lock_guard guard(FLock);
+        if (FQueue.empty())
+            return true;
+        message = FQueue.front();
+        FQueue.pop_front();
+        more = !FQueue.empty();
+    }
+    // Woken before the handler runs, so that a loop the handler itself runs (a message box)
+    // goes on delivering, as a window's messages do.
+    if (more)
+        Wake();
     if (FDeliver)
-        FDeliver(posted->Message());
+        FDeliver(message);
     return true;
 }
 

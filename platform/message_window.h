@@ -3,8 +3,9 @@
 #include <QObject>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <memory>
+#include <mutex>
 
 namespace ostrel {
 
@@ -38,8 +39,14 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void Wake();
+
     Handler FDeliver;
-    std::shared_ptr<const Handler> FDiscard;
+    Handler FDiscard;
+    // The messages themselves pass through this queue, under our own lock, so that what a
+    // worker thread wrote is visible to the main thread; Qt's event only wakes it.
+    std::mutex FLock;
+    std::deque<WindowMessage> FQueue;
 };
 
 } // namespace ostrel

@@ -82,7 +82,8 @@ public:
     // Reader: one read outstanding at a time. The buffer must stay valid until the read
     // has completed. Completed at once only when `size` bytes were already waiting.
     virtual IoStart ReadFile(char* buffer, std::uint32_t size, std::uint32_t* count) = 0;
-    // After the wait reported the read: the bytes it delivered (0 when the line hung up).
+    // After the wait reported the read: the bytes it delivered (0 at an end of
+    // file); a line that hung up fails with an invalid-handle error.
     virtual bool GetReadResult(std::uint32_t* count) = 0;
     // Reader: completes when an event of the mask occurs; the mask then holds it.
     virtual IoStart WaitCommEvent(std::uint32_t* mask) = 0;

@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; non-zero on any failure.
+# The suite runs three times: a normal build, then under the address and undefined-behaviour
+# sanitizers, then under the thread sanitizer (OSTREL_SANITIZERS=0 skips the last two).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/deps.sh
 ostrel_install_deps build
 
-build_dir=${OSTREL_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_WERROR=ON
-cmake --build "$build_dir" --parallel
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -j "$(nproc)"
+build_and_test() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_WERROR=ON "$@"
+    cmake --build "$dir" --parallel
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure --timeout 300 \
+        -j "$(nproc)"
+}
+
+build_and_test "${OSTREL_BUILD_DIR:-build}"
+if [ "${OSTREL_SANITIZERS:-1}" != 0 ]; then
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        build_and_test build-asan -DOSTREL_SANITIZE=address,undefined
+    TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp second_deadlock_stack=1" \
+        build_and_test build-tsan -DOSTREL_SANITIZE=thread
+fi

@@ -15,6 +15,8 @@ public:
 
     bool IsOpen() const { return FMaster != -1; }
     QString SlavePath() const { return FSlavePath; }
+    // For reading the line settings the slave side was given.
+    int MasterDescriptor() const { return FMaster; }
 
     // Writes everything, waiting while the terminal's queue is full.
     bool Write(const QByteArray& bytes);

@@ -1,4 +1,5 @@
 #include "platform/message_window.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -38,7 +39,13 @@ TEST(MessageWindow, DeliversOnTheOwningThreadInPostingOrder) {
         poster.join();
     EXPECT_TRUE(received.empty()) << "nothing runs on the posting thread";
 
-    DeliverPosted();
+    // Each delivery wakes the next, so the loop runs until all have come.
+    EXPECT_TRUE(WaitUntil([&] {
+        std::size_t total = 0;
+        for (const auto& entry : received)
+            total += entry.second.size();
+        return total == std::size_t(Threads * PerThread);
+    }));
     EXPECT_FALSE(offThread);
     ASSERT_EQ(received.size(), std::size_t(Threads));
     for (const auto& [msg, values] : received) {

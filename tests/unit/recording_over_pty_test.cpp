@@ -1,0 +1,89 @@
+#include "engine/engine.h"
+#include "fakes/fake_engine_view.h"
+#include "fakes/manual_clock.h"
+#include "platform/ini_file.h"
+#include "platform/serial_device.h"
+#include "serial/kest_comm32.h"
+#include "support/pseudo_terminal.h"
+#include "support/temp_dir.h"
+#include "support/wait.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace ostrel::test {
+namespace {
+
+// The engine with the real serial component; COM1 is a link to a pseudo-terminal's slave,
+// so the test can take the device away and bring another back under the same name.
+class RecordingOverPtyTest : public ::testing::Test {
+protected:
+    RecordingOverPtyTest() {
+        TIniFile(settings).WriteString(QStringLiteral("Devices"), QStringLiteral("COM1"), link);
+        LinkTo(*terminal);
+        EngineEnvironment environment;
+        environment.SettingsFile = settings;
+        environment.ProgramFolder = dir.Path() + u'/';
+        environment.Clock = &clock;
+        environment.Files = &files;
+        environment.CreatePort = [this] { return std::make_unique<TKestComm32>(devices); };
+        engine = std::make_unique<TCEngine>(environment);
+        engine->SetView(&view);
+    }
+
+    void LinkTo(const PseudoTerminal& pty) {
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(pty.SlavePath(), link));
+    }
+
+    QByteArray Log() const {
+        return ReadFile(dir.File(QStringLiteral("LogFiles/ATS_20040305.log")));
+    }
+
+    TempDir dir;
+    QString settings = dir.File(QStringLiteral("ostrel.ini"));
+    QString link = dir.File(QStringLiteral("com1"));
+    std::unique_ptr<PseudoTerminal> terminal = std::make_unique<PseudoTerminal>();
+    ManualClock clock;
+    PosixFileSystem files;
+    LinuxSerialDevices devices{settings};
+    FakeEngineView view;
+    std::unique_ptr<TCEngine> engine;
+};
+
+TEST_F(RecordingOverPtyTest, ReceivedLinesReachTheLogExactly) {
+    engine->ChangeState(3);
+    ASSERT_EQ(engine->State(), rsStarted);
+    terminal->Write("12.03.04 09:15 201 01 84951234567 00:03:12\r\n");
+    EXPECT_TRUE(WaitUntil([&] { return !Log().isEmpty(); }));
+    EXPECT_EQ(Log(), "12.03.04 09:15 201 01 84951234567 00:03:12\r\n");
+    EXPECT_EQ(view.Memo, (std::vector<QByteArray>{"12.03.04 09:15 201 01 84951234567 00:03:12"}));
+    engine->ChangeState(0);
+}
+
+TEST_F(RecordingOverPtyTest, AnUnpluggedPortIsReopenedAndRecordingGoesOnInTheSameLog) {
+    engine->ChangeState(3);
+    terminal->Write("before\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return Log() == "before\r\n"; }));
+
+    terminal.reset(); // unplugged: the device and its name are gone
+    QFile::remove(link);
+    ASSERT_TRUE(WaitUntil([&] { return engine->PortLost(); }));
+    EXPECT_EQ(view.StateText, PortLostText());
+    EXPECT_EQ(engine->State(), rsStarted);
+    engine->ReconnectTimerTick(); // nothing there yet: tried again later, quietly
+    EXPECT_TRUE(engine->PortLost());
+
+    terminal = std::make_unique<PseudoTerminal>();
+    LinkTo(*terminal);
+    engine->ReconnectTimerTick();
+    ASSERT_FALSE(engine->PortLost());
+    EXPECT_EQ(view.StateText, QStringLiteral("Процесс запущен"));
+    terminal->Write("after\r\n");
+    EXPECT_TRUE(WaitUntil([&] { return Log() == "before\r\nafter\r\n"; })) << Log().toStdString();
+    engine->ChangeState(0);
+}
+
+} // namespace
+} // namespace ostrel::test
