@@ -16,9 +16,9 @@ namespace ostrel::bench {
 
 namespace {
 
-// Inotify wakes the follower at once; this only bounds how late a stop or a missed
-// notification is noticed.
-constexpr int IdlePollMs = 5;
+// Inotify wakes the follower at once for every write; this only bounds how late a stop is
+// noticed, and keeps the follower's own wake-ups from crowding the path it measures.
+constexpr int IdlePollMs = 20;
 
 } // namespace
 

@@ -134,6 +134,13 @@ int FeedPaced(int master, const CallRecords& records, const Schedule& due,
     return 0;
 }
 
+// Empty also for a feeder stopped at the time limit: the time-out is the one to report.
+std::string FeedProblem(int error) {
+    if (error == 0 || error == ECANCELED)
+        return {};
+    return "writing to the terminal failed: " + ErrorText(error);
+}
+
 // The first reason the recording's figures do not count.
 std::string RecordingProblem(const Recorder& recorder, const QString& logFile) {
     if (!recorder.View().WriteFailure().isEmpty())
@@ -174,11 +181,10 @@ Throughput RunOstrel(const CallRecords& records, Steady::duration limit) {
     // time; any but the last would have ended with a pause of the feeder, which never pauses.
     if (recorder.View().LastChunkSize() < qsizetype(TReadThread::ReadBufferSize) - 2)
         result.QuietWait = QuietTime;
-    if (fed.Error != 0)
-        result.Problem = "writing to the terminal failed: " + ErrorText(fed.Error);
-    else if (recorder.View().Content() < content)
+    result.Problem = FeedProblem(fed.Error);
+    if (result.Problem.empty() && recorder.View().Content() < content)
         result.Problem = "the log did not get every byte in time";
-    else
+    if (result.Problem.empty())
         result.Problem = RecordingProblem(recorder, logFile);
     result.Check = Compare(records.Bytes, ReadWholeFile(logFile));
     return result;
@@ -220,13 +226,12 @@ Throughput RunCat(const CallRecords& records, Steady::duration limit) {
     cat.Stop();
     result.Cpu = ChildrenCpuTime() - childrenBefore;
     result.Check = Compare(records.Bytes, ReadWholeFile(output));
-    if (fed.Error != 0)
-        result.Problem = "writing to the terminal failed: " + ErrorText(fed.Error);
-    else if (catEnded)
+    result.Problem = FeedProblem(fed.Error);
+    if (result.Problem.empty() && catEnded)
         result.Problem = "cat ended before it had copied everything";
-    else if (FileSize(output) < records.Bytes.size())
+    if (result.Problem.empty() && FileSize(output) < records.Bytes.size())
         result.Problem = "cat did not copy every byte in time";
-    else if (result.Check.ExtraBreaks != 0)
+    if (result.Problem.empty() && result.Check.ExtraBreaks != 0)
         result.Problem = "cat's copy has different line breaks";
     return result;
 }
@@ -258,13 +263,12 @@ Latencies RunPaced(const CallRecords& records, const Schedule& due) {
         if (arrived[line] != LogFollower::NotArrived && written[line] != LogFollower::NotArrived)
             result.Ms.push_back(Milliseconds(arrived[line] - written[line] - QuietTime).count());
     }
-    if (feedError != 0)
-        result.Problem = "writing to the terminal failed: " + ErrorText(feedError);
-    else if (follower.Error() != 0)
+    result.Problem = FeedProblem(feedError);
+    if (result.Problem.empty() && follower.Error() != 0)
         result.Problem = "following the log failed: " + ErrorText(follower.Error());
-    else if (qsizetype(result.Ms.size()) < result.Lines)
+    if (result.Problem.empty() && qsizetype(result.Ms.size()) < result.Lines)
         result.Problem = "not every line reached the log in time";
-    else
+    if (result.Problem.empty())
         result.Problem = RecordingProblem(recorder, logFile);
     result.Check = Compare(records.Bytes, ReadWholeFile(logFile));
     return result;
@@ -376,8 +380,8 @@ int Run(const Options& options) {
     PrintThroughput("ostrel", ostrel, mib);
     PrintThroughput("cat", cat, mib);
     std::printf("ostrel/cat throughput: %.2f\n", Rate(ostrel, mib) / Rate(cat, mib));
-    std::printf("quiet s: part of the wall time spent waiting for %lld ms of quiet before the "
-                "last, partial chunk; MiB/s leaves it out\n",
+    std::printf("quiet s: the wait for %lld ms of quiet before the last, partial chunk; "
+                "MiB/s leaves it out\n",
                 static_cast<long long>(QuietTime.count()));
     std::printf("CPU s: ostrel's process less the feeder thread (%.3f s - %.3f s); cat's own\n",
                 ostrel.ProcessCpu.count(), ostrel.FeederCpu.count());

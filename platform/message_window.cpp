@@ -1,20 +1,26 @@
 #include "message_window.h"
 
-#include <QCoreApplication>
-#include <QEvent>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace ostrel {
 
-namespace {
-
-const QEvent::Type WakeType = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-} // namespace
-
 QtMessageWindow::QtMessageWindow(Handler deliver, Handler discard, QObject* parent)
-    : QObject(parent), FDeliver(std::move(deliver)), FDiscard(std::move(discard)) {}
+    : QObject(parent), FDeliver(std::move(deliver)), FDiscard(std::move(discard)),
+      FWake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (FWake == -1)
+        return; // out of descriptors: Wake() falls back to Qt's own queue
+    FWakeNotifier = std::make_unique<QSocketNotifier>(FWake, QSocketNotifier::Read);
+    connect(FWakeNotifier.get(), &QSocketNotifier::activated, this, [this] { DeliverNext(); });
+}
 
 QtMessageWindow::~QtMessageWindow() {
+    FWakeNotifier.reset();
+    if (FWake != -1)
+        ::close(FWake);
     std::deque<WindowMessage> left;
     {
         const std::lock_guard guard(FLock);
@@ -27,41 +33,41 @@ QtMessageWindow::~QtMessageWindow() {
 }
 
 void QtMessageWindow::Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
-    bool wasEmpty;
     {
         const std::lock_guard guard(FLock);
-        wasEmpty = FQueue.empty();
         FQueue.push_back({msg, wParam, lParam});
     }
-    // One wake stands for the whole queue; each delivery posts the next one.
-    if (wasEmpty)
-        Wake();
+    Wake();
 }
 
 void QtMessageWindow::Wake() {
-    QCoreApplication::postEvent(this, new QEvent(WakeType));
+    if (FWake == -1) {
+        QMetaObject::invokeMethod(this, [this] { DeliverNext(); }, Qt::QueuedConnection);
+        return;
+    }
+    const std::uint64_t one = 1;
+    while (::write(FWake, &one, sizeof one) == -1 && errno == EINTR) {
+    }
 }
 
-bool QtMessageWindow::event(QEvent* event) {
-    if (event->type() != WakeType)
-        return QObject::event(event);
+void QtMessageWindow::DeliverNext() {
+    std::uint64_t count;
+    while (FWake != -1 && ::read(FWake, &count, sizeof count) == -1 && errno == EINTR) {
+    }
     WindowMessage message;
-    bool more;
     {
         const std::lock_guard guard(FLock);
         if (FQueue.empty())
-            return true;
+            return;
         message = FQueue.front();
         FQueue.pop_front();
-        more = !FQueue.empty();
+        // Woken again before the handler runs, so that a loop the handler itself runs (a
+        // message box) goes on delivering, as a window's messages do.
+        if (!FQueue.empty())
+            Wake();
     }
-    // Woken before the handler runs, so that a loop the handler itself runs (a message box)
-    // goes on delivering, as a window's messages do.
-    if (more)
-        Wake();
     if (FDeliver)
         FDeliver(message);
-    return true;
 }
 
 } // namespace ostrel

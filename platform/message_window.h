@@ -2,9 +2,12 @@
 
 #include <QObject>
 
+class QSocketNotifier;
+
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace ostrel {
@@ -35,16 +38,16 @@ public:
 
     void Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     void Wake();
+    void DeliverNext();
 
     Handler FDeliver;
     Handler FDiscard;
-    // The messages themselves pass through this queue, under our own lock, so that what a
-    // worker thread wrote is visible to the main thread; Qt's event only wakes it.
+    // Written by posters, watched by the main loop: no object crosses the threads but the
+    // messages themselves, and those under our own lock.
+    int FWake = -1;
+    std::unique_ptr<QSocketNotifier> FWakeNotifier;
     std::mutex FLock;
     std::deque<WindowMessage> FQueue;
 };

@@ -66,3 +66,20 @@ TEST_F(FilesTest, CreatesOneFolderLevelOnly) {
 
 } // namespace
 } // namespace ostrel::test
+
+#include "platform/code_page.h"
+
+namespace ostrel::test {
+namespace {
+
+TEST(CodePage1251, EveryByteComesBackAndCyrillicReadsRight) {
+    QByteArray all;
+    for (int value = 0; value < 256; ++value)
+        all += char(value);
+    EXPECT_EQ(EncodeCp1251(DecodeCp1251(all)), all);
+    EXPECT_EQ(DecodeCp1251("\xC0\xE1\xF0\xE0\xEC \xA8\xB8 \x88"), QStringLiteral("Абрам Ёё €"));
+    EXPECT_EQ(EncodeCp1251(QStringLiteral("Ж 漢")), QByteArray("\xC6 ?"));
+}
+
+} // namespace
+} // namespace ostrel::test

@@ -13,10 +13,6 @@
 namespace ostrel::test {
 namespace {
 
-void DeliverPosted() {
-    QCoreApplication::sendPostedEvents();
-}
-
 TEST(MessageWindow, DeliversOnTheOwningThreadInPostingOrder) {
     constexpr int Threads = 4;
     constexpr int PerThread = 500;
@@ -62,11 +58,10 @@ TEST(MessageWindow, HandsUndeliveredMessagesToTheDiscardHandler) {
         QtMessageWindow window([&](const WindowMessage& m) { delivered.push_back(m.LParam); },
                                [&](const WindowMessage& m) { discarded.push_back(m.LParam); });
         window.Post(1025, 0, 1);
-        DeliverPosted();
+        EXPECT_TRUE(WaitUntil([&] { return !delivered.empty(); }));
         window.Post(1025, 0, 2);
         window.Post(1026, 0, 3);
     }
-    DeliverPosted();
     EXPECT_EQ(delivered, (std::vector<std::intptr_t>{1}));
     EXPECT_EQ(discarded, (std::vector<std::intptr_t>{2, 3}));
 }
