@@ -1,0 +1,202 @@
+#include "zor_tray.h"
+
+#include "platform/message_window.h"
+#include "platform/notify_area.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QTimer>
+
+namespace ostrel {
+
+namespace {
+
+constexpr int DefaultAnimatedInterval = 100;
+
+} // namespace
+
+TZorTray::TZorTray(NotifyArea& area, QObject* parent)
+    : QObject(parent), FWindow(std::make_unique<QtMessageWindow>(
+                           [this](const WindowMessage& message) { WndProc(message); })),
+      FTrayIcon(area), FDefaultIcon(QGuiApplication::windowIcon()),
+      FClickTimer(std::make_unique<QTimer>()), FAnimateTimer(std::make_unique<QTimer>()) {
+    FTrayIcon.Create(reinterpret_cast<quintptr>(this), FWindow.get());
+    FClickTimer->setInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    connect(FClickTimer.get(), &QTimer::timeout, this, &TZorTray::ClickTimerTick);
+    FAnimateTimer->setInterval(DefaultAnimatedInterval);
+    connect(FAnimateTimer.get(), &QTimer::timeout, this, &TZorTray::AnimateTimerTick);
+}
+
+TZorTray::~TZorTray() {
+    FClickTimer.reset();
+    FAnimateTimer.reset();
+    FTrayIcon.DeleteIcon();
+}
+
+int TZorTray::AnimatedInterval() const {
+    return FAnimateTimer->interval();
+}
+
+void TZorTray::SetAnimatedInterval(int milliseconds) {
+    FAnimateTimer->setInterval(milliseconds);
+}
+
+void TZorTray::SetHint(const QString& value) {
+    if (value == FHint)
+        return;
+    FHint = value;
+    if (FVisible)
+        FTrayIcon.ModifyTip(FHint);
+    else
+        FTrayIcon.StoreTip(FHint);
+}
+
+void TZorTray::SetStaticIcon(const QIcon& value) {
+    FStaticIcon = value;
+    UpdateIcon();
+}
+
+void TZorTray::SetIconIndex(int value) {
+    if (value == FIconIndex)
+        return;
+    FIconIndex = value;
+    UpdateIcon();
+}
+
+void TZorTray::SetIconUsed(TOIconUsed value) {
+    if (value == FIconUsed)
+        return;
+    FIconUsed = value;
+    if (FIconUsed == TOIconUsed::iuAnimate)
+        FAnimateTimer->start();
+    else
+        FAnimateTimer->stop();
+    UpdateIcon();
+}
+
+void TZorTray::SetVisible(bool value) {
+    if (value == FVisible)
+        return;
+    FVisible = value;
+    if (FVisible)
+        ShowIcon();
+    else
+        HideIcon();
+}
+
+QIcon TZorTray::GetIconHandle() const {
+    QIcon icon;
+    switch (FIconUsed) {
+    case TOIconUsed::iuStatic:
+        icon = FStaticIcon;
+        break;
+    case TOIconUsed::iuState:
+        if (FStateIcons)
+            icon = FStateIcons->Icon(FIconIndex);
+        break;
+    case TOIconUsed::iuAnimate:
+        if (FAnimatedIcons)
+            icon = FAnimatedIcons->Icon(FFrame);
+        break;
+    }
+    return icon.isNull() ? FDefaultIcon : icon;
+}
+
+void TZorTray::ShowIcon() {
+    FTrayIcon.AddIcon(GetIconHandle(), FHint);
+}
+
+void TZorTray::HideIcon() {
+    FTrayIcon.DeleteIcon();
+}
+
+void TZorTray::UpdateIcon() {
+    if (FVisible)
+        FTrayIcon.ModifyIcon(GetIconHandle());
+    else
+        FTrayIcon.StoreIcon(GetIconHandle());
+}
+
+void TZorTray::ClickTimerTick() {
+    FClickTimer->stop();
+    const bool wasDouble = FDblClicked;
+    FDblClicked = false;
+    if (!wasDouble)
+        DoClick();
+}
+
+void TZorTray::AnimateTimerTick() {
+    if (!FAnimatedIcons)
+        return;
+    const int count = FAnimatedIcons->Count();
+    FFrame = FFrame < count - 1 ? FFrame + 1 : 0;
+    UpdateIcon();
+}
+
+// The original also brought its window to the foreground before the menu and posted itself
+// WM_USER after it, for the old shell's menu quirks; Qt's menus need neither.
+void TZorTray::WndProc(const WindowMessage& message) {
+    if (message.Msg != FTrayIcon.uCallbackMessage)
+        return;
+    switch (std::uint32_t(message.LParam)) {
+    case WM_MOUSEMOVE:
+        DoMouseMove();
+        break;
+    case WM_LBUTTONDOWN:
+        // A second press within the double-click time keeps the first one's deadline.
+        if (!FClickTimer->isActive())
+            FClickTimer->start();
+        break;
+    case WM_LBUTTONDBLCLK:
+        FDblClicked = true;
+        DoDblClick();
+        break;
+    case WM_RBUTTONDOWN:
+        DoPopup();
+        break;
+    default:
+        break;
+    }
+}
+
+void TZorTray::DoClick() {
+    Raise(FOnClick, TMouseButton::mbLeft, QCursor::pos());
+}
+
+void TZorTray::DoDblClick() {
+    const QPointer<TZorTray> alive(this);
+    Raise(FOnDblClick, TMouseButton::mbLeft, QCursor::pos());
+    // The handler may have deleted the component or the menu.
+    if (!alive || !FPopupMenu || !FPopupMenu->AutoPopup())
+        return;
+    if (QAction* item = FPopupMenu->defaultAction(); item && item->isEnabled())
+        item->trigger();
+}
+
+void TZorTray::DoPopup() {
+    const QPoint at = QCursor::pos();
+    if (FPopupMenu && FPopupMenu->AutoPopup()) {
+        const QPointer<TZorTray> alive(this);
+        FPopupMenu->exec(at);
+        // An item may have deleted the component.
+        if (!alive)
+            return;
+    }
+    Raise(FOnPopup, TMouseButton::mbRight, at);
+}
+
+void TZorTray::DoMouseMove() {
+    if (!FOnMouseMove)
+        return;
+    const QPoint at = QCursor::pos();
+    FOnMouseMove(this, GetShiftState(), at.x(), at.y());
+}
+
+void TZorTray::Raise(const TMouseEvent& event, TMouseButton button, QPoint at) {
+    if (event)
+        event(this, button, GetShiftState(), at.x(), at.y());
+}
+
+} // namespace ostrel

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "controls/image_list.h"
+#include "controls/popup_menu.h"
+#include "controls/zor_tray_icon.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+namespace ostrel {
+
+class NotifyArea;
+class QtMessageWindow;
+struct WindowMessage;
+
+enum class TOIconUsed { iuStatic = 0, iuState = 1, iuAnimate = 2 };
+
+using TMouseEvent =
+    std::function<void(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(QObject* Sender, TShiftState Shift, int X, int Y)>;
+
+// The program's icon in the tray: a fixed picture, one of a list of states or an animation,
+// a tip, mouse events and a context menu. Main thread only.
+class TZorTray : public QObject {
+    Q_OBJECT
+
+public:
+    // `area` must outlive the component. Adds no icon: that waits for SetVisible(true).
+    explicit TZorTray(NotifyArea& area, QObject* parent = nullptr);
+    // Removes the icon, shown or not.
+    ~TZorTray() override;
+
+    int AnimatedInterval() const;
+    void SetAnimatedInterval(int milliseconds);
+    const QString& Hint() const { return FHint; }
+    void SetHint(const QString& value);
+    const QIcon& StaticIcon() const { return FStaticIcon; }
+    void SetStaticIcon(const QIcon& value);
+    // The lists and the menu are not owned; one that is destroyed is forgotten.
+    TImageList* StateIcons() const { return FStateIcons; }
+    void SetStateIcons(TImageList* value) { FStateIcons = value; }
+    TImageList* AnimatedIcons() const { return FAnimatedIcons; }
+    void SetAnimatedIcons(TImageList* value) { FAnimatedIcons = value; }
+    int IconIndex() const { return FIconIndex; }
+    void SetIconIndex(int value);
+    TOIconUsed IconUsed() const { return FIconUsed; }
+    void SetIconUsed(TOIconUsed value);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool value);
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* value) { FPopupMenu = value; }
+
+    void SetOnClick(TMouseEvent handler) { FOnClick = std::move(handler); }
+    void SetOnDblClick(TMouseEvent handler) { FOnDblClick = std::move(handler); }
+    void SetOnPopup(TMouseEvent handler) { FOnPopup = std::move(handler); }
+    void SetOnMouseMove(TMouseMoveEvent handler) { FOnMouseMove = std::move(handler); }
+
+    // The picture the icon shows now: the application's icon where the chosen one is missing.
+    QIcon GetIconHandle() const;
+
+protected:
+    virtual void ShowIcon();
+    virtual void HideIcon();
+    virtual void UpdateIcon();
+
+    // Reachable from subclasses so that tests drive the timers without waiting for them.
+    void ClickTimerTick();
+    void AnimateTimerTick();
+    QTimer& ClickTimer() const { return *FClickTimer; }
+    QTimer& AnimateTimer() const { return *FAnimateTimer; }
+
+private:
+    void WndProc(const WindowMessage& message);
+    void DoClick();
+    void DoDblClick();
+    void DoPopup();
+    void DoMouseMove();
+    void Raise(const TMouseEvent& event, TMouseButton button, QPoint at);
+
+    std::unique_ptr<QtMessageWindow> FWindow;
+    TZorTrayIcon FTrayIcon;
+    QIcon FDefaultIcon;
+    bool FDblClicked = false;
+    QString FHint;
+    TOIconUsed FIconUsed = TOIconUsed::iuStatic;
+    int FIconIndex = 0;
+    int FFrame = 0;
+    QIcon FStaticIcon;
+    QPointer<TImageList> FStateIcons;
+    QPointer<TImageList> FAnimatedIcons;
+    bool FVisible = false;
+    QPointer<TPopupMenu> FPopupMenu;
+    std::unique_ptr<QTimer> FClickTimer;
+    std::unique_ptr<QTimer> FAnimateTimer;
+    TMouseEvent FOnClick;
+    TMouseEvent FOnDblClick;
+    TMouseEvent FOnPopup;
+    TMouseMoveEvent FOnMouseMove;
+};
+
+} // namespace ostrel
