@@ -1,3 +1,5 @@
-int main() {
-    return 0;
+#include "app/program.h"
+
+int main(int argc, char** argv) {
+    return ostrel::RunProgram(argc, argv);
 }

@@ -61,6 +61,12 @@ QByteArray PseudoTerminal::Read(int timeoutMs) {
     return received;
 }
 
+bool PseudoTerminal::SlaveOpen() const {
+    // A master reports a hang-up for as long as nobody holds its slave.
+    pollfd state{FMaster, 0, 0};
+    return ::poll(&state, 1, 0) >= 0 && !(state.revents & POLLHUP);
+}
+
 void PseudoTerminal::Close() {
     if (FMaster != -1) {
         ::close(FMaster);

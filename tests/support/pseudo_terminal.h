@@ -20,6 +20,8 @@ public:
 
     // Writes everything, waiting while the terminal's queue is full.
     bool Write(const QByteArray& bytes);
+    // Whether a program has the slave side open.
+    bool SlaveOpen() const;
     // What the slave side sent, waiting up to `timeoutMs` for the first byte.
     QByteArray Read(int timeoutMs);
     // As when the device goes away: the slave side then reads an error.

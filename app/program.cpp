@@ -1,0 +1,153 @@
+#include "program.h"
+
+#include "app/hint_style.h"
+#include "app/ostrel_application.h"
+#include "engine/engine.h"
+#include "engine/log_names.h"
+#include "forms/app_info.h"
+#include "forms/form_services.h"
+#include "forms/main_form.h"
+#include "forms/setup_form.h"
+#include "platform/clock.h"
+#include "platform/exception.h"
+#include "platform/files.h"
+#include "platform/notify_area.h"
+#include "platform/serial_device.h"
+#include "platform/shell_open.h"
+#include "platform/single_instance.h"
+#include "platform/termination_signals.h"
+#include "platform/user_dialogs.h"
+#include "resources/pictures.h"
+#include "serial/kest_comm32.h"
+
+#include <QDir>
+#include <QSessionManager>
+
+#include <cstdio>
+#include <functional>
+
+namespace ostrel {
+
+namespace {
+
+// The lock's name; tests that run the program side by side give each run its own.
+QString InstanceName() {
+    const QString name = qEnvironmentVariable("OSTREL_INSTANCE_NAME");
+    return name.isEmpty() ? QStringLiteral("Global\\OstrelMutex") : name;
+}
+
+bool HasDisplay() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+} // namespace
+
+int RunProgram(int argc, char** argv) {
+    // Without a desktop the toolkit would abort with a message few users understand.
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "Ostrel: no graphical display found (DISPLAY is not set). "
+                             "Start it from a desktop session.\n");
+        return 1;
+    }
+
+    TApplication application(argc, argv);
+    application.setApplicationName(QString::fromLatin1(AppName));
+    application.setApplicationDisplayName(QString::fromLatin1(AppTitle));
+    application.setApplicationVersion(QString::fromLatin1(AppVersion));
+
+    // Taken over at once, so that a signal during start-up is not fatal; it is handled once
+    // the loop runs, by then with the windows in place.
+    std::function<void()> onTerminate;
+    TerminationSignals signalsHandler([&onTerminate](int) {
+        if (onTerminate)
+            onTerminate();
+    });
+
+    // One copy per machine: a second start brings the first to the front and ends at once.
+    TfrmMain* mainWindow = nullptr;
+    SingleInstance guard(InstanceName(), [&mainWindow] {
+        if (mainWindow)
+            mainWindow->RestoreApp();
+    });
+    if (guard.GetRole() == SingleInstance::Role::Second)
+        return 0;
+
+    application.setStyle(new HintDelayStyle);
+    application.setWindowIcon(ProgramIcon());
+
+    const QString programFolder = QCoreApplication::applicationDirPath() + u'/';
+    const QString settingsFile = programFolder + QString::fromLatin1(IniFileName);
+
+    // The engine comes before the windows: they show its state from their first moment.
+    SystemClock clock;
+    PosixFileSystem files;
+    LinuxSerialDevices devices(settingsFile);
+    EngineEnvironment environment;
+    environment.SettingsFile = settingsFile;
+    environment.ProgramFolder = programFolder;
+    environment.Clock = &clock;
+    environment.Files = &files;
+    environment.CreatePort = [&devices] { return std::make_unique<TKestComm32>(devices); };
+    TCEngine engine(environment);
+
+    QtUserDialogs dialogs;
+    DesktopShellOpen shell;
+    QtNotifyArea tray;
+    application.SetErrorDisplay(&dialogs);
+    FormServices services;
+    services.SettingsFile = settingsFile;
+    services.ProgramPath = QCoreApplication::applicationFilePath();
+    services.ProgramFolder = programFolder;
+    services.Time = &clock;
+    services.Dialogs = &dialogs;
+    services.Shell = &shell;
+    services.Tray = &tray;
+
+    TfrmMain main(engine, services);
+    mainWindow = &main;
+    engine.SetView(&main);
+    TfrmSetup setup(engine, main, services);
+    main.SetSetupForm(&setup);
+
+    // A signal or the end of the session closes the program as its window's close does. If
+    // the close is refused (the copy could not be written), the recording still stops, so
+    // the process ends with everything written.
+    bool closing = false;
+    const auto closeProgram = [&] {
+        closing = true;
+        if (!main.close()) {
+            engine.ChangeState(0);
+            engine.FreeComm();
+        }
+        // Before the main loop runs, quitting does nothing: end the box of a start-up
+        // error instead, and the entry returns after it.
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        application.quit();
+    };
+    onTerminate = closeProgram;
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
+                     [&](QSessionManager&) { closeProgram(); });
+
+    // A start that fails here (a missing port) is shown, and the program still comes up.
+    try {
+        setup.FormCreate();
+    } catch (const Exception& error) {
+        application.ShowError(error.Message());
+    }
+    // Asked to end while the start-up error was on the screen.
+    if (closing)
+        return 0;
+
+    // The window hides itself in the tray, so the last visible window closing (the settings
+    // dialog) must not end the program: only the main window's close does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&main, &TfrmMain::Closed, &application, &QCoreApplication::quit);
+
+    main.show();
+    return application.exec() == 0 ? 0 : 1;
+}
+
+} // namespace ostrel

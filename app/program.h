@@ -1,0 +1,8 @@
+#pragma once
+
+namespace ostrel {
+
+// The program's life: one copy per machine, the engine, the two windows, the loop, the end.
+int RunProgram(int argc, char** argv);
+
+} // namespace ostrel

@@ -1,0 +1,264 @@
+#include "main_form.h"
+
+#include "controls/zor_tray.h"
+#include "engine/engine.h"
+#include "forms/app_info.h"
+#include "forms/main_memo.h"
+#include "forms/main_status_bar.h"
+#include "forms/main_tool_bar.h"
+#include "forms/setup_form.h"
+#include "platform/exception.h"
+#include "platform/ini_file.h"
+#include "platform/user_dialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTimer>
+
+namespace ostrel {
+
+namespace {
+
+const QString MainSection = QStringLiteral("Main");
+const QString LeftKey = QStringLiteral("frmMain_Left");
+const QString TopKey = QStringLiteral("frmMain_Top");
+
+QString ErrorText(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Exception*>(&error))
+        return own->Message();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+TAppLinks DefaultAppLinks() {
+    return {QString::fromUtf8(HomePageSite), QString::fromUtf8(HomePagePath),
+            QString::fromUtf8(MailAddress), QString::fromUtf8(AboutCredit)};
+}
+
+TfrmMain::TfrmMain(TCEngine& engine, const FormServices& services, QWidget* parent)
+    : QWidget(parent), FEngine(engine), FServices(services) {
+    Q_ASSERT(services.Time && services.Dialogs && services.Shell && services.Tray);
+    CreateControls();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::SetSetupForm(TfrmSetup* setup) {
+    FSetup = setup;
+}
+
+void TfrmMain::FormCreate() {
+    // Without a stored place the window sits in the bottom right corner, clear of a task bar.
+    const QRect screenArea = screen()->geometry();
+    const QSize outer = frameGeometry().size();
+    const TIniFile mainIni(FServices.SettingsFile);
+    const int left = mainIni.ReadInteger(MainSection, LeftKey, screenArea.width() - outer.width());
+    const int top = mainIni.ReadInteger(MainSection, TopKey,
+                                        screenArea.height() - outer.height() - TaskBarHeight);
+    // Used as stored, also off the screen.
+    move(left, top);
+}
+
+// --- what the engine shows ---
+
+void TfrmMain::ShowStateText(const QString& text) {
+    FStateText = text;
+    if (FWriteFailure.isEmpty())
+        StatusBar->SetPanelText(0, text);
+}
+
+void TfrmMain::ShowLogFileName(const QString& name) {
+    StatusBar->SetPanelText(3, name);
+}
+
+void TfrmMain::ShowPauseResume(const TPauseResumeLook& look) {
+    const QIcon picture = imgBarMenu->Icon(look.ImageIndex);
+    pmiPauseResume->setText(look.Caption);
+    pmiPauseResume->setIcon(picture);
+    pmiPauseResume->setProperty("Tag", look.Tag);
+    btnPauseResume->setChecked(look.Down);
+    btnPauseResume->setText(look.Caption);
+    btnPauseResume->setIcon(picture);
+    btnPauseResume->setProperty("Tag", look.Tag);
+    btnPauseResume->setToolTip(look.Hint);
+}
+
+void TfrmMain::SetTrayHint(const QString& hint) {
+    FTrayHint = hint;
+    if (FWriteFailure.isEmpty())
+        TrayIcon->SetHint(hint);
+}
+
+void TfrmMain::SetTrayIconIndex(int index) {
+    TrayIcon->SetIconIndex(index);
+}
+
+void TfrmMain::AddMemoLine(const QByteArray& line) {
+    Memo->AddLine(line);
+}
+
+QByteArray TfrmMain::MemoText() const {
+    return Memo->Bytes();
+}
+
+void TfrmMain::ClearMemo() {
+    Memo->clear();
+}
+
+bool TfrmMain::DoubleLogEnabled() const {
+    return FSetup == nullptr || FSetup->cbxDoubleLog->isChecked();
+}
+
+void TfrmMain::ShowLogWriteFailure(const QString& message) {
+    FWriteFailure = message;
+    const bool failing = !message.isEmpty();
+    StatusBar->SetPanelText(0, failing ? message : FStateText);
+    TrayIcon->SetHint(failing ? message : FTrayHint);
+}
+
+// --- commands ---
+
+void TfrmMain::UpdateEngineClick(QObject* sender) {
+    const int tag = sender->property("Tag").toInt();
+    Guarded([this, tag] { FEngine.ChangeState(std::uint8_t(tag & 0xFF)); });
+}
+
+void TfrmMain::btnSaveClick() {
+    const QString baseName = FEngine.LogBaseName();
+    // A full path, so the dialog opens in the log folder with the name suggested.
+    const QString suggested =
+        baseName.isEmpty()
+            ? QString()
+            : baseName + u'_' + QString::number(FEngine.SaveCounter()) + QStringLiteral(".txt");
+    const std::optional<QString> fileName = FServices.Dialogs->SaveFileName(
+        this, suggested, QStringLiteral("Текстовые файлы (*.txt)"), QStringLiteral("txt"));
+    if (!fileName)
+        return;
+    Guarded([this, &fileName] {
+        SaveMemo(*fileName);
+        FEngine.SetSaveCounter(FEngine.SaveCounter() + 1);
+    });
+}
+
+void TfrmMain::SaveMemo(const QString& fileName) const {
+    // Written whole: a failed save leaves an earlier file of that name as it was.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(MemoText()) < 0 || !file.commit()) {
+        throw EFileError(QStringLiteral("Не удаётся сохранить файл \"%1\".\n%2")
+                             .arg(fileName, file.errorString()));
+    }
+}
+
+void TfrmMain::btnSetupClick() {
+    if (FSetup)
+        FSetup->exec();
+}
+
+void TfrmMain::pmiSetupClick() {
+    // The tray menu stays usable while the dialog is open.
+    if (FSetup && !FSetup->isVisible())
+        FSetup->exec();
+}
+
+void TfrmMain::btnQuitClick() {
+    close();
+}
+
+void TfrmMain::pmiCloseClick() {
+    close();
+}
+
+void TfrmMain::pmiRestoreClick() {
+    RestoreApp();
+}
+
+void TfrmMain::TrayIconClick() {
+    RestoreApp();
+}
+
+void TfrmMain::pmiMinimizeClick() {
+    // The change of state runs AppMinimize.
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+// --- minimising, restoring, closing ---
+
+void TfrmMain::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        AppMinimize();
+}
+
+void TfrmMain::AppMinimize() {
+    const bool toTray = FSetup == nullptr || FSetup->cbxSysTray->isChecked();
+    if (!toTray)
+        return;
+    // After the window system has finished minimising; a hidden window has no task bar entry.
+    QTimer::singleShot(0, this, [this] {
+        if (isMinimized())
+            hide();
+    });
+}
+
+void TfrmMain::RestoreApp() {
+    // Cleared first, or a hidden window would come back minimised.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+    emit Closed();
+}
+
+bool TfrmMain::FormCloseQuery() {
+    try {
+        FEngine.SaveDoubleLog();
+    } catch (const std::exception& error) {
+        // The memo has been cleared; the window stays open and the position is not written.
+        ShowError(ErrorText(error));
+        return false;
+    }
+    // Losing the position must not keep the program from closing.
+    Guarded([this] {
+        TIniFile mainIni(FServices.SettingsFile);
+        mainIni.WriteInteger(MainSection, LeftKey, x());
+        mainIni.WriteInteger(MainSection, TopKey, y());
+    });
+    return true;
+}
+
+void TfrmMain::FormClose() {
+    Guarded([this] { FEngine.ChangeState(rsStopped); });
+    FEngine.FreeComm();
+}
+
+// --- errors ---
+
+void TfrmMain::Guarded(const std::function<void()>& handler) {
+    // An exception must not cross a Qt signal, so the handler's error is shown here, as the
+    // application's error display would show it.
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowError(ErrorText(error));
+    }
+}
+
+void TfrmMain::ShowError(const QString& text) {
+    FServices.Dialogs->ShowError(this, text);
+}
+
+} // namespace ostrel

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "engine/engine_view.h"
+#include "forms/form_services.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QPainter;
+class QTimer;
+
+namespace ostrel {
+
+class TCEngine;
+class TfrmSetup;
+class TImageList;
+class TMainStatusBar;
+class TMemo;
+class TPopupMenu;
+class TToolBar;
+class TToolButton;
+class TZorTray;
+enum class TStatusZone;
+
+// Where the status bar's link panels lead. An empty site or address still has its picture
+// and hint; a press on it does nothing.
+struct TAppLinks {
+    QString HomePageSite; // scheme and host
+    QString HomePagePath;
+    QString MailAddress;
+    QString AboutCredit;
+};
+TAppLinks DefaultAppLinks();
+
+// The program's main window: the recording commands on a tool bar and in the tray menu, the
+// memo of received lines, the manual save, the status bar with its clock and links, hiding in
+// the tray, and the close that writes the duplicate copy and stops recording.
+//
+// Closing (the close box, "Выход", "Закрыть", or close() from the entry) always goes through
+// closeEvent. When the window really closes it emits Closed(); the entry quits on that signal
+// with quitOnLastWindowClosed turned off, because the window hides itself in the tray and the
+// settings dialog may then be the last window to close.
+class TfrmMain : public QWidget, public EngineView {
+    Q_OBJECT
+
+public:
+    static constexpr int ClientWidth = 472;
+    static constexpr int ClientHeight = 333;
+    static constexpr int TaskBarHeight = 28; // kept free below the default position
+
+    TfrmMain(TCEngine& engine, const FormServices& services, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Made right after the window, since the dialog needs the window.
+    void SetSetupForm(TfrmSetup* setup);
+    // Shows the window again, restores it from minimised and brings it to the front.
+    void RestoreApp();
+
+    // What the engine shows.
+    void ShowStateText(const QString& text) override;
+    void ShowLogFileName(const QString& name) override;
+    void ShowPauseResume(const TPauseResumeLook& look) override;
+    void SetTrayHint(const QString& hint) override;
+    void SetTrayIconIndex(int index) override;
+    void AddMemoLine(const QByteArray& line) override;
+    QByteArray MemoText() const override;
+    void ClearMemo() override;
+    bool DoubleLogEnabled() const override;
+    void ShowLogWriteFailure(const QString& message) override;
+
+    // The command of a tool button or menu item: the low byte of its "Tag" property.
+    void UpdateEngineClick(QObject* sender);
+
+    TToolBar* ToolBar = nullptr;
+    TToolButton* btnSave = nullptr;
+    TToolButton* btnSetup = nullptr;
+    TToolButton* btnStart = nullptr;
+    TToolButton* btnPauseResume = nullptr;
+    TToolButton* btnStop = nullptr;
+    TToolButton* btnQuit = nullptr;
+    TMemo* Memo = nullptr;
+    TMainStatusBar* StatusBar = nullptr;
+    TPopupMenu* pmuTray = nullptr;
+    QAction* pmiSetup = nullptr;
+    QAction* pmiStart = nullptr;
+    QAction* pmiPauseResume = nullptr;
+    QAction* pmiStop = nullptr;
+    QAction* pmiRestore = nullptr;
+    QAction* pmiMinimize = nullptr;
+    QAction* pmiClose = nullptr;
+    TImageList* imgBarMenu = nullptr;
+    TImageList* imgStateTray = nullptr;
+    TImageList* imgAnimatedTray = nullptr;
+    QTimer* Timer = nullptr;
+    TZorTray* TrayIcon = nullptr;
+
+    TAppLinks Links = DefaultAppLinks();
+
+signals:
+    void Closed();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Building the controls (main_form_controls.cpp).
+    void CreateControls();
+    void CreateToolBar();
+    void CreateTrayMenu();
+    void CreateStatusBar();
+    void CreateTray();
+    QAction* AddMenuItem(const char* name, const QString& caption, int picture);
+    QAction* AddCommandItem(const char* name, const QString& caption, int picture, int tag);
+
+    void FormCreate();
+    bool FormCloseQuery();
+    void FormClose();
+    void AppMinimize();
+
+    void btnSaveClick();
+    void btnSetupClick();
+    void btnQuitClick();
+    void pmiSetupClick();
+    void pmiRestoreClick();
+    void pmiMinimizeClick();
+    void pmiCloseClick();
+    void TrayIconClick();
+    void SaveMemo(const QString& fileName) const;
+
+    // The status bar (main_form_status.cpp).
+    void TimerTimer();
+    void StatusBarMouseMove(int x);
+    void StatusBarMouseDown(int x);
+    void StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect) const;
+    QString StatusHint(TStatusZone zone) const;
+
+    // Runs a handler; an error it raises is shown to the user and ends it there.
+    void Guarded(const std::function<void()>& handler);
+    void ShowError(const QString& text);
+
+    TCEngine& FEngine;
+    FormServices FServices;
+    TfrmSetup* FSetup = nullptr;
+    QString FStateText;
+    QString FTrayHint;
+    QString FWriteFailure; // shown instead of the state while not empty
+};
+
+} // namespace ostrel

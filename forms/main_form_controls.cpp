@@ -1,0 +1,198 @@
+// Building the main window's controls: the tool bar, the memo, the status bar, the tray menu
+// and the tray icon, with their places, captions, pictures and commands.
+#include "main_form.h"
+
+#include "controls/popup_menu.h"
+#include "controls/zor_tray.h"
+#include "engine/engine.h"
+#include "forms/app_info.h"
+#include "forms/main_memo.h"
+#include "forms/main_status_bar.h"
+#include "forms/main_tool_bar.h"
+#include "resources/pictures.h"
+
+#include <QAction>
+#include <QTimer>
+
+namespace ostrel {
+
+namespace {
+
+constexpr QSize ButtonSize(74, 36);
+constexpr int ToolBarIndent = 5;
+constexpr int SeparatorWidth = 8;
+constexpr QRect ToolBarPlace(0, 0, 472, 38);
+constexpr QRect MemoPlace(0, 38, 472, 274);
+constexpr QRect StatusBarPlace(0, 312, 472, 21);
+constexpr int ClockInterval = 1000; // ms
+
+// Indices into imgBarMenu.
+enum BarPicture {
+    piStart = 2,
+    piStop = 3,
+    piSave = 4,
+    piSetup = 5,
+    piQuit = 6,
+    piRestore = 10,
+    piMinimize = 11,
+    piClose = 12,
+};
+
+// "MS Sans Serif" of the original is not on Linux; its place is taken by a sans font of
+// the same height.
+QFont FormFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+// "Courier New" resolves to its metric twin Liberation Mono where it is not installed.
+QFont MemoFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(11);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+void TfrmMain::CreateControls() {
+    setWindowTitle(QString::fromUtf8(AppTitle));
+    setWindowIcon(ProgramIcon());
+    // A fixed border with a system menu and a minimise button, no maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(ClientWidth, ClientHeight);
+    setFont(FormFont());
+
+    imgBarMenu = BarMenuImages(this);
+    imgStateTray = StateTrayImages(this);
+    imgAnimatedTray = AnimatedTrayImages(this);
+
+    // Created first: first in the tab order and the window's focus.
+    Memo = new TMemo(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->setGeometry(MemoPlace);
+    Memo->setFont(MemoFont());
+    QPalette colours = Memo->palette();
+    colours.setColor(QPalette::Base, Qt::black);
+    colours.setColor(QPalette::Text, QColor(0xC0, 0xC0, 0xC0));
+    Memo->setPalette(colours);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo->setFocus();
+
+    CreateToolBar();
+    CreateStatusBar();
+    CreateTrayMenu();
+    CreateTray();
+
+    Timer = new QTimer(this);
+    Timer->setInterval(ClockInterval);
+    connect(Timer, &QTimer::timeout, this, &TfrmMain::TimerTimer);
+    Timer->start();
+}
+
+void TfrmMain::CreateToolBar() {
+    ToolBar = new TToolBar(ButtonSize, ToolBarIndent, this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setGeometry(ToolBarPlace);
+    const auto addButton = [this](const char* name, const QString& caption, int picture) {
+        TToolButton* button = ToolBar->AddButton(caption, imgBarMenu->Icon(picture));
+        button->setObjectName(QString::fromLatin1(name));
+        return button;
+    };
+    const auto addCommand = [this, &addButton](const char* name, const QString& caption,
+                                               int picture, int tag) {
+        TToolButton* button = addButton(name, caption, picture);
+        button->setProperty("Tag", tag);
+        connect(button, &QToolButton::clicked, this, [this, button] { UpdateEngineClick(button); });
+        return button;
+    };
+
+    btnSave = addButton("btnSave", QStringLiteral("Сохранить"), piSave);
+    connect(btnSave, &QToolButton::clicked, this, &TfrmMain::btnSaveClick);
+    btnSetup = addButton("btnSetup", QStringLiteral("  Настройки  "), piSetup);
+    connect(btnSetup, &QToolButton::clicked, this, &TfrmMain::btnSetupClick);
+    ToolBar->AddSeparator(SeparatorWidth);
+    btnStart = addCommand("btnStart", QStringLiteral("Старт"), piStart, rsStarted);
+    btnStart->setToolTip(QStringLiteral("Открыть Com-порт\nи начать запись log-файла"));
+    btnPauseResume =
+        addCommand("btnPauseResume", PauseLook().Caption, PauseLook().ImageIndex, PauseLook().Tag);
+    btnPauseResume->setToolTip(PauseLook().Hint);
+    // Pressed while paused; only the display of the state changes it.
+    btnPauseResume->setCheckable(true);
+    btnStop = addCommand("btnStop", QStringLiteral("Стоп"), piStop, rsStopped);
+    btnStop->setToolTip(QStringLiteral("Закрыть Com-порт\nи прекратить запись log-файла"));
+    ToolBar->AddSeparator(SeparatorWidth);
+    btnQuit = addButton("btnQuit", QStringLiteral("Выход"), piQuit);
+    connect(btnQuit, &QToolButton::clicked, this, &TfrmMain::btnQuitClick);
+}
+
+void TfrmMain::CreateStatusBar() {
+    StatusBar = new TMainStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setGeometry(StatusBarPlace);
+    StatusBar->SetOnMouseMove([this](Qt::KeyboardModifiers, int x, int) { StatusBarMouseMove(x); });
+    StatusBar->SetOnMouseDown(
+        [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int) { StatusBarMouseDown(x); });
+    StatusBar->SetOnDrawPanel(
+        [this](TMainStatusBar&, QPainter& canvas, int panel, const QRect& rect) {
+            StatusBarDrawPanel(canvas, panel, rect);
+        });
+}
+
+QAction* TfrmMain::AddMenuItem(const char* name, const QString& caption, int picture) {
+    QAction* item = pmuTray->addAction(imgBarMenu->Icon(picture), caption);
+    item->setObjectName(QString::fromLatin1(name));
+    return item;
+}
+
+QAction* TfrmMain::AddCommandItem(const char* name, const QString& caption, int picture, int tag) {
+    QAction* item = AddMenuItem(name, caption, picture);
+    item->setProperty("Tag", tag);
+    connect(item, &QAction::triggered, this, [this, item] { UpdateEngineClick(item); });
+    return item;
+}
+
+void TfrmMain::CreateTrayMenu() {
+    pmuTray = new TPopupMenu(this);
+    pmuTray->setObjectName(QStringLiteral("pmuTray"));
+    pmiSetup = AddMenuItem("pmiSetup", QStringLiteral("Настройки..."), piSetup);
+    connect(pmiSetup, &QAction::triggered, this, &TfrmMain::pmiSetupClick);
+    // Drawn bold; the tray icon runs it on a double click.
+    pmuTray->setDefaultAction(pmiSetup);
+    pmuTray->addSeparator();
+    pmiStart = AddCommandItem("pmiStart", QStringLiteral("Старт"), piStart, rsStarted);
+    pmiPauseResume = AddCommandItem("pmiPauseResume", PauseLook().Caption, PauseLook().ImageIndex,
+                                    PauseLook().Tag);
+    pmiStop = AddCommandItem("pmiStop", QStringLiteral("Стоп"), piStop, rsStopped);
+    pmuTray->addSeparator();
+    pmiRestore = AddMenuItem("pmiRestore", QStringLiteral("Восстановить"), piRestore);
+    connect(pmiRestore, &QAction::triggered, this, &TfrmMain::pmiRestoreClick);
+    pmiMinimize = AddMenuItem("pmiMinimize", QStringLiteral("Свернуть"), piMinimize);
+    connect(pmiMinimize, &QAction::triggered, this, &TfrmMain::pmiMinimizeClick);
+    pmuTray->addSeparator();
+    pmiClose = AddMenuItem("pmiClose", QStringLiteral("Закрыть"), piClose);
+    connect(pmiClose, &QAction::triggered, this, &TfrmMain::pmiCloseClick);
+}
+
+void TfrmMain::CreateTray() {
+    TrayIcon = new TZorTray(*FServices.Tray, this);
+    TrayIcon->SetStateIcons(imgStateTray);
+    TrayIcon->SetAnimatedIcons(imgAnimatedTray);
+    TrayIcon->SetIconIndex(0);
+    TrayIcon->SetIconUsed(TOIconUsed::iuState);
+    TrayIcon->SetPopupMenu(pmuTray);
+    // Visible stays off until the settings dialog applies its tray option.
+    TrayIcon->SetOnClick(
+        [this](QObject*, TMouseButton, TShiftState, int, int) { TrayIconClick(); });
+}
+
+} // namespace ostrel

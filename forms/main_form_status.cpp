@@ -1,0 +1,103 @@
+// The main window's status bar: the clock, the hint by pointer position, the link panels.
+#include "main_form.h"
+
+#include "controls/image_list.h"
+#include "engine/engine.h"
+#include "forms/app_info.h"
+#include "forms/main_status_bar.h"
+#include "forms/status_zones.h"
+#include "platform/clock.h"
+#include "platform/date_format.h"
+#include "platform/shell_open.h"
+#include "platform/user_dialogs.h"
+
+#include <QPainter>
+#include <QUrl>
+
+namespace ostrel {
+
+namespace {
+
+constexpr int LinkPicturesFirst = 7; // imgBarMenu: 7 home page, 8 mail, 9 about
+constexpr int MailPanel = 5;         // its picture sits one pixel lower
+
+QString MailSubject() {
+    return QStringLiteral("Рецензия на разработку \"%1\" (Версия %2)")
+        .arg(QString::fromUtf8(AppTitle), QString::fromUtf8(AppVersion));
+}
+
+QString AboutText(const QString& credit) {
+    return QString::fromUtf8(AppTitle) + QStringLiteral("\r\nВерсия ") +
+           QString::fromUtf8(AppVersion) + QStringLiteral("\r\n\r\n") + credit;
+}
+
+// The caption, and below it the value when there is one.
+QString TwoLineHint(const QString& caption, const QString& value) {
+    return value.isEmpty() ? caption : caption + u'\n' + value;
+}
+
+} // namespace
+
+void TfrmMain::TimerTimer() {
+    const QDateTime now = FServices.Time->Now();
+    const TFormatSettings& formats = RegionalFormatSettings();
+    StatusBar->SetPanelText(1, FormatDateTime(formats.ShortTimeFormat, now));
+    StatusBar->SetPanelText(2, FormatDateTime(formats.ShortDateFormat, now));
+}
+
+QString TfrmMain::StatusHint(TStatusZone zone) const {
+    const TFormatSettings& formats = RegionalFormatSettings();
+    switch (zone) {
+    case TStatusZone::None:
+        return {};
+    case TStatusZone::Time:
+        return FormatDateTime(formats.LongTimeFormat, FServices.Time->Now());
+    case TStatusZone::Date:
+        return FormatDateTime(formats.LongDateFormat + QStringLiteral(", dddd"),
+                              FServices.Time->Now());
+    case TStatusZone::LogFile:
+        return FEngine.GetLogFileName();
+    case TStatusZone::HomePage:
+        return TwoLineHint(QStringLiteral("Домашняя страница"), Links.HomePageSite);
+    case TStatusZone::Mail:
+        return TwoLineHint(QStringLiteral("Письмо автору"), Links.MailAddress);
+    case TStatusZone::About:
+        return QStringLiteral("О программе");
+    }
+    return {};
+}
+
+void TfrmMain::StatusBarMouseMove(int x) {
+    StatusBar->SetHint(StatusHint(StatusZoneAt(x)));
+}
+
+void TfrmMain::StatusBarMouseDown(int x) {
+    switch (StatusZoneAt(x)) {
+    case TStatusZone::HomePage:
+        if (!Links.HomePageSite.isEmpty())
+            FServices.Shell->Open(QUrl(Links.HomePageSite + Links.HomePagePath));
+        break;
+    case TStatusZone::Mail:
+        // The subject goes as it is; QUrl encodes what a mail link cannot carry.
+        if (!Links.MailAddress.isEmpty()) {
+            FServices.Shell->Open(QUrl(QStringLiteral("mailto:") + Links.MailAddress +
+                                           QStringLiteral("?subject=") + MailSubject(),
+                                       QUrl::TolerantMode));
+        }
+        break;
+    case TStatusZone::About:
+        FServices.Dialogs->MessageBox(this, QStringLiteral("О программе"),
+                                      AboutText(Links.AboutCredit));
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect) const {
+    const QPoint at = rect.topLeft() + QPoint(0, panel == MailPanel ? 1 : 0);
+    canvas.drawPixmap(
+        at, imgBarMenu->Pixmap(panel - TMainStatusBar::FirstDrawnPanel + LinkPicturesFirst));
+}
+
+} // namespace ostrel

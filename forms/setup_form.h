@@ -1,0 +1,99 @@
+#pragma once
+
+#include "forms/form_services.h"
+#include "platform/ini_file.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace ostrel {
+
+class TCEngine;
+class TCheckGroupBox;
+class TfrmMain;
+class TRadioGroup;
+enum class SetupSetting;
+
+// The settings dialog. Its controls hold the live settings while the program runs; the
+// settings file holds them between runs and changes only on OK and "Применить".
+class TfrmSetup : public QDialog {
+    Q_OBJECT
+
+public:
+    TfrmSetup(TCEngine& engine, TfrmMain& main, const FormServices& services,
+              QWidget* parent = nullptr);
+
+    // The start-up steps: load, apply, start or stop recording, enabling, show the state.
+    // May raise (a port that will not open); the caller shows the error.
+    void FormCreate();
+
+    QCheckBox* cbxSysTray;
+    QCheckBox* cbxAnimate;
+    QCheckBox* cbxStartLog;
+    TCheckGroupBox* cgbAutoStart;
+    TRadioGroup* rgpSource;
+    TRadioGroup* rgpUser;
+    QComboBox* cmbPortNumber;
+    QComboBox* cmbPortSpeed;
+    QComboBox* cmbDataBits;
+    QComboBox* cmbPortParity;
+    QComboBox* cmbStopBits;
+    QCheckBox* cbxDoubleLog;
+    QLineEdit* edtLogPath;
+    QToolButton* btnFolder;
+    QLineEdit* edtLogPrefix;
+    TRadioGroup* rgpLogName;
+    QTabWidget* PageControl;
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+    QPushButton* btnApply;
+
+    void LoadSettings();
+    // Raises EIniFileException at the first key that cannot be written.
+    void SaveSettings();
+    void ApplySettings();
+    void UpdateEnabling();
+    void UpdateAnimateEnabled();
+    void UpdateAutoStartEnabled(bool enabled);
+    void UpdateLogEnabled();
+    // Registers or removes the program's start with the desktop session.
+    virtual void UpdateAutoStart();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Escape is "Отмена"; the close box (reject) keeps the edited values.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateCommonPage(QWidget* page);
+    void CreatePortPage(QWidget* page);
+    void CreateLogPage(QWidget* page);
+    void SetTabOrder();
+
+    void FormShow();
+    void btnOkClick();
+    void btnCancelClick();
+    void btnApplyClick();
+    void btnFolderClick();
+    // OK and "Применить": apply, register, save; an error is shown and ends the steps.
+    void ApplyAndSave();
+    void ShowPortDevice();
+
+    QWidget* Control(SetupSetting setting) const;
+    // The list's index for the serial component; its key's default while nothing is chosen.
+    int PortIndex(const QComboBox* list, SetupSetting setting) const;
+
+    TCEngine& FEngine;
+    TfrmMain& FMain;
+    FormServices FServices;
+    TIniFile FSetupIni;
+};
+
+} // namespace ostrel

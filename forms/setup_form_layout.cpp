@@ -1,0 +1,219 @@
+// The dialog's controls: places, sizes, captions, items and tab order.
+#include "setup_form.h"
+
+#include "controls/check_group_box.h"
+#include "controls/radio_group.h"
+#include "resources/pictures.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace ostrel {
+
+namespace {
+
+constexpr int ClientWidth = 352;
+constexpr int ClientHeight = 215;
+
+// Where a check box's text begins, so a second line of its caption can stand under it.
+int CheckBoxTextLeft(const QCheckBox* box) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).left();
+}
+
+// Places are those of the original form; a caption wider in this font widens its control
+// rather than being clipped.
+QCheckBox* NewCheckBox(const QString& caption, QWidget* parent, QRect place) {
+    auto* box = new QCheckBox(caption, parent);
+    // The text and the focus frame around it.
+    const int needed = CheckBoxTextLeft(box) + box->fontMetrics().horizontalAdvance(caption) + 2;
+    place.setWidth(std::max(place.width(), needed));
+    box->setGeometry(place);
+    return box;
+}
+
+TRadioGroup* NewRadioGroup(const QString& caption, const QStringList& items, QWidget* parent,
+                           QRect place) {
+    auto* group = new TRadioGroup(parent);
+    group->setTitle(caption);
+    group->setGeometry(place);
+    group->SetItems(items);
+    return group;
+}
+
+QComboBox* NewList(const QStringList& items, QWidget* parent, QRect place) {
+    auto* list = new QComboBox(parent);
+    list->addItems(items);
+    list->setGeometry(place);
+    return list;
+}
+
+// A right-aligned label grows to its left, keeping its right edge beside its control.
+QLabel* NewLabel(const QString& caption, QWidget* parent, QRect place, Qt::Alignment alignment) {
+    auto* label = new QLabel(caption, parent);
+    const int needed = label->sizeHint().width();
+    if (needed > place.width()) {
+        if (alignment & Qt::AlignRight)
+            place.setLeft(place.right() + 1 - needed);
+        else
+            place.setWidth(needed);
+    }
+    label->setGeometry(place);
+    label->setAlignment(alignment);
+    return label;
+}
+
+} // namespace
+
+void TfrmSetup::CreateControls() {
+    setWindowTitle(QStringLiteral("Настройки"));
+    // A fixed dialog border whose title bar carries only the close box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(ClientWidth, ClientHeight);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    PageControl = new QTabWidget(this);
+    PageControl->setGeometry(4, 4, 345, 181);
+    const TImageList* images = SetupTabImages(this);
+    PageControl->setIconSize(QSize(images->Width(), images->Height()));
+    auto* tbcCommon = new QWidget;
+    auto* tbsPort = new QWidget;
+    auto* tbsLog = new QWidget;
+    PageControl->addTab(tbcCommon, images->Icon(0), QStringLiteral("Общие"));
+    PageControl->addTab(tbsPort, images->Icon(1), QStringLiteral("Порт"));
+    PageControl->addTab(tbsLog, images->Icon(2), QStringLiteral("Лог"));
+    CreateCommonPage(tbcCommon);
+    CreatePortPage(tbsPort);
+    CreateLogPage(tbsLog);
+    PageControl->setCurrentIndex(0);
+
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setGeometry(4, 188, 105, 25);
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setGeometry(124, 188, 105, 25);
+    btnApply = new QPushButton(ApplyButtonImage(), QStringLiteral("Применить"), this);
+    btnApply->setGeometry(244, 188, 105, 25);
+
+    SetTabOrder();
+}
+
+void TfrmSetup::CreateCommonPage(QWidget* page) {
+    cbxSysTray = NewCheckBox(QStringLiteral("Сворачивать в SystemTray"), page, {8, 4, 153, 17});
+    cbxAnimate = NewCheckBox(QStringLiteral("Анимированные иконки"), page, {20, 24, 141, 17});
+
+    auto* bevel = new QFrame(page);
+    bevel->setFrameShape(QFrame::VLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setGeometry(166, 4, 5, 37);
+
+    cbxStartLog = NewCheckBox(QStringLiteral("Начинать запись log-файла"), page, {172, 4, 157, 17});
+    const int secondLine = cbxStartLog->x() + CheckBoxTextLeft(cbxStartLog);
+    NewLabel(QStringLiteral("при старте программы"), page, {secondLine, 24, 329 - secondLine, 17},
+             Qt::AlignLeft | Qt::AlignVCenter);
+
+    cgbAutoStart = new TCheckGroupBox(page);
+    cgbAutoStart->setGeometry(4, 44, 329, 105);
+    cgbAutoStart->SetBoxAlignment(TLeftRight::taRightJustify);
+    cgbAutoStart->SetCaption(QStringLiteral("Загружать при старте Windows"));
+    rgpSource =
+        NewRadioGroup(QStringLiteral(" Источник автозагрузки "),
+                      {QStringLiteral("Системный реестр"), QStringLiteral("Меню автозагрузки")},
+                      cgbAutoStart, {8, 24, 145, 73});
+    rgpUser = NewRadioGroup(
+        QStringLiteral(" От имени "),
+        {QStringLiteral("Всех пользователей"), QStringLiteral("Текущего пользователя")},
+        cgbAutoStart, {160, 24, 161, 73});
+    // Unchecked at design; assigning it now also greys the two groups just added.
+    cgbAutoStart->SetChecked(false);
+}
+
+void TfrmSetup::CreatePortPage(QWidget* page) {
+    struct Row {
+        int Top;
+        const char* Label;
+        QComboBox*& List;
+        QStringList Items;
+    };
+    const Row rows[] = {
+        {8, "Номер", cmbPortNumber, {"COM1", "COM2", "COM3", "COM4"}},
+        {36,
+         "Скорость",
+         cmbPortSpeed,
+         {"110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "38400", "56000",
+          "128000", "256000"}},
+        {64, "Биты данных", cmbDataBits, {"4 бит", "5 бит", "6 бит", "7 бит", "8 бит"}},
+        {92, "Паритет", cmbPortParity, {"None", "Odd", "Even", "Mark", "Space"}},
+        {120, "Стоп-биты", cmbStopBits, {"1", "1.5", "2"}},
+    };
+    for (const Row& row : rows) {
+        row.List = NewList(row.Items, page, {112, row.Top, 177, 21});
+        NewLabel(QString::fromUtf8(row.Label), page, {40, row.Top, 66, 21},
+                 Qt::AlignRight | Qt::AlignVCenter)
+            ->setBuddy(row.List);
+    }
+}
+
+void TfrmSetup::CreateLogPage(QWidget* page) {
+    cbxDoubleLog =
+        NewCheckBox(QStringLiteral("Осуществлять дублирование log-файла"), page, {16, 4, 305, 17});
+
+    const int labelHeight = fontMetrics().height();
+    auto* pathLabel =
+        NewLabel(QStringLiteral("Каталог хранения логов"), page,
+                 {16, 36 - 3 - labelHeight, 277, labelHeight}, Qt::AlignLeft | Qt::AlignBottom);
+    edtLogPath = new QLineEdit(page);
+    edtLogPath->setGeometry(16, 36, 277, 21);
+    pathLabel->setBuddy(edtLogPath);
+
+    btnFolder = new QToolButton(page);
+    btnFolder->setIcon(FolderButtonImage());
+    btnFolder->setToolTip(QStringLiteral("Каталог хранения логов"));
+    btnFolder->setGeometry(300, 36, 21, 21);
+
+    edtLogPrefix = new QLineEdit(page);
+    edtLogPrefix->setGeometry(128, 64, 193, 21);
+    NewLabel(QStringLiteral("Префикс имени лога"), page, {16, 64, 128 - 3 - 16, 21},
+             Qt::AlignRight | Qt::AlignVCenter)
+        ->setBuddy(edtLogPrefix);
+
+    rgpLogName =
+        NewRadioGroup(QStringLiteral(" Формат имени лога "),
+                      {QStringLiteral("день, месяц, год"), QStringLiteral("год, месяц, день"),
+                       QStringLiteral("месяц, день, год"), QStringLiteral("месяц, год, день")},
+                      page, {16, 88, 305, 61});
+    rgpLogName->SetColumns(2);
+}
+
+void TfrmSetup::SetTabOrder() {
+    QList<QWidget*> order = {PageControl, cbxSysTray, cbxAnimate, cbxStartLog,
+                             cgbAutoStart->CheckBox()};
+    for (const TRadioGroup* group : {rgpSource, rgpUser}) {
+        for (int index = 0; index < group->Items().size(); ++index)
+            order << group->Button(index);
+    }
+    order << cmbPortNumber << cmbPortSpeed << cmbDataBits << cmbPortParity << cmbStopBits
+          << cbxDoubleLog << edtLogPath << btnFolder << edtLogPrefix;
+    for (int index = 0; index < rgpLogName->Items().size(); ++index)
+        order << rgpLogName->Button(index);
+    order << btnOk << btnCancel << btnApply;
+    for (qsizetype index = 1; index < order.size(); ++index)
+        QWidget::setTabOrder(order[index - 1], order[index]);
+}
+
+} // namespace ostrel

@@ -1,0 +1,98 @@
+#include "setup_keys.h"
+
+#include "engine/log_names.h"
+#include "platform/ini_file.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr char Common[] = "Common";
+constexpr char Port[] = "Port";
+
+using enum SetupSetting;
+using enum SettingKind;
+
+constexpr std::array<SetupKey, 15> Keys = {{
+    {SysTray, Common, "cbxSysTray_Checked", Boolean, 1, nullptr},
+    {Animate, Common, "cbxAnimate_Checked", Boolean, 0, nullptr},
+    {StartLog, Common, "cbxStartLog_Checked", Boolean, 0, nullptr},
+    {AutoStart, Common, "cgbAutoStart_Checked", Boolean, 0, nullptr},
+    {Source, Common, "rgpSource_ItemIndex", Integer, -1, nullptr},
+    {User, Common, "rgpUser_ItemIndex", Integer, -1, nullptr},
+    {PortSpeed, Port, "cmbPortSpeed_ItemIndex", Integer, 6, nullptr},
+    {PortNumber, Port, "cmbPortNumber_ItemIndex", Integer, 0, nullptr},
+    {DataBits, Port, "cmbDataBits_ItemIndex", Integer, 4, nullptr},
+    {PortParity, Port, "cmbPortParity_ItemIndex", Integer, 0, nullptr},
+    {StopBits, Port, "cmbStopBits_ItemIndex", Integer, 0, nullptr},
+    {LogPath, LogKeys::Section, LogKeys::Path, Text, 0, DefaultLogFolderName},
+    {LogPrefix, LogKeys::Section, LogKeys::Prefix, Text, 0, DefaultLogPrefix},
+    {LogName, LogKeys::Section, LogKeys::NameFormat, Integer, DefaultLogNameFormat, nullptr},
+    {DoubleLog, LogKeys::Section, "cbxDoubleLog_Checked", Boolean, 1, nullptr},
+}};
+
+// The table is indexed by the enumeration.
+constexpr bool InEnumerationOrder() {
+    for (std::size_t index = 0; index < Keys.size(); ++index) {
+        if (std::size_t(Keys[index].Setting) != index)
+            return false;
+    }
+    return true;
+}
+static_assert(InEnumerationOrder());
+
+} // namespace
+
+const std::array<SetupKey, 15>& SetupKeys() {
+    return Keys;
+}
+
+const SetupKey& SetupKeyOf(SetupSetting setting) {
+    return Keys[std::size_t(setting)];
+}
+
+QVariant SettingDefault(const SetupKey& key, const QString& programFolder) {
+    switch (key.Kind) {
+    case Boolean:
+        return key.Number != 0;
+    case Integer:
+        return key.Number;
+    case Text:
+        break;
+    }
+    const QString text = QString::fromUtf8(key.Text);
+    return key.Setting == LogPath ? programFolder + text : text;
+}
+
+QVariant ReadSetting(const TCustomIniFile& ini, const SetupKey& key, const QString& programFolder) {
+    const QString section = QString::fromLatin1(key.Section);
+    const QString name = QString::fromLatin1(key.Key);
+    const QVariant fallback = SettingDefault(key, programFolder);
+    switch (key.Kind) {
+    case Boolean:
+        return ini.ReadBool(section, name, fallback.toBool());
+    case Integer:
+        return ini.ReadInteger(section, name, fallback.toInt());
+    case Text:
+        break;
+    }
+    return ini.ReadString(section, name, fallback.toString());
+}
+
+void WriteSetting(TCustomIniFile& ini, const SetupKey& key, const QVariant& value) {
+    const QString section = QString::fromLatin1(key.Section);
+    const QString name = QString::fromLatin1(key.Key);
+    switch (key.Kind) {
+    case Boolean:
+        ini.WriteBool(section, name, value.toBool());
+        return;
+    case Integer:
+        ini.WriteInteger(section, name, value.toInt());
+        return;
+    case Text:
+        ini.WriteString(section, name, value.toString());
+        return;
+    }
+}
+
+} // namespace ostrel

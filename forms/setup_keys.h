@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <array>
+
+namespace ostrel {
+
+class TCustomIniFile;
+
+// The settings the dialog keeps, in the order in which it writes them.
+enum class SetupSetting {
+    SysTray,
+    Animate,
+    StartLog,
+    AutoStart,
+    Source,
+    User,
+    PortSpeed,
+    PortNumber,
+    DataBits,
+    PortParity,
+    StopBits,
+    LogPath,
+    LogPrefix,
+    LogName,
+    DoubleLog,
+};
+
+enum class SettingKind { Boolean, Integer, Text };
+
+struct SetupKey {
+    SetupSetting Setting;
+    const char* Section;
+    const char* Key;
+    SettingKind Kind;
+    int Number;       // the default of a Boolean or Integer
+    const char* Text; // the default of a Text; for the log folder, the part below the program
+};
+
+// Every key of sections "Common", "Port" and "Log", in the order of SetupSetting.
+const std::array<SetupKey, 15>& SetupKeys();
+const SetupKey& SetupKeyOf(SetupSetting setting);
+
+// The default as the dialog shows it: bool, int or QString. The log folder's default lies
+// below `programFolder` (which ends with '/').
+QVariant SettingDefault(const SetupKey& key, const QString& programFolder);
+
+// A missing key or an unreadable number gives the default.
+QVariant ReadSetting(const TCustomIniFile& ini, const SetupKey& key, const QString& programFolder);
+// Raises EIniFileException when the file cannot be written.
+void WriteSetting(TCustomIniFile& ini, const SetupKey& key, const QVariant& value);
+
+// Section "Devices": the device file each port name opens.
+inline constexpr char DevicesSection[] = "Devices";
+
+} // namespace ostrel

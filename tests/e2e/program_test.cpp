@@ -1,0 +1,171 @@
+#include "platform/ini_file.h"
+#include "support/pseudo_terminal.h"
+#include "support/temp_dir.h"
+#include "support/wait.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace ostrel::test {
+namespace {
+
+// The real program, copied into a folder of its own with its settings file beside it.
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest() {
+        const QString binary = dir.File(QStringLiteral("ostrel"));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(OSTREL_BINARY), binary));
+        program.setProgram(binary);
+        program.setWorkingDirectory(dir.Path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("OSTREL_INSTANCE_NAME"), instance);
+        environment.insert(QStringLiteral("OSTREL_DEBUG_FILE"), debugFile);
+        program.setProcessEnvironment(environment);
+    }
+
+    ~ProgramTest() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
+
+    void Set(const char* section, const char* key, const QString& value) {
+        TIniFile(settings).WriteString(QString::fromLatin1(section), QString::fromLatin1(key),
+                                       value);
+    }
+    QString Get(const char* section, const char* key) {
+        return TIniFile(settings).ReadString(QString::fromLatin1(section), QString::fromLatin1(key),
+                                             QString());
+    }
+    QString TodaysFile(const char* extension) {
+        return dir.File(QStringLiteral("LogFiles/ATS_") +
+                        QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                        QString::fromLatin1(extension));
+    }
+
+    // The running copy answers on its lock once it is up.
+    bool Listening() const {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = instance.toUtf8();
+        std::memcpy(address.sun_path + 1, name.constData(), std::size_t(name.size()));
+        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool connected =
+            ::connect(probe, reinterpret_cast<const sockaddr*>(&address),
+                      socklen_t(offsetof(sockaddr_un, sun_path) + 1 + std::size_t(name.size()))) ==
+            0;
+        ::close(probe);
+        return connected;
+    }
+
+    // The reader has set the port up and waits for data.
+    bool PortReady() const {
+        return ReadFile(debugFile).contains("Waiting for data from comm connection.");
+    }
+
+    bool Terminate() {
+        ::kill(pid_t(program.processId()), SIGTERM);
+        return program.waitForFinished(10000) && program.exitStatus() == QProcess::NormalExit;
+    }
+
+    TempDir dir;
+    QString settings = dir.File(QStringLiteral("ostrel.ini"));
+    QString debugFile = dir.File(QStringLiteral("debug.txt"));
+    QString instance =
+        QStringLiteral("OstrelE2E-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QProcess program;
+};
+
+TEST_F(ProgramTest, RecordsFromTheStartAndClosesCleanlyOnSigterm) {
+    PseudoTerminal terminal;
+    Set("Devices", "COM1", terminal.SlavePath());
+    Set("Common", "cbxStartLog_Checked", QStringLiteral("1"));
+    program.start();
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(WaitUntil([&] { return PortReady(); }, 10000)) << ReadFile(debugFile).data();
+
+    terminal.Write("12.03.04 09:15 201 01 84951234567 00:03:12\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return !ReadFile(TodaysFile(".log")).isEmpty(); }, 5000));
+    terminal.Write("12.03.04 09:17 202 02 84957654321 00:00:41\r\n");
+    const QByteArray expected = "12.03.04 09:15 201 01 84951234567 00:03:12\r\n"
+                                "12.03.04 09:17 202 02 84957654321 00:00:41\r\n";
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(TodaysFile(".log")) == expected; }, 5000));
+
+    ASSERT_TRUE(Terminate());
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().data();
+    EXPECT_EQ(ReadFile(TodaysFile(".txt")), expected);
+    EXPECT_FALSE(Get("Main", "frmMain_Left").isEmpty());
+    EXPECT_FALSE(Get("Main", "frmMain_Top").isEmpty());
+    EXPECT_TRUE(terminal.Write("after the end") && !terminal.SlaveOpen()) << "port closed";
+}
+
+TEST_F(ProgramTest, ASecondStartEndsAtOnce) {
+    program.start();
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(WaitUntil([&] { return Listening(); }, 10000));
+
+    QProcess second;
+    second.setProgram(program.program());
+    second.setProcessEnvironment(program.processEnvironment());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    second.start();
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_LT(elapsed.elapsed(), 1000);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(program.state(), QProcess::Running);
+    ASSERT_TRUE(Terminate());
+}
+
+TEST_F(ProgramTest, AMissingPortIsReportedAndALaterStartWorks) {
+    Set("Devices", "COM1", dir.File(QStringLiteral("no-such-port")));
+    Set("Common", "cbxStartLog_Checked", QStringLiteral("1"));
+    program.start();
+    ASSERT_TRUE(program.waitForStarted());
+    QByteArray errors;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            errors += program.readAllStandardError();
+            return errors.contains("Error opening com port");
+        },
+        10000))
+        << errors.data();
+    ASSERT_TRUE(Terminate());
+    EXPECT_EQ(program.exitCode(), 0);
+
+    PseudoTerminal terminal;
+    Set("Devices", "COM1", terminal.SlavePath());
+    QFile::remove(debugFile);
+    program.start();
+    ASSERT_TRUE(WaitUntil([&] { return PortReady(); }, 10000));
+    terminal.Write("works now\r\n");
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(TodaysFile(".log")) == "works now\r\n"; }, 5000));
+    ASSERT_TRUE(Terminate());
+}
+
+TEST_F(ProgramTest, AFirstRunWithoutSettingsOpensBottomRightAndCreatesNoLog) {
+    program.start();
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(WaitUntil([&] { return Listening(); }, 10000));
+    ASSERT_TRUE(Terminate());
+    EXPECT_EQ(program.exitCode(), 0);
+    // The offscreen screen is 800 x 800 and the window has no frame there.
+    EXPECT_EQ(Get("Main", "frmMain_Left"), QStringLiteral("328"));
+    EXPECT_EQ(Get("Main", "frmMain_Top"), QStringLiteral("439"));
+    EXPECT_FALSE(QFile::exists(dir.File(QStringLiteral("LogFiles"))));
+}
+
+} // namespace
+} // namespace ostrel::test

@@ -1,0 +1,826 @@
+#include "controls/popup_menu.h"
+#include "controls/zor_tray.h"
+#include "engine/engine.h"
+#include "fakes/fake_comm_port.h"
+#include "fakes/faulty_file_system.h"
+#include "fakes/manual_clock.h"
+#include "fakes/recording_notify_area.h"
+#include "fakes/scripted_dialogs.h"
+#include "forms/app_info.h"
+#include "forms/main_form.h"
+#include "forms/main_memo.h"
+#include "forms/main_status_bar.h"
+#include "forms/main_tool_bar.h"
+#include "forms/setup_form.h"
+#include "platform/ini_file.h"
+#include "support/temp_dir.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QToolTip>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <memory>
+
+using namespace ostrel;
+using namespace ostrel::test;
+
+namespace {
+
+// The real window on a real engine: a fake port, a temporary program folder, a clock at
+// 5 March 2004, 14:05:09, scripted dialogs and a recording tray.
+class Fixture {
+public:
+    enum class Setup { None, Dialog };
+
+    explicit Fixture(Setup setup = Setup::None) {
+        engine = std::make_unique<TCEngine>(Environment());
+        Open(setup);
+    }
+    ~Fixture() {
+        setup.reset();
+        main.reset();
+    }
+
+    // A new window and dialog on the same folder, as at the next start of the program.
+    void Open(Setup withSetup = Setup::None) {
+        setup.reset();
+        main = std::make_unique<TfrmMain>(*engine, Services());
+        engine->SetView(main.get());
+        if (withSetup == Setup::Dialog) {
+            setup = std::make_unique<TfrmSetup>(*engine, *main, Services());
+            main->SetSetupForm(setup.get());
+            setup->FormCreate();
+        }
+    }
+
+    void Show() {
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    }
+
+    EngineEnvironment Environment() {
+        EngineEnvironment environment;
+        environment.SettingsFile = SettingsFile();
+        environment.ProgramFolder = dir.Path() + u'/';
+        environment.Clock = &clock;
+        environment.Files = &files;
+        environment.CreatePort = [this] {
+            auto created = std::make_unique<FakeCommPort>();
+            port = created.get();
+            return created;
+        };
+        return environment;
+    }
+
+    FormServices Services() {
+        FormServices services;
+        services.SettingsFile = SettingsFile();
+        services.ProgramPath = dir.File(QStringLiteral("ostrel"));
+        services.ProgramFolder = dir.Path() + u'/';
+        services.Time = &clock;
+        services.Dialogs = &dialogs;
+        services.Shell = &shell;
+        services.Tray = &tray;
+        return services;
+    }
+
+    QString SettingsFile() const { return dir.File(QStringLiteral("ostrel.ini")); }
+    QString LogBase(const char* date) const {
+        return dir.Path() + QStringLiteral("/LogFiles/ATS_") + QString::fromLatin1(date);
+    }
+    QString Panel(int index) const { return main->StatusBar->PanelText(index); }
+
+    TempDir dir;
+    ManualClock clock;
+    FaultyFileSystem files;
+    ScriptedDialogs dialogs;
+    RecordingShellOpen shell;
+    RecordingNotifyArea tray;
+    FakeCommPort* port = nullptr;
+    std::unique_ptr<TCEngine> engine;
+    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<TfrmSetup> setup;
+};
+
+// Clicks a tool button or chooses a tray menu item by its name.
+void Activate(TfrmMain& main, const QString& name) {
+    if (auto* button = main.findChild<QToolButton*>(name)) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+    }
+    auto* item = main.findChild<QAction*>(name);
+    QVERIFY2(item, qPrintable(name));
+    item->trigger();
+}
+
+void MoveOver(TMainStatusBar& bar, int x) {
+    const QPointF at(x, 10);
+    QMouseEvent move(QEvent::MouseMove, at, bar.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar, &move);
+}
+
+TAppLinks SomeLinks() {
+    return {QStringLiteral("http://example.org"), QStringLiteral("/Programs/programs.html"),
+            QStringLiteral("author@example.org"), QStringLiteral("Credit line")};
+}
+
+QByteArray AllBytes() {
+    QByteArray bytes;
+    for (int value = 1; value < 256; ++value)
+        bytes += char(value);
+    return bytes;
+}
+
+} // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void formAndControls();
+    void toolBarButtons_data();
+    void toolBarButtons();
+    void trayMenu();
+
+    void commands_data();
+    void commands();
+    void startOnMissingPortShowsError();
+    void writeFailureShownUntilCleared();
+
+    void clockFollowsTime();
+    void statusHints_data();
+    void statusHints();
+    void hintShowsAfterPause();
+    void linkPanels_data();
+    void linkPanels();
+    void mailLinkCarriesSubject();
+    void linkPicturesDrawn();
+
+    void memoLines_data();
+    void memoLines();
+    void typedTextIsSavedWithLines();
+    void memoAppendCostDoesNotGrow();
+
+    void saveDialogSuggestsNumberedNames();
+    void failedSaveKeepsCounter();
+
+    void positionDefaultAndRoundTrip();
+    void closePaths_data();
+    void closePaths();
+    void failedCopyKeepsWindowOpen();
+
+    void minimise_data();
+    void minimise();
+    void trayClickRestores();
+    void setupFromToolBarAndTray();
+};
+
+void MainFormTest::formAndControls() {
+    Fixture f;
+    TfrmMain& main = *f.main;
+    QCOMPARE(main.windowTitle(), QStringLiteral("Ostrel"));
+    QCOMPARE(main.size(), QSize(472, 333));
+    QCOMPARE(main.minimumSize(), main.maximumSize());
+    QVERIFY(main.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(main.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!main.windowIcon().isNull());
+    QCOMPARE(main.font().pixelSize(), 11);
+
+    QCOMPARE(main.ToolBar->geometry(), QRect(0, 0, 472, 38));
+    QCOMPARE(main.Memo->geometry(), QRect(0, 38, 472, 274));
+    QCOMPARE(main.StatusBar->geometry(), QRect(0, 312, 472, 21));
+
+    const TMemo& memo = *main.Memo;
+    QCOMPARE(QFontInfo(memo.font()).family(), QStringLiteral("Liberation Mono"));
+    QVERIFY(memo.font().bold());
+    QCOMPARE(memo.font().pixelSize(), 11);
+    QCOMPARE(memo.palette().color(QPalette::Base), QColor(Qt::black));
+    QCOMPARE(memo.palette().color(QPalette::Text), QColor(0xC0, 0xC0, 0xC0));
+    QCOMPARE(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QVERIFY(!memo.isReadOnly());
+
+    f.Show();
+    main.activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(main.Memo));
+
+    // The clock's panels stay empty until its first tick.
+    QCOMPARE(f.Panel(1), QString());
+    QCOMPARE(f.Panel(2), QString());
+    QCOMPARE(main.Timer->interval(), 1000);
+    QVERIFY(main.Timer->isActive());
+
+    TZorTray& tray = *main.TrayIcon;
+    QCOMPARE(tray.StateIcons(), main.imgStateTray);
+    QCOMPARE(tray.AnimatedIcons(), main.imgAnimatedTray);
+    QCOMPARE(tray.PopupMenu(), main.pmuTray);
+    QCOMPARE(tray.IconUsed(), TOIconUsed::iuState);
+    QCOMPARE(tray.IconIndex(), 0);
+    QVERIFY(!tray.Visible());
+    QCOMPARE(main.imgBarMenu->Count(), 13);
+}
+
+void MainFormTest::toolBarButtons_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("picture");
+    QTest::addColumn<int>("tag"); // -1: the button gives no command
+    QTest::addColumn<QString>("hint");
+
+    QTest::newRow("save") << "btnSave" << 5 << "Сохранить" << 4 << -1 << "";
+    QTest::newRow("setup") << "btnSetup" << 79 << "  Настройки  " << 5 << -1 << "";
+    QTest::newRow("start") << "btnStart" << 161 << "Старт" << 2 << 3
+                           << "Открыть Com-порт\nи начать запись log-файла";
+    QTest::newRow("pause") << "btnPauseResume" << 235 << "Пауза" << 0 << 1
+                           << "Приостановить запись log-файла";
+    QTest::newRow("stop") << "btnStop" << 309 << "Стоп" << 3 << 0
+                          << "Закрыть Com-порт\nи прекратить запись log-файла";
+    QTest::newRow("quit") << "btnQuit" << 391 << "Выход" << 6 << -1 << "";
+}
+
+void MainFormTest::toolBarButtons() {
+    QFETCH(QString, name);
+    QFETCH(int, left);
+    QFETCH(QString, caption);
+    QFETCH(int, picture);
+    QFETCH(int, tag);
+    QFETCH(QString, hint);
+
+    Fixture f;
+    auto* button = f.main->ToolBar->findChild<QToolButton*>(name);
+    QVERIFY(button);
+    const QPoint inside = f.main->ToolBar->contentsRect().topLeft();
+    QCOMPARE(button->geometry(), QRect(inside + QPoint(left, 0), QSize(74, 36)));
+    QCOMPARE(button->text(), caption);
+    QCOMPARE(button->icon().cacheKey(), f.main->imgBarMenu->Icon(picture).cacheKey());
+    QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    QVERIFY(button->autoRaise());
+    QCOMPARE(button->property("Tag").isValid() ? button->property("Tag").toInt() : -1, tag);
+    QCOMPARE(button->toolTip(), hint);
+}
+
+void MainFormTest::trayMenu() {
+    Fixture f;
+    const TfrmMain& main = *f.main;
+    const QStringList captions = {"Настройки...", "",         "Старт", "Пауза",  "Стоп", "",
+                                  "Восстановить", "Свернуть", "",      "Закрыть"};
+    const QList<int> pictures = {5, -1, 2, 0, 3, -1, 10, 11, -1, 12};
+    const QList<int> tags = {-1, -1, 3, 1, 0, -1, -1, -1, -1, -1};
+    const QList<QAction*> items = main.pmuTray->actions();
+    QCOMPARE(items.size(), captions.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QCOMPARE(items[i]->isSeparator(), captions[i].isEmpty());
+        if (items[i]->isSeparator())
+            continue;
+        QCOMPARE(items[i]->text(), captions[i]);
+        QCOMPARE(items[i]->icon().cacheKey(), main.imgBarMenu->Icon(pictures[i]).cacheKey());
+        const QVariant tag = items[i]->property("Tag");
+        QCOMPARE(tag.isValid() ? tag.toInt() : -1, tags[i]);
+    }
+    QCOMPARE(main.pmuTray->defaultAction(), main.pmiSetup);
+    QCOMPARE(main.pmiSetup, items[0]);
+}
+
+void MainFormTest::commands_data() {
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("stateText");
+    QTest::addColumn<bool>("resumeOffered");
+    QTest::addColumn<int>("trayIcon");
+
+    QTest::newRow("start") << QStringList{"btnStart"} << "Процесс запущен" << false << 2;
+    QTest::newRow("pause") << QStringList{"btnStart", "btnPauseResume"} << "Процесс приостановлен"
+                           << true << 0;
+    QTest::newRow("resume from tray") << QStringList{"pmiStart", "pmiPauseResume", "pmiPauseResume"}
+                                      << "Процесс возобновлен" << false << 1;
+    QTest::newRow("pause again") << QStringList{"btnStart", "btnPauseResume", "btnPauseResume",
+                                                "pmiPauseResume"}
+                                 << "Процесс приостановлен" << true << 0;
+    QTest::newRow("stop while paused") << QStringList{"btnStart", "btnPauseResume", "pmiStop"}
+                                       << "Процесс остановлен" << false << 3;
+    // Refused commands change nothing, also not the pressed state of the button clicked.
+    QTest::newRow("pause while stopped") << QStringList{"btnStart", "btnStop", "btnPauseResume"}
+                                         << "Процесс остановлен" << false << 3;
+    QTest::newRow("start while started")
+        << QStringList{"btnStart", "pmiStart"} << "Процесс запущен" << false << 2;
+}
+
+void MainFormTest::commands() {
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, stateText);
+    QFETCH(bool, resumeOffered);
+    QFETCH(int, trayIcon);
+
+    Fixture f;
+    f.Show();
+    for (const QString& name : clicks)
+        Activate(*f.main, name);
+
+    const TfrmMain& main = *f.main;
+    QCOMPARE(f.Panel(0), stateText);
+    QCOMPARE(main.TrayIcon->Hint(), stateText);
+    QCOMPARE(main.TrayIcon->IconIndex(), trayIcon);
+    QCOMPARE(f.Panel(3), QStringLiteral("ATS_20040305.log"));
+
+    const TPauseResumeLook& look = resumeOffered ? ResumeLook() : PauseLook();
+    const qint64 picture = main.imgBarMenu->Icon(look.ImageIndex).cacheKey();
+    QCOMPARE(main.btnPauseResume->text(), look.Caption);
+    QCOMPARE(main.btnPauseResume->isChecked(), look.Down);
+    QCOMPARE(main.btnPauseResume->property("Tag").toInt(), look.Tag);
+    QCOMPARE(main.btnPauseResume->toolTip(), look.Hint);
+    QCOMPARE(main.btnPauseResume->icon().cacheKey(), picture);
+    QCOMPARE(main.pmiPauseResume->text(), look.Caption);
+    QCOMPARE(main.pmiPauseResume->property("Tag").toInt(), look.Tag);
+    QCOMPARE(main.pmiPauseResume->icon().cacheKey(), picture);
+    QVERIFY(f.dialogs.Errors.isEmpty());
+}
+
+void MainFormTest::startOnMissingPortShowsError() {
+    Fixture f;
+    f.Show();
+    Activate(*f.main, "btnStop");
+    f.port->NextOpen = FakeCommPort::OpenOutcome::Raises;
+    Activate(*f.main, "btnStart");
+    QCOMPARE(f.dialogs.Errors, QStringList{"Error opening com port"});
+    QCOMPARE(f.engine->State(), rsStopped);
+    QVERIFY(!f.engine->LogOpen());
+
+    f.port->NextOpen = FakeCommPort::OpenOutcome::Opens;
+    Activate(*f.main, "btnStart");
+    QCOMPARE(f.engine->State(), rsStarted);
+    QCOMPARE(f.Panel(0), QStringLiteral("Процесс запущен"));
+    QCOMPARE(f.dialogs.Errors.size(), 1);
+}
+
+void MainFormTest::writeFailureShownUntilCleared() {
+    Fixture f;
+    f.Show();
+    Activate(*f.main, "btnStart");
+    f.files.FailAppends();
+    f.port->Deliver("lost for now");
+    const QString failure = f.Panel(0);
+    QVERIFY2(failure.startsWith(QStringLiteral("Ошибка записи log-файла")), qPrintable(failure));
+    QCOMPARE(f.main->TrayIcon->Hint(), failure);
+
+    // The state changes behind the message.
+    Activate(*f.main, "btnPauseResume");
+    Activate(*f.main, "btnPauseResume");
+    QCOMPARE(f.Panel(0), failure);
+    QCOMPARE(f.main->TrayIcon->Hint(), failure);
+
+    f.files.Heal();
+    f.port->Deliver("written again");
+    QCOMPARE(f.Panel(0), QStringLiteral("Процесс возобновлен"));
+    QCOMPARE(f.main->TrayIcon->Hint(), QStringLiteral("Процесс возобновлен"));
+}
+
+void MainFormTest::clockFollowsTime() {
+    Fixture f;
+    QTRY_COMPARE(f.Panel(1), QStringLiteral("14:05:09"));
+    QCOMPARE(f.Panel(2), QStringLiteral("05.03.2004"));
+    f.clock.Set(QDateTime(QDate(2004, 3, 6), QTime(0, 0, 1)));
+    QTRY_COMPARE(f.Panel(1), QStringLiteral("00:00:01"));
+    QCOMPARE(f.Panel(2), QStringLiteral("06.03.2004"));
+}
+
+void MainFormTest::statusHints_data() {
+    QTest::addColumn<int>("x");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<bool>("links");
+    QTest::addColumn<QString>("hint"); // "LOG": the log file's full path
+
+    const QString time = QStringLiteral("14 часов 05 минут");
+    const QString date = QStringLiteral("5 марта 2004 года, пятница");
+    const QString home = QStringLiteral("Домашняя страница");
+    const QString mail = QStringLiteral("Письмо автору");
+    QTest::newRow("state panel") << 10 << true << false << "";
+    QTest::newRow("state panel's border") << 130 << true << false << "";
+    QTest::newRow("time from") << 131 << true << false << time;
+    QTest::newRow("time to") << 179 << true << false << time;
+    QTest::newRow("time's border") << 180 << true << false << "";
+    QTest::newRow("date from") << 181 << true << false << date;
+    QTest::newRow("date to") << 242 << true << false << date;
+    QTest::newRow("date's border") << 243 << true << false << "";
+    QTest::newRow("log from") << 244 << true << false << "LOG";
+    QTest::newRow("log to") << 412 << true << false << "LOG";
+    QTest::newRow("log before start") << 300 << false << false << "";
+    QTest::newRow("log's border") << 413 << true << false << "";
+    QTest::newRow("home page") << 414 << true << false << home;
+    QTest::newRow("home page with site") << 432 << true << true << home + "\nhttp://example.org";
+    QTest::newRow("home's border") << 433 << true << true << "";
+    QTest::newRow("mail") << 434 << true << false << mail;
+    QTest::newRow("mail with address") << 452 << true << true << mail + "\nauthor@example.org";
+    QTest::newRow("mail's border") << 453 << true << true << "";
+    QTest::newRow("about") << 454 << true << false << "О программе";
+    QTest::newRow("about to") << 471 << true << false << "О программе";
+}
+
+void MainFormTest::statusHints() {
+    QFETCH(int, x);
+    QFETCH(bool, started);
+    QFETCH(bool, links);
+    QFETCH(QString, hint);
+
+    Fixture f;
+    f.Show();
+    if (links)
+        f.main->Links = SomeLinks();
+    if (started)
+        Activate(*f.main, "btnStart");
+    if (hint == QLatin1String("LOG"))
+        hint = f.LogBase("20040305") + QStringLiteral(".log");
+    // From another zone, so that each row sets the hint anew.
+    MoveOver(*f.main->StatusBar, x == 300 ? 200 : 300);
+    MoveOver(*f.main->StatusBar, x);
+    QCOMPARE(f.main->StatusBar->toolTip(), hint);
+}
+
+void MainFormTest::hintShowsAfterPause() {
+    Fixture f;
+    f.Show();
+    TMainStatusBar& bar = *f.main->StatusBar;
+    MoveOver(bar, 140);
+    QVERIFY(!QToolTip::isVisible());
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("14 часов 05 минут"));
+
+    MoveOver(bar, 460);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("О программе"));
+    MoveOver(bar, 453);
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void MainFormTest::linkPanels_data() {
+    QTest::addColumn<int>("x");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("links");
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<QStringList>("messages");
+
+    const QStringList none;
+    const QStringList about = {QStringLiteral("О программе|Ostrel\r\nВерсия 1.1\r\n\r\n") +
+                               QString::fromUtf8(AboutCredit)};
+    QTest::newRow("home page without site") << 420 << Qt::LeftButton << false << none << none;
+    QTest::newRow("home page") << 414 << Qt::LeftButton << true
+                               << QStringList{"http://example.org/Programs/programs.html"} << none;
+    QTest::newRow("mail without address") << 440 << Qt::LeftButton << false << none << none;
+    QTest::newRow("about") << 454 << Qt::LeftButton << false << none << about;
+    QTest::newRow("about by right button") << 471 << Qt::RightButton << false << none << about;
+    QTest::newRow("border") << 433 << Qt::LeftButton << true << none << none;
+    QTest::newRow("log panel") << 300 << Qt::LeftButton << true << none << none;
+}
+
+void MainFormTest::linkPanels() {
+    QFETCH(int, x);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, links);
+    QFETCH(QStringList, opened);
+    QFETCH(QStringList, messages);
+
+    Fixture f;
+    f.Show();
+    if (links)
+        f.main->Links = SomeLinks();
+    QTest::mouseClick(f.main->StatusBar, button, {}, QPoint(x, 10));
+    QCOMPARE(f.shell.Opened, opened);
+    QCOMPARE(f.dialogs.Messages, messages);
+}
+
+void MainFormTest::mailLinkCarriesSubject() {
+    Fixture f;
+    f.Show();
+    f.main->Links = SomeLinks();
+    QTest::mouseClick(f.main->StatusBar, Qt::LeftButton, {}, QPoint(443, 10));
+    QCOMPARE(f.shell.Opened.size(), 1);
+    const QUrl url(f.shell.Opened.first());
+    QCOMPARE(url.scheme(), QStringLiteral("mailto"));
+    QCOMPARE(url.path(), QStringLiteral("author@example.org"));
+    QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+             QStringLiteral("Рецензия на разработку \"Ostrel\" (Версия 1.1)"));
+}
+
+// Each link picture sits at its panel's top left, the mail picture one pixel lower.
+void MainFormTest::linkPicturesDrawn() {
+    Fixture f;
+    f.Show();
+    TMainStatusBar& bar = *f.main->StatusBar;
+    const QImage drawn = bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const TMainStatusBar::TDrawPanelEvent draw = bar.OnDrawPanel();
+    bar.SetOnDrawPanel({});
+    QImage expected = bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    bar.SetOnDrawPanel(draw);
+    QVERIFY(expected != drawn);
+    {
+        QPainter canvas(&expected);
+        for (int panel = 4; panel <= 6; ++panel) {
+            const QPoint at =
+                TMainStatusBar::PanelRect(panel).topLeft() + QPoint(0, panel == 5 ? 1 : 0);
+            canvas.drawPixmap(at, f.main->imgBarMenu->Pixmap(panel + 3));
+        }
+    }
+    QCOMPARE(drawn, expected);
+    QCOMPARE(TMainStatusBar::PanelRect(4).left(), 413);
+}
+
+void MainFormTest::memoLines_data() {
+    QTest::addColumn<QList<QByteArray>>("received");
+    QTest::addColumn<QByteArray>("memoText");
+    QTest::addColumn<QString>("firstLine");
+
+    QTest::newRow("trailing line ends trimmed")
+        << QList<QByteArray>{"ABC\r\n\r"} << QByteArray("ABC\r\n") << "ABC";
+    QTest::newRow("empty line first")
+        << QList<QByteArray>{"\r\n", "ABC"} << QByteArray("\r\nABC\r\n") << "";
+    QTest::newRow("cyrillic") << QList<QByteArray>{"\xC0\xC1\xC2 \xE0\xE1\xE2 \xA8\xB8"}
+                              << QByteArray("\xC0\xC1\xC2 \xE0\xE1\xE2 \xA8\xB8\r\n")
+                              << "АБВ абв Ёё";
+    QTest::newRow("every byte") << QList<QByteArray>{AllBytes(), "next"}
+                                << AllBytes() + "\r\nnext\r\n"
+                                << "";
+    QTest::newRow("line ends inside")
+        << QList<QByteArray>{"A\r\nB\nC\rD", "E"} << QByteArray("A\r\nB\nC\rD\r\nE\r\n") << "A";
+}
+
+void MainFormTest::memoLines() {
+    QFETCH(QList<QByteArray>, received);
+    QFETCH(QByteArray, memoText);
+    QFETCH(QString, firstLine);
+
+    Fixture f;
+    f.Show();
+    Activate(*f.main, "btnStart");
+    for (const QByteArray& bytes : received)
+        f.port->Deliver(bytes);
+    QCOMPARE(f.main->MemoText(), memoText);
+    if (!firstLine.isEmpty())
+        QCOMPARE(f.main->Memo->document()->firstBlock().text(), firstLine);
+}
+
+void MainFormTest::typedTextIsSavedWithLines() {
+    Fixture f;
+    f.Show();
+    Activate(*f.main, "btnStart");
+    f.port->Deliver("first");
+    TMemo& memo = *f.main->Memo;
+    memo.moveCursor(QTextCursor::End);
+    QTest::sendKeyEvent(QTest::Click, &memo, Qt::Key_unknown, QStringLiteral("заметка"),
+                        Qt::NoModifier);
+    f.port->Deliver("second");
+    QCOMPARE(f.main->MemoText(), QByteArray("first\r\n\xE7\xE0\xEC\xE5\xF2\xEA\xE0\r\nsecond\r\n"));
+
+    f.main->ClearMemo();
+    QCOMPARE(f.main->MemoText(), QByteArray());
+    f.port->Deliver("");
+    QCOMPARE(f.main->MemoText(), QByteArray("\r\n"));
+}
+
+// Lines arrive all day: adding one must not cost more with a full memo than with a short one.
+void MainFormTest::memoAppendCostDoesNotGrow() {
+    Fixture f;
+    f.Show();
+    TMemo& memo = *f.main->Memo;
+    const QByteArray line = "12:00 0123 4567 00:01:23 \xC2\xF5\xEE\xE4\xFF\xF9\xE8\xE9";
+    const auto timeAppends = [&memo, &line] {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 2000; ++i)
+            memo.AddLine(line);
+        return timer.nsecsElapsed();
+    };
+    const auto fill = [&memo](int lines) {
+        QStringList text;
+        for (int i = 0; i < lines; ++i)
+            text << QStringLiteral("%1 filler line of a day of calls").arg(i);
+        memo.setPlainText(text.join(u'\n') + u'\n');
+    };
+
+    fill(1000);
+    const qint64 short_ = timeAppends();
+    fill(100000);
+    const qint64 full = timeAppends();
+    QVERIFY2(
+        full < 5 * short_,
+        qPrintable(QStringLiteral("%1 ns against %2 ns per 2000 lines").arg(full).arg(short_)));
+    QCOMPARE(memo.blockCount(), 100000 + 2000 + 1);
+}
+
+void MainFormTest::saveDialogSuggestsNumberedNames() {
+    Fixture f;
+    f.Show();
+    Activate(*f.main, "btnSave");
+    QCOMPARE(f.dialogs.SuggestedNames, QStringList{QString()});
+    QCOMPARE(f.dialogs.LastFilter, QStringLiteral("Текстовые файлы (*.txt)"));
+    QCOMPARE(f.dialogs.LastSuffix, QStringLiteral("txt"));
+
+    Activate(*f.main, "btnStart");
+    f.port->Deliver("\xCB\xE8\xED\xE8\xFF 1");
+    const QString saved = f.dir.File(QStringLiteral("saved.txt"));
+    f.dialogs.SaveAnswers.push_back(saved);
+    Activate(*f.main, "btnSave");
+    QCOMPARE(ReadFile(saved), QByteArray("\xCB\xE8\xED\xE8\xFF 1\r\n"));
+    Activate(*f.main, "btnSave"); // cancelled
+    Activate(*f.main, "btnSave");
+
+    // After midnight the copy of the day sets the counter back.
+    f.clock.Set(QDateTime(QDate(2004, 3, 6), QTime(0, 0, 30)));
+    f.engine->RolloverTimerTick();
+    Activate(*f.main, "btnSave");
+
+    const QString day = f.LogBase("20040305");
+    QCOMPARE(f.dialogs.SuggestedNames,
+             (QStringList{QString(), day + "_1.txt", day + "_2.txt", day + "_2.txt",
+                          f.LogBase("20040306") + "_1.txt"}));
+    QVERIFY(f.dialogs.Errors.isEmpty());
+}
+
+void MainFormTest::failedSaveKeepsCounter() {
+    Fixture f;
+    f.Show();
+    Activate(*f.main, "btnStart");
+    f.port->Deliver("line");
+    const QString saved = f.dir.File(QStringLiteral("saved.txt"));
+    WriteFile(saved, "earlier");
+    f.dialogs.SaveAnswers.push_back(f.dir.File(QStringLiteral("missing/folder/file.txt")));
+    Activate(*f.main, "btnSave");
+    QCOMPARE(f.dialogs.Errors.size(), 1);
+    QCOMPARE(f.engine->SaveCounter(), 1);
+
+    f.dialogs.SaveAnswers.push_back(saved);
+    Activate(*f.main, "btnSave");
+    QCOMPARE(ReadFile(saved), QByteArray("line\r\n"));
+    QCOMPARE(f.engine->SaveCounter(), 2);
+}
+
+void MainFormTest::positionDefaultAndRoundTrip() {
+    Fixture f;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QSize outer = f.main->frameGeometry().size();
+    QCOMPARE(f.main->pos(),
+             QPoint(screen.width() - outer.width(), screen.height() - outer.height() - 28));
+
+    f.Show();
+    f.main->move(123, 45);
+    QTRY_COMPARE(f.main->pos(), QPoint(123, 45));
+    QVERIFY(f.main->close());
+    const TIniFile ini(f.SettingsFile());
+    QCOMPARE(ini.ReadInteger("Main", "frmMain_Left", 0), 123);
+    QCOMPARE(ini.ReadInteger("Main", "frmMain_Top", 0), 45);
+    f.Open();
+    QCOMPARE(f.main->pos(), QPoint(123, 45));
+
+    // Used as stored, also off the screen.
+    TIniFile(f.SettingsFile()).WriteInteger("Main", "frmMain_Left", -4000);
+    f.Open();
+    QCOMPARE(f.main->pos(), QPoint(-4000, 45));
+}
+
+void MainFormTest::closePaths_data() {
+    QTest::addColumn<QString>("way"); // a control's name, or "close box"
+    QTest::addColumn<bool>("doubleLog");
+
+    QTest::newRow("Выход") << "btnQuit" << true;
+    QTest::newRow("Закрыть") << "pmiClose" << true;
+    QTest::newRow("close box") << "close box" << true;
+    QTest::newRow("without copy") << "btnQuit" << false;
+}
+
+// Closing writes the copy of the memo, clears it and the position, then stops recording.
+void MainFormTest::closePaths() {
+    QFETCH(QString, way);
+    QFETCH(bool, doubleLog);
+
+    Fixture f(Fixture::Setup::Dialog);
+    f.setup->cbxDoubleLog->setChecked(doubleLog);
+    f.Show();
+    QSignalSpy closed(f.main.get(), &TfrmMain::Closed);
+    Activate(*f.main, "btnStart");
+    f.port->Deliver("\xC7\xE2\xEE\xED\xEE\xEA 1");
+    f.port->Deliver("call 2");
+    f.main->move(200, 100);
+
+    if (way == QLatin1String("close box"))
+        f.main->close();
+    else
+        Activate(*f.main, way);
+
+    QTRY_VERIFY(!f.main->isVisible());
+    QCOMPARE(closed.size(), 1);
+    const QString copy = f.LogBase("20040305") + QStringLiteral(".txt");
+    if (doubleLog)
+        QCOMPARE(ReadFile(copy), QByteArray("\xC7\xE2\xEE\xED\xEE\xEA 1\r\ncall 2\r\n"));
+    else
+        QVERIFY(!QFile::exists(copy));
+    QCOMPARE(f.main->MemoText(), QByteArray());
+    QCOMPARE(f.engine->State(), rsStopped);
+    QVERIFY(!f.engine->LogOpen());
+    QVERIFY(f.engine->Comm() == nullptr);
+    QCOMPARE(f.Panel(0), QStringLiteral("Процесс остановлен"));
+    QCOMPARE(TIniFile(f.SettingsFile()).ReadInteger("Main", "frmMain_Left", 0), 200);
+    QVERIFY(f.dialogs.Errors.isEmpty());
+}
+
+void MainFormTest::failedCopyKeepsWindowOpen() {
+    Fixture f(Fixture::Setup::Dialog);
+    f.Show();
+    QSignalSpy closed(f.main.get(), &TfrmMain::Closed);
+    Activate(*f.main, "btnStart");
+    f.port->Deliver("line");
+    // A folder where the copy should go: the copy cannot be written.
+    QVERIFY(QDir().mkpath(f.LogBase("20040305") + QStringLiteral(".txt")));
+
+    QVERIFY(!f.main->close());
+    QCOMPARE(f.dialogs.Errors.size(), 1);
+    QVERIFY(f.main->isVisible());
+    QCOMPARE(closed.size(), 0);
+    QCOMPARE(f.main->MemoText(), QByteArray());
+    QCOMPARE(f.engine->State(), rsStarted);
+    QVERIFY(TIniFile(f.SettingsFile()).ReadString("Main", "frmMain_Left", "none") == "none");
+
+    // With the copy switched off the window closes.
+    f.setup->cbxDoubleLog->setChecked(false);
+    QVERIFY(f.main->close());
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(f.engine->State(), rsStopped);
+}
+
+void MainFormTest::minimise_data() {
+    QTest::addColumn<bool>("sysTray");
+    QTest::newRow("to the tray") << true;
+    QTest::newRow("to the task bar") << false;
+}
+
+void MainFormTest::minimise() {
+    QFETCH(bool, sysTray);
+    Fixture f(Fixture::Setup::Dialog);
+    f.setup->cbxSysTray->setChecked(sysTray);
+    f.Show();
+
+    f.main->pmiMinimize->trigger();
+    QVERIFY(f.main->isMinimized());
+    if (sysTray) {
+        QTRY_VERIFY(!f.main->isVisible());
+    } else {
+        QCoreApplication::processEvents(); // the deferred hide would run here
+        QVERIFY(f.main->isVisible());
+    }
+
+    f.main->pmiRestore->trigger();
+    QVERIFY(f.main->isVisible());
+    QVERIFY(!f.main->isMinimized());
+    // The window system's active window: the offscreen platform never tells the widgets that
+    // a hidden window lost it, so they do not learn that it came back either.
+    QTRY_COMPARE(QGuiApplication::focusWindow(), f.main->windowHandle());
+}
+
+void MainFormTest::trayClickRestores() {
+    Fixture f(Fixture::Setup::Dialog);
+    f.Show();
+    QVERIFY(f.main->TrayIcon->Visible());
+    f.main->pmiMinimize->trigger();
+    QTRY_VERIFY(!f.main->isVisible());
+
+    QVERIFY(f.tray.Inject(WM_LBUTTONDOWN));
+    QTRY_VERIFY(f.main->isVisible());
+    QVERIFY(!f.main->isMinimized());
+}
+
+// The dialog opens from the tool bar, the tray menu and a double click on the tray icon;
+// the tray menu's item does nothing while the dialog is open.
+void MainFormTest::setupFromToolBarAndTray() {
+    Fixture f(Fixture::Setup::Dialog);
+    f.Show();
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Recursive")));
+    // Whenever the dialog is open: count it, choose the tray item again, then close it.
+    int opened = 0;
+    QTimer closer;
+    closer.setInterval(10);
+    connect(&closer, &QTimer::timeout, &closer, [&f, &opened] {
+        if (!f.setup->isVisible())
+            return;
+        ++opened;
+        f.main->pmiSetup->trigger();
+        f.setup->reject();
+    });
+    closer.start();
+
+    Activate(*f.main, "btnSetup");
+    QCOMPARE(opened, 1);
+    f.main->pmiSetup->trigger();
+    QCOMPARE(opened, 2);
+    QVERIFY(f.tray.Inject(WM_LBUTTONDBLCLK));
+    QTRY_COMPARE(opened, 3);
+    QVERIFY(!f.setup->isVisible());
+}
+
+QTEST_MAIN(MainFormTest)
+#include "main_form_test.moc"
