@@ -1,13 +1,18 @@
 #include "program.h"
 
+#include "app/headless.h"
 #include "app/hint_style.h"
+#include "app/options.h"
 #include "app/ostrel_application.h"
+#include "app/program_paths.h"
+#include "demo/demo_port.h"
 #include "engine/engine.h"
 #include "engine/log_names.h"
 #include "forms/app_info.h"
 #include "forms/form_services.h"
 #include "forms/main_form.h"
 #include "forms/setup_form.h"
+#include "platform/autostart_places.h"
 #include "platform/clock.h"
 #include "platform/exception.h"
 #include "platform/files.h"
@@ -21,10 +26,18 @@
 #include "serial/kest_comm32.h"
 
 #include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
 #include <QSessionManager>
 
 #include <cstdio>
 #include <functional>
+#include <optional>
+
+#include <time.h>
+#include <unistd.h>
 
 namespace ostrel {
 
@@ -36,6 +49,56 @@ QString InstanceName() {
     return name.isEmpty() ? QStringLiteral("Global\\OstrelMutex") : name;
 }
 
+// Milliseconds since the kernel started this process (its start time in /proc/self/stat
+// counts clock ticks since boot, as CLOCK_BOOTTIME does), so that the time before main()
+// counts too; -1 when either cannot be read.
+long long MsSinceProcessStart() {
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The name in parentheses may hold spaces; the fields after it are plain numbers.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    constexpr qsizetype StartTimeField = 22 - 3; // field 22, counted from the state, field 3
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    timespec now{};
+    if (fields.size() <= StartTimeField || ticksPerSecond <= 0 ||
+        ::clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return -1;
+    bool ok = false;
+    const qulonglong startTicks = fields[StartTimeField].toULongLong(&ok);
+    if (!ok)
+        return -1;
+    const long long nowMs = now.tv_sec * 1000LL + now.tv_nsec / 1'000'000;
+    return nowMs - static_cast<long long>(startTicks * 1000 / qulonglong(ticksPerSecond));
+}
+
+// For the start-up benchmark (OSTREL_REPORT_STARTUP set): says on standard error when the
+// window first reached the screen. The report waits for the loop's next turn after the
+// window's first paint, so the whole first frame, children included, is out by then.
+class StartupReport final : public QObject {
+public:
+    explicit StartupReport(QWidget& window) : FWindow(window) { window.installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &FWindow && event->type() == QEvent::Paint) {
+            FWindow.removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [] {
+                    std::fprintf(stderr, "Ostrel: window shown after %lld ms\n",
+                                 MsSinceProcessStart());
+                    std::fflush(stderr);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget& FWindow;
+};
+
 bool HasDisplay() {
     return !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
@@ -45,6 +108,27 @@ bool HasDisplay() {
 } // namespace
 
 int RunProgram(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    ProgramOptions options;
+    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    switch (ParseOptions(arguments, options)) {
+    case OptionsOutcome::Done:
+        if (options.HelpShown)
+            std::printf("\nSettings file: %s\n",
+                        qPrintable(ResolvePaths(options, executable).SettingsFile));
+        return 0;
+    case OptionsOutcome::Wrong:
+        return 2;
+    case OptionsOutcome::Run:
+        break;
+    }
+    const ProgramPaths paths = ResolvePaths(options, executable);
+    PreparePaths(paths);
+    if (options.Headless)
+        return RunHeadless(argc, argv, paths, options);
+
     // Without a desktop the toolkit would abort with a message few users understand.
     if (!HasDisplay()) {
         std::fprintf(stderr, "Ostrel: no graphical display found (DISPLAY is not set). "
@@ -77,13 +161,24 @@ int RunProgram(int argc, char** argv) {
     application.setStyle(new HintDelayStyle);
     application.setWindowIcon(ProgramIcon());
 
-    const QString programFolder = QCoreApplication::applicationDirPath() + u'/';
-    const QString settingsFile = programFolder + QString::fromLatin1(IniFileName);
+    const QString& programFolder = paths.ProgramFolder;
+    const QString& settingsFile = paths.SettingsFile;
 
     // The engine comes before the windows: they show its state from their first moment.
     SystemClock clock;
     PosixFileSystem files;
     LinuxSerialDevices devices(settingsFile);
+    std::unique_ptr<DemoPort> demo;
+    if (options.Demo) {
+        QString error;
+        demo = DemoPort::Open(&error);
+        if (demo) {
+            devices.SetEveryPort(demo->SlavePath());
+            demo->Play({});
+        } else {
+            std::fprintf(stderr, "Ostrel: %s\n", qPrintable(error));
+        }
+    }
     EngineEnvironment environment;
     environment.SettingsFile = settingsFile;
     environment.ProgramFolder = programFolder;
@@ -98,12 +193,14 @@ int RunProgram(int argc, char** argv) {
     application.SetErrorDisplay(&dialogs);
     FormServices services;
     services.SettingsFile = settingsFile;
-    services.ProgramPath = QCoreApplication::applicationFilePath();
+    services.ProgramPath = paths.ProgramPath;
     services.ProgramFolder = programFolder;
     services.Time = &clock;
     services.Dialogs = &dialogs;
     services.Shell = &shell;
     services.Tray = &tray;
+    AutoStartPlaces autoStart = AutoStartPlaces::ForThisUser();
+    services.AutoStart = &autoStart;
 
     TfrmMain main(engine, services);
     mainWindow = &main;
@@ -137,6 +234,14 @@ int RunProgram(int argc, char** argv) {
     } catch (const Exception& error) {
         application.ShowError(error.Message());
     }
+    // The demo records from the first moment, whatever the settings say.
+    if (demo && !closing && engine.State() == rsStopped) {
+        try {
+            engine.ChangeState(3);
+        } catch (const Exception& error) {
+            application.ShowError(error.Message());
+        }
+    }
     // Asked to end while the start-up error was on the screen.
     if (closing)
         return 0;
@@ -146,6 +251,9 @@ int RunProgram(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&main, &TfrmMain::Closed, &application, &QCoreApplication::quit);
 
+    std::optional<StartupReport> startupReport;
+    if (qEnvironmentVariableIsSet("OSTREL_REPORT_STARTUP"))
+        startupReport.emplace(main);
     main.show();
     return application.exec() == 0 ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <stdexcept>
 #include <system_error>
 
 #include <fcntl.h>
@@ -55,6 +56,23 @@ public:
 private:
     posix_spawn_file_actions_t FActions{};
 };
+
+// A "<key>:   <n> kB" line of /proc/self/status, in bytes.
+std::int64_t StatusBytes(const QByteArray& key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read /proc/self/status: " +
+                                 status.errorString().toStdString());
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        bool ok = false;
+        if (fields.size() == 3 && fields[0] == key + ':' && fields[2] == "kB") {
+            if (const qlonglong kib = fields[1].toLongLong(&ok); ok)
+                return kib * 1024;
+        }
+    }
+    throw std::runtime_error("no " + key.toStdString() + " in /proc/self/status");
+}
 
 } // namespace
 
@@ -124,6 +142,14 @@ std::chrono::nanoseconds ProcessCpuTime() {
 
 std::chrono::nanoseconds ChildrenCpuTime() {
     return UsageCpuTime(RUSAGE_CHILDREN, "getrusage RUSAGE_CHILDREN");
+}
+
+std::int64_t ResidentBytes() {
+    return StatusBytes(QByteArrayLiteral("VmRSS"));
+}
+
+std::int64_t PeakResidentBytes() {
+    return StatusBytes(QByteArrayLiteral("VmHWM"));
 }
 
 std::int64_t FileSize(const QString& path) {

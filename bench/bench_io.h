@@ -47,6 +47,10 @@ std::chrono::nanoseconds ProcessCpuTime();
 // User plus system time of the children reaped so far.
 std::chrono::nanoseconds ChildrenCpuTime();
 
+// Of this process, from /proc/self/status: resident now (VmRSS) and at most so far (VmHWM).
+std::int64_t ResidentBytes();
+std::int64_t PeakResidentBytes();
+
 // -1 while the file does not exist.
 std::int64_t FileSize(const QString& path);
 QByteArray ReadWholeFile(const QString& path);

@@ -1,13 +1,17 @@
 // How fast and how late lines arriving on a serial port reach the log: the program's real
 // receive path (reader thread, event loop, engine, log file) over a pseudo-terminal, with
-// `cat` over another pseudo-terminal as the baseline.
+// `cat` over another pseudo-terminal as the baseline. With --window the program's main
+// window, shown (offscreen unless another platform is named), shows every chunk as well, and
+// a run paced at a serial line's speed tells whether it keeps up.
 
 #include "bench/bench_io.h"
+#include "bench/bench_window.h"
 #include "bench/call_records.h"
 #include "bench/log_follower.h"
 #include "bench/recorder.h"
 #include "serial/read_thread.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -23,8 +27,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -50,11 +56,19 @@ constexpr auto BurstPeriod = 300ms; // a burst takes well under a millisecond to
 constexpr auto CatStartTime = 100ms;
 constexpr double MaxMib = 1024;
 constexpr qsizetype MaxLines = 10'000'000;
+constexpr qlonglong WindowBaud = 256'000;
+constexpr qlonglong MaxBaud = 100'000'000;
+constexpr int BitsPerByte = 10; // start bit, eight data bits, stop bit
+constexpr int MaxSeconds = 3600;
+constexpr auto BaudDrainTime = 10s; // allowed after the last byte for the log to catch up
 
 struct Options {
     double Mib = 32;
     qsizetype PacedLines = 2000;
     qsizetype BurstLines = 200;
+    RecorderView View = RecorderView::Counting;
+    qlonglong Baud = 0; // 0: no run at a line's speed
+    int Seconds = 20;
 };
 
 struct FeedResult {
@@ -76,6 +90,20 @@ struct Throughput {
 struct Latencies {
     std::vector<double> Ms; // of every line that arrived
     qsizetype Lines = 0;
+    Comparison Check;
+    std::string Problem;
+};
+
+// A run paced at a serial line's speed.
+struct LineRate {
+    qsizetype Lines = 0;
+    std::int64_t Sent = 0;
+    std::int64_t Logged = -1; // bytes in the log
+    qsizetype MemoLines = -1; // without a window, none
+    Seconds Wall{};           // from the first byte to the last chunk handled, or the time-out
+    Seconds Drain{};          // of the wall time, after the last byte was written
+    Seconds ProcessCpu{};
+    Seconds FeederCpu{};
     Comparison Check;
     std::string Problem;
 };
@@ -145,6 +173,8 @@ std::string FeedProblem(int error) {
 std::string RecordingProblem(const Recorder& recorder, const QString& logFile) {
     if (!recorder.View().WriteFailure().isEmpty())
         return recorder.View().WriteFailure().toStdString();
+    if (recorder.Window() && !recorder.Window()->Errors().isEmpty())
+        return "the window showed an error: " + recorder.Window()->Errors().front().toStdString();
     if (recorder.PortLost())
         return "the engine lost the port";
     if (recorder.LogFile() != logFile)
@@ -152,9 +182,9 @@ std::string RecordingProblem(const Recorder& recorder, const QString& logFile) {
     return {};
 }
 
-Throughput RunOstrel(const CallRecords& records, Steady::duration limit) {
+Throughput RunOstrel(const CallRecords& records, Steady::duration limit, RecorderView view) {
     QEventLoop loop; // first: it outlives everything that may still ask it to quit
-    Recorder recorder;
+    Recorder recorder(view);
     const QString logFile = recorder.LogFile();
     const std::int64_t content = ContentSize(records.Bytes.constData(), records.Bytes.size());
     recorder.View().NotifyAt(content, [&loop] { QuitSoon(loop); });
@@ -236,9 +266,9 @@ Throughput RunCat(const CallRecords& records, Steady::duration limit) {
     return result;
 }
 
-Latencies RunPaced(const CallRecords& records, const Schedule& due) {
+Latencies RunPaced(const CallRecords& records, const Schedule& due, RecorderView view) {
     QEventLoop loop;
-    Recorder recorder;
+    Recorder recorder(view);
     const QString logFile = recorder.LogFile();
     LogFollower follower(logFile, records.ContentEnds, [&loop] { QuitSoon(loop); });
     QuitAfter(loop, due(records.LineCount() - 1) + QuietTime + 10s);
@@ -274,6 +304,68 @@ Latencies RunPaced(const CallRecords& records, const Schedule& due) {
     return result;
 }
 
+// Call records sent as a serial line at `baud` brings them: each line written when its last
+// byte would have arrived.
+LineRate RunLineRate(qlonglong baud, int seconds, RecorderView view) {
+    const double bytesPerSecond = double(baud) / BitsPerByte;
+    const Seconds lineTime((RecordWidth + 2) / bytesPerSecond);
+    const auto lines = std::max<qsizetype>(1, std::llround(seconds / lineTime.count()));
+    const CallRecords records = MakeCallRecords(lines);
+    const Schedule due = [lineTime](qsizetype line) {
+        return std::chrono::duration_cast<Steady::duration>((line + 1) * lineTime);
+    };
+
+    QEventLoop loop;
+    Recorder recorder(view);
+    const QString logFile = recorder.LogFile();
+    const std::int64_t content = ContentSize(records.Bytes.constData(), records.Bytes.size());
+    Steady::time_point handled = Steady::time_point::max();
+    recorder.View().NotifyAt(content, [&loop, &handled] {
+        handled = Steady::now();
+        QuitSoon(loop);
+    });
+    QuitAfter(loop, due(lines - 1) + BaudDrainTime);
+
+    LineRate result;
+    result.Lines = lines;
+    result.Sent = records.Bytes.size();
+    std::vector<Steady::time_point> written(std::size_t(lines), LogFollower::NotArrived);
+    int feedError = 0;
+    std::chrono::nanoseconds feederCpu{};
+    const auto cpuBefore = ProcessCpuTime();
+    const Steady::time_point started = Steady::now();
+    {
+        const std::jthread feeder([&](const std::stop_token& stop) {
+            try {
+                const auto threadBefore = ThreadCpuTime();
+                feedError = FeedPaced(recorder.Master(), records, due, written, stop);
+                feederCpu = ThreadCpuTime() - threadBefore;
+            } catch (const std::system_error& error) {
+                feedError = error.code().value();
+            }
+            if (feedError != 0)
+                QuitSoon(loop);
+        });
+        loop.exec();
+        const Steady::time_point ended = std::min(handled, Steady::now());
+        result.Wall = ended - started;
+        result.ProcessCpu = ProcessCpuTime() - cpuBefore;
+    } // a feeder still writing after a time-out stops here
+    if (written.back() != LogFollower::NotArrived && handled != Steady::time_point::max())
+        result.Drain = handled - written.back();
+    result.FeederCpu = feederCpu;
+    if (recorder.Window())
+        result.MemoLines = recorder.Window()->MemoLines();
+    result.Logged = FileSize(logFile);
+    result.Problem = FeedProblem(feedError);
+    if (result.Problem.empty() && recorder.View().Content() < content)
+        result.Problem = "the log did not get every byte in time";
+    if (result.Problem.empty())
+        result.Problem = RecordingProblem(recorder, logFile);
+    result.Check = Compare(records.Bytes, ReadWholeFile(logFile));
+    return result;
+}
+
 std::optional<Spread> SpreadOf(std::vector<double> values) {
     if (values.empty())
         return std::nullopt;
@@ -291,6 +383,10 @@ bool Counts(const Throughput& run) {
 }
 
 bool Counts(const Latencies& run) {
+    return run.Problem.empty() && run.Check.Intact();
+}
+
+bool Counts(const LineRate& run) {
     return run.Problem.empty() && run.Check.Intact();
 }
 
@@ -325,6 +421,25 @@ void PrintLatencies(const char* name, const Latencies& run) {
     std::printf(" %8lld\n", static_cast<long long>(run.Check.Lost));
 }
 
+void PrintLineRate(qlonglong baud, int seconds, RecorderView view, const LineRate& run) {
+    const double cpu = run.ProcessCpu.count();
+    const double wall = run.Wall.count();
+    std::printf("\nat %lld baud: %lld B/s for %d s, %s\n", baud, baud / BitsPerByte, seconds,
+                view == RecorderView::Window ? "into the main window" : "without a window");
+    std::printf("  sent:        %lld B in %lld lines\n", static_cast<long long>(run.Sent),
+                static_cast<long long>(run.Lines));
+    std::printf("  in the log:  %lld B\n", static_cast<long long>(run.Logged));
+    std::printf("  lost:        %lld B\n", static_cast<long long>(run.Check.Lost));
+    if (run.MemoLines >= 0)
+        std::printf("  memo lines:  %lld\n", static_cast<long long>(run.MemoLines));
+    std::printf("  wall:        %.3f s, of which %.3f s from the last byte written to the "
+                "last chunk handled\n",
+                wall, run.Drain.count());
+    std::printf("  CPU:         %.3f s per wall s (%.3f s; the feeder thread's %.3f s "
+                "included)\n",
+                wall > 0 ? cpu / wall : 0.0, cpu, run.FeederCpu.count());
+}
+
 qsizetype ParseCount(const QCommandLineParser& parser, const QCommandLineOption& option) {
     bool ok = false;
     const qlonglong value = parser.value(option).toLongLong(&ok);
@@ -351,7 +466,19 @@ Options ParseOptions(const QCoreApplication& application) {
         QStringLiteral("burst-lines"),
         QStringLiteral("Lines sent in bursts of 10 every 300 ms (default 200, 0 skips)."),
         QStringLiteral("N"), QStringLiteral("200"));
-    parser.addOptions({mib, paced, bursts});
+    const QCommandLineOption window(
+        QStringLiteral("window"),
+        QStringLiteral("Shows every chunk in the program's main window as well (offscreen "
+                       "unless QT_QPA_PLATFORM names another platform)."));
+    const QCommandLineOption baud(
+        QStringLiteral("baud"),
+        QStringLiteral("Adds a run paced as a serial line at N baud brings the records, N/10 "
+                       "bytes per second (default 256000 with --window, else 0: none)."),
+        QStringLiteral("N"));
+    const QCommandLineOption seconds(QStringLiteral("seconds"),
+                                     QStringLiteral("Length of the paced run (default 20)."),
+                                     QStringLiteral("S"), QStringLiteral("20"));
+    parser.addOptions({mib, paced, bursts, window, baud, seconds});
     parser.process(application); // ends the program for --help and unknown options
 
     Options options;
@@ -362,6 +489,19 @@ Options ParseOptions(const QCoreApplication& application) {
                                     std::to_string(int(MaxMib)));
     options.PacedLines = ParseCount(parser, paced);
     options.BurstLines = ParseCount(parser, bursts);
+    if (parser.isSet(window))
+        options.View = RecorderView::Window;
+    options.Baud = options.View == RecorderView::Window ? WindowBaud : 0;
+    if (parser.isSet(baud)) {
+        options.Baud = parser.value(baud).toLongLong(&ok);
+        if (!ok || options.Baud < 0 || options.Baud > MaxBaud)
+            throw std::invalid_argument("--baud takes a speed from 0 to " +
+                                        std::to_string(MaxBaud));
+    }
+    options.Seconds = parser.value(seconds).toInt(&ok);
+    if (!ok || options.Seconds < 1 || options.Seconds > MaxSeconds)
+        throw std::invalid_argument("--seconds takes a time from 1 to " +
+                                    std::to_string(MaxSeconds));
     return options;
 }
 
@@ -370,10 +510,14 @@ int Run(const Options& options) {
     const CallRecords records = MakeCallRecords(lines);
     const double mib = double(records.Bytes.size()) / MiB;
     const Steady::duration limit = 20s + std::chrono::ceil<std::chrono::seconds>(mib * 2s);
-    std::printf("receive path: %.1f MiB of %d-byte call records (%lld lines), files in %s\n\n", mib,
+    std::printf("receive path: %.1f MiB of %d-byte call records (%lld lines), files in %s\n", mib,
                 RecordWidth + 2, static_cast<long long>(lines), qPrintable(QDir::tempPath()));
+    if (options.View == RecorderView::Window)
+        std::printf("ostrel: every chunk also shown in the main window (platform %s)\n",
+                    qPrintable(QGuiApplication::platformName()));
+    std::printf("\n");
 
-    const Throughput ostrel = RunOstrel(records, limit);
+    const Throughput ostrel = RunOstrel(records, limit, options.View);
     const Throughput cat = RunCat(records, limit);
     std::printf("%-8s %8s %8s %8s %8s %10s %8s\n", "run", "wall s", "quiet s", "MiB/s", "CPU s",
                 "CPU s/MiB", "lost B");
@@ -395,13 +539,16 @@ int Run(const Options& options) {
     std::vector<std::pair<const char*, Latencies>> paced;
     if (options.PacedLines > 0) {
         paced.emplace_back("100 lines/s",
-                           RunPaced(MakeCallRecords(options.PacedLines),
-                                    [](qsizetype line) { return line * LinePeriod; }));
+                           RunPaced(
+                               MakeCallRecords(options.PacedLines),
+                               [](qsizetype line) { return line * LinePeriod; }, options.View));
     }
     if (options.BurstLines > 0) {
         paced.emplace_back("bursts of 10, 300 ms apart",
-                           RunPaced(MakeCallRecords(options.BurstLines),
-                                    [](qsizetype line) { return line / BurstSize * BurstPeriod; }));
+                           RunPaced(
+                               MakeCallRecords(options.BurstLines),
+                               [](qsizetype line) { return line / BurstSize * BurstPeriod; },
+                               options.View));
     }
     if (!paced.empty()) {
         std::printf("\nlatency: log arrival - last byte written - %lld ms quiet time\n",
@@ -415,6 +562,13 @@ int Run(const Options& options) {
         PrintChecks(name, run.Check, run.Problem);
         valid = valid && Counts(run);
     }
+
+    if (options.Baud > 0) {
+        const LineRate run = RunLineRate(options.Baud, options.Seconds, options.View);
+        PrintLineRate(options.Baud, options.Seconds, options.View, run);
+        PrintChecks("paced run", run.Check, run.Problem);
+        valid = valid && Counts(run);
+    }
     std::fflush(stdout);
     return valid ? 0 : 1;
 }
@@ -424,9 +578,17 @@ int Run(const Options& options) {
 } // namespace ostrel::bench
 
 int main(int argc, char** argv) {
-    const QCoreApplication application(argc, argv);
+    // Widgets need the full application object; without them the run keeps the core one.
+    const bool window = std::any_of(argv + 1, argv + argc, [](const char* argument) {
+        return std::strcmp(argument, "--window") == 0;
+    });
+    if (window)
+        ostrel::bench::UseOffscreenUnlessSet();
+    const std::unique_ptr<QCoreApplication> application =
+        window ? std::make_unique<QApplication>(argc, argv)
+               : std::make_unique<QCoreApplication>(argc, argv);
     try {
-        return ostrel::bench::Run(ostrel::bench::ParseOptions(application));
+        return ostrel::bench::Run(ostrel::bench::ParseOptions(*application));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "receive_path: %s\n", error.what());
         return 2;

@@ -19,7 +19,35 @@ QString SettingsFileIn(const QTemporaryDir& folder) {
 
 } // namespace
 
+void CountingView::ShowStateText(const QString& text) {
+    if (FNext)
+        FNext->ShowStateText(text);
+}
+
+void CountingView::ShowLogFileName(const QString& name) {
+    if (FNext)
+        FNext->ShowLogFileName(name);
+}
+
+void CountingView::ShowPauseResume(const TPauseResumeLook& look) {
+    if (FNext)
+        FNext->ShowPauseResume(look);
+}
+
+void CountingView::SetTrayHint(const QString& hint) {
+    if (FNext)
+        FNext->SetTrayHint(hint);
+}
+
+void CountingView::SetTrayIconIndex(int index) {
+    if (FNext)
+        FNext->SetTrayIconIndex(index);
+}
+
 void CountingView::AddMemoLine(const QByteArray& line) {
+    // The window first: the chunk that reaches the target has been shown when it is reported.
+    if (FNext)
+        FNext->AddMemoLine(line);
     ++FChunks;
     FLastChunkSize = line.size();
     FContent += line.size() - line.count('\r') - line.count('\n');
@@ -27,7 +55,22 @@ void CountingView::AddMemoLine(const QByteArray& line) {
         std::exchange(FReached, nullptr)();
 }
 
+QByteArray CountingView::MemoText() const {
+    return FNext ? FNext->MemoText() : QByteArray();
+}
+
+void CountingView::ClearMemo() {
+    if (FNext)
+        FNext->ClearMemo();
+}
+
+bool CountingView::DoubleLogEnabled() const {
+    return FNext && FNext->DoubleLogEnabled();
+}
+
 void CountingView::ShowLogWriteFailure(const QString& message) {
+    if (FNext)
+        FNext->ShowLogWriteFailure(message);
     if (!message.isEmpty())
         FWriteFailure = message;
 }
@@ -37,7 +80,7 @@ void CountingView::NotifyAt(std::int64_t contentBytes, std::function<void()> rea
     FReached = std::move(reached);
 }
 
-Recorder::Recorder()
+Recorder::Recorder(RecorderView view)
     : FSettingsFile(SettingsFileIn(FFolder)), FDevices(FSettingsFile),
       FEngine(EngineEnvironment{FSettingsFile, FFolder.path() + u'/', &FClock, &FFiles,
                                 [this]() -> std::unique_ptr<SerialPort> {
@@ -45,6 +88,11 @@ Recorder::Recorder()
                                 }}) {
     TIniFile(FSettingsFile)
         .WriteString(QStringLiteral("Devices"), QStringLiteral("COM1"), FPty.SlavePath());
+    if (view == RecorderView::Window) {
+        FWindow =
+            std::make_unique<BenchWindow>(FEngine, FSettingsFile, FFolder.path() + u'/', FClock);
+        FView.HandOnTo(&FWindow->Main());
+    }
     FEngine.SetView(&FView);
     FEngine.ChangeState(rsStarted);
     if (FEngine.State() != rsStarted)
@@ -58,6 +106,8 @@ Recorder::~Recorder() {
         FEngine.ChangeState(rsStopped);
     } catch (...) {
     }
+    // The window goes before the engine.
+    FView.HandOnTo(nullptr);
 }
 
 } // namespace ostrel::bench

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bench/bench_io.h"
+#include "bench/bench_window.h"
 #include "engine/engine.h"
 #include "engine/engine_view.h"
 #include "platform/clock.h"
@@ -13,21 +14,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace ostrel::bench {
 
-// A window that shows nothing; it only counts what the engine hands it.
+// Counts what the engine hands the window. On its own it shows nothing; handed a window, it
+// passes every call on to it, so that the window does all its work as the engine's view.
 class CountingView final : public EngineView {
 public:
-    void ShowStateText(const QString&) override {}
-    void ShowLogFileName(const QString&) override {}
-    void ShowPauseResume(const TPauseResumeLook&) override {}
-    void SetTrayHint(const QString&) override {}
-    void SetTrayIconIndex(int) override {}
+    void HandOnTo(EngineView* next) { FNext = next; }
+
+    void ShowStateText(const QString& text) override;
+    void ShowLogFileName(const QString& name) override;
+    void ShowPauseResume(const TPauseResumeLook& look) override;
+    void SetTrayHint(const QString& hint) override;
+    void SetTrayIconIndex(int index) override;
     void AddMemoLine(const QByteArray& line) override;
-    QByteArray MemoText() const override { return {}; }
-    void ClearMemo() override {}
-    bool DoubleLogEnabled() const override { return false; }
+    QByteArray MemoText() const override;
+    void ClearMemo() override;
+    bool DoubleLogEnabled() const override;
     void ShowLogWriteFailure(const QString& message) override;
 
     // `reached` runs once, inside the engine's handling of the chunk that brings the content
@@ -47,13 +52,19 @@ private:
     std::int64_t FTarget = 0;
     std::function<void()> FReached;
     QString FWriteFailure;
+    EngineView* FNext = nullptr;
+};
+
+enum class RecorderView {
+    Counting, // the counting view alone
+    Window,   // the program's main window, shown, behind the counting view
 };
 
 // The program's recording over a new pseudo-terminal into a new folder, with the real serial
 // component, the real files and the system clock. Records from construction on.
 class Recorder {
 public:
-    Recorder();
+    explicit Recorder(RecorderView view = RecorderView::Counting);
     ~Recorder();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
@@ -63,6 +74,8 @@ public:
     const CountingView& View() const { return FView; }
     CountingView& View() { return FView; }
     bool PortLost() const { return FEngine.PortLost(); }
+    // Null unless recording into the window.
+    const BenchWindow* Window() const { return FWindow.get(); }
 
 private:
     QTemporaryDir FFolder;
@@ -72,7 +85,8 @@ private:
     PosixFileSystem FFiles;
     LinuxSerialDevices FDevices;
     CountingView FView;
-    TCEngine FEngine; // last: its port goes before the devices it was opened from
+    TCEngine FEngine; // after the devices: its port goes before the devices it was opened from
+    std::unique_ptr<BenchWindow> FWindow; // last: it refers to the engine
 };
 
 } // namespace ostrel::bench

@@ -140,9 +140,15 @@ bool TCEngine::StartRecording() {
 void TCEngine::StopRecording() {
     FPortLost = false;
     FReconnectTimer.stop();
-    CloseLogFile();
-    if (FComm)
+    // The port closes first and what its reader had already taken in is handed over while
+    // the log is still open: a stop never drops a line that was read.
+    if (FComm) {
+        FStopping = true;
+        const auto stopped = qScopeGuard([this] { FStopping = false; });
         FComm->ClosePort();
+        FComm->DeliverPending();
+    }
+    CloseLogFile();
 }
 
 void TCEngine::ShowState() {
@@ -327,7 +333,7 @@ void TCEngine::SaveDoubleLog() {
 
 void TCEngine::HandleHangupRequest() {
     // A request that arrives after a stop, or a second one for the same loss, changes nothing.
-    if (FState == rsStopped || FPortLost || !FComm)
+    if (FState == rsStopped || FPortLost || FStopping || !FComm)
         return;
     FComm->ClosePort();
     FPortLost = true;

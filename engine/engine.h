@@ -109,6 +109,7 @@ private:
     QByteArray FReceivedText;
 
     bool FPortLost = false;
+    bool FStopping = false;
     QTimer FReconnectTimer;
 
     QByteArray FPendingLog;

@@ -4,6 +4,7 @@
 
 namespace ostrel {
 
+class AutoStartPlaces;
 class Clock;
 class NotifyArea;
 class ShellOpen;
@@ -18,6 +19,7 @@ struct FormServices {
     UserDialogs* Dialogs = nullptr;
     ShellOpen* Shell = nullptr;
     NotifyArea* Tray = nullptr;
+    AutoStartPlaces* AutoStart = nullptr;
 };
 
 } // namespace ostrel

@@ -52,8 +52,10 @@ void TMemo::AddLine(const QByteArray& bytes) {
     QScrollBar* bar = verticalScrollBar();
     const bool atBottom = bar->value() == bar->maximum();
     QTextCursor end(document());
-    end.movePosition(QTextCursor::End);
+    // Moved inside the edit block, the cursor does not lay out the line it lands on: a memo
+    // out of sight (the window in the tray) keeps no layout for any line, ~300 bytes each.
     end.beginEditBlock();
+    end.movePosition(QTextCursor::End);
     // Text the user typed after the last line end is a line of its own.
     if (end.positionInBlock() > 0)
         end.insertBlock();

@@ -94,8 +94,6 @@ void TfrmSetup::UpdateLogEnabled() {
     rgpLogName->setEnabled(stopped);
 }
 
-void TfrmSetup::UpdateAutoStart() {}
-
 void TfrmSetup::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous())

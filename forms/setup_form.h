@@ -18,6 +18,7 @@ class TCEngine;
 class TCheckGroupBox;
 class TfrmMain;
 class TRadioGroup;
+enum class AutoStartScope;
 enum class SetupSetting;
 
 // The settings dialog. Its controls hold the live settings while the program runs; the
@@ -62,7 +63,8 @@ public:
     void UpdateAnimateEnabled();
     void UpdateAutoStartEnabled(bool enabled);
     void UpdateLogEnabled();
-    // Registers or removes the program's start with the desktop session.
+    // Registers or removes the program's start with the desktop session; nothing without
+    // the autostart service. May raise: the steps made before stay made.
     virtual void UpdateAutoStart();
 
 protected:
@@ -85,6 +87,14 @@ private:
     // OK and "Применить": apply, register, save; an error is shown and ends the steps.
     void ApplyAndSave();
     void ShowPortDevice();
+
+    // The steps of UpdateAutoStart (setup_autostart.cpp).
+    void RegisterRunValue();
+    void RegisterStartupShortcut();
+    void WriteRunValue(AutoStartScope root);
+    void DeleteRunValue(AutoStartScope root);
+    void CreateStartupShortcut(int csidl);
+    void DeleteStartupShortcut(int csidl);
 
     QWidget* Control(SetupSetting setting) const;
     // The list's index for the serial component; its key's default while nothing is chosen.

@@ -33,6 +33,18 @@ public:
     using Exception::Exception;
 };
 
+// A Run value that cannot be set although its key opened.
+class ERegistryException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A shortcut file that the shell routines cannot load; the message is the system's text.
+class EOleSysError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // The system's text for an errno value, in the form shown to users.
 QString SystemErrorText(int error);
 

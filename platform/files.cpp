@@ -48,7 +48,7 @@ bool PosixFileSystem::DirectoryExists(const QString& path) const {
 }
 
 int PosixFileSystem::CreateDirectory(const QString& path) {
-    if (::mkdir(NativePath(path).constData(), 0777) == 0)
+    if (::mkdir(NativePath(path).constData(), PrivateFolderMode) == 0)
         return 0;
     return errno;
 }
@@ -60,8 +60,8 @@ bool PosixFileSystem::FileExists(const QString& path) const {
 
 bool PosixFileSystem::CreateNewFile(const QString& path, int* error) {
     // O_EXCL: a file that appears between the caller's test and this call keeps its content.
-    const int descriptor =
-        ::open(NativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int descriptor = ::open(NativePath(path).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, PrivateFileMode);
     if (descriptor == -1) {
         if (error)
             *error = errno;
@@ -115,7 +115,13 @@ void PosixFileSystem::WriteWholeFile(const QString& path, const QByteArray& data
     QSaveFile file(path);
     // A folder the user may write the file in but not create files in still works.
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    const bool created = !QFile::exists(path);
+    const bool opened = file.open(QIODevice::WriteOnly);
+    // A file that was there keeps its own permissions; a new one is private like the log.
+    if (opened && created)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ReadGroup);
+    if (!opened || file.write(data) != data.size() || !file.commit()) {
         throw EFileError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
     }

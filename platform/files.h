@@ -33,6 +33,11 @@ struct WriteResult {
     bool Ok() const { return Error == 0; }
 };
 
+// Call records are personal data: new log files and copies are for their owner and group
+// only (the umask may take more away).
+inline constexpr unsigned PrivateFileMode = 0640;
+inline constexpr unsigned PrivateFolderMode = 0750;
+
 // The file operations of the log: folders, creation without truncation, shared appends,
 // and whole-file replacement for copies.
 class FileSystem {

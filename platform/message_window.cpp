@@ -42,7 +42,8 @@ void QtMessageWindow::Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr
 
 void QtMessageWindow::Wake() {
     if (FWake == -1) {
-        QMetaObject::invokeMethod(this, [this] { DeliverNext(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { DeliverNext(); }, Qt::QueuedConnection);
         return;
     }
     const std::uint64_t one = 1;
@@ -50,24 +51,38 @@ void QtMessageWindow::Wake() {
     }
 }
 
+std::optional<WindowMessage> QtMessageWindow::TakeNext(bool* more) {
+    const std::lock_guard guard(FLock);
+    if (FQueue.empty())
+        return std::nullopt;
+    const WindowMessage message = FQueue.front();
+    FQueue.pop_front();
+    *more = !FQueue.empty();
+    return message;
+}
+
+void QtMessageWindow::DeliverAll() {
+    bool more = false;
+    while (const std::optional<WindowMessage> message = TakeNext(&more)) {
+        if (FDeliver)
+            FDeliver(*message);
+    }
+}
+
 void QtMessageWindow::DeliverNext() {
     std::uint64_t count;
     while (FWake != -1 && ::read(FWake, &count, sizeof count) == -1 && errno == EINTR) {
     }
-    WindowMessage message;
-    {
-        const std::lock_guard guard(FLock);
-        if (FQueue.empty())
-            return;
-        message = FQueue.front();
-        FQueue.pop_front();
-        // Woken again before the handler runs, so that a loop the handler itself runs (a
-        // message box) goes on delivering, as a window's messages do.
-        if (!FQueue.empty())
-            Wake();
-    }
+    bool more = false;
+    const std::optional<WindowMessage> message = TakeNext(&more);
+    if (!message)
+        return;
+    // Woken again before the handler runs, so that a loop the handler itself runs (a message
+    // box) goes on delivering, as a window's messages do.
+    if (more)
+        Wake();
     if (FDeliver)
-        FDeliver(message);
+        FDeliver(*message);
 }
 
 } // namespace ostrel

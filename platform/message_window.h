@@ -9,6 +9,7 @@ class QSocketNotifier;
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace ostrel {
 
@@ -37,10 +38,13 @@ public:
     ~QtMessageWindow() override;
 
     void Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+    // Hands every queued message to the handler now, in order.
+    void DeliverAll();
 
 private:
     void Wake();
     void DeliverNext();
+    std::optional<WindowMessage> TakeNext(bool* more);
 
     Handler FDeliver;
     Handler FDiscard;

@@ -140,9 +140,12 @@ public:
     std::unique_ptr<CommDevice> Open(const QString& portName, OpenError* error) override;
     // The device path a port name stands for; empty for a name that stands for none.
     QString DevicePath(const QString& portName) const;
+    // For this run only, every port name opens `device` (the settings file is not changed).
+    void SetEveryPort(const QString& device) { FEveryPort = device; }
 
 private:
     QString FSettingsFile;
+    QString FEveryPort;
     std::function<LineErrorCounter(int descriptor)> FCounters;
 };
 

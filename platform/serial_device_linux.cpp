@@ -794,10 +794,13 @@ LinuxSerialDevices::LinuxSerialDevices(QString settingsFile,
 QString LinuxSerialDevices::DevicePath(const QString& portName) const {
     for (int number = 1; number <= PortCount; ++number) {
         const QString key = QStringLiteral("COM%1").arg(number);
-        if (portName.compare(key, Qt::CaseInsensitive) == 0)
-            return TIniFile(FSettingsFile)
-                .ReadString(QStringLiteral("Devices"), key,
-                            QStringLiteral("/dev/ttyS%1").arg(number - 1));
+        if (portName.compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!FEveryPort.isEmpty())
+            return FEveryPort;
+        return TIniFile(FSettingsFile)
+            .ReadString(QStringLiteral("Devices"), key,
+                        QStringLiteral("/dev/ttyS%1").arg(number - 1));
     }
     return {};
 }

@@ -136,6 +136,10 @@ void TKestComm32::StopWriter() {
     FWriter.reset();
 }
 
+void TKestComm32::DeliverPending() {
+    FNotifyWindow->DeliverAll();
+}
+
 bool TKestComm32::SendBlock(LocalBlock block, std::uint32_t count) {
     if (!FWriter)
         return false;

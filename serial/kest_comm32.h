@@ -30,6 +30,7 @@ public:
 
     bool OpenPort() override;
     void ClosePort() override;
+    void DeliverPending() override;
     bool IsOpen() const { return FPortHandle != nullptr; }
 
     // Queues `count` bytes of `block` for the writer thread. False when no writer takes

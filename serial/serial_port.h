@@ -23,6 +23,8 @@ public:
     virtual bool OpenPort() = 0;
     // Stops whatever runs and closes the port; nothing when it is closed.
     virtual void ClosePort() = 0;
+    // Fires the events for everything the threads handed over and the owner has not had yet.
+    virtual void DeliverPending() {}
 
     TCommPort CommPort() const { return FCommPort; }
     void SetCommPort(TCommPort value) { FCommPort = value; }

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <utility>
+
 namespace ostrel::test {
 
 // A port that opens, refuses or fails on demand and delivers what the test hands it.
@@ -39,6 +41,16 @@ public:
     }
 
     void RequestHangup() const { FireRequestHangup(); }
+
+    // Chunks the reader took in but the owner has not had yet.
+    void DeliverPending() override {
+        for (const QByteArray& chunk : std::exchange(Pending, {}))
+            Deliver(chunk);
+        if (std::exchange(PendingHangup, false))
+            RequestHangup();
+    }
+    QByteArrayList Pending;
+    bool PendingHangup = false;
 
     OpenOutcome NextOpen = OpenOutcome::Opens;
     bool IsOpen = false;

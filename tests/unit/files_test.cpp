@@ -83,3 +83,36 @@ TEST(CodePage1251, EveryByteComesBackAndCyrillicReadsRight) {
 
 } // namespace
 } // namespace ostrel::test
+
+#include <sys/stat.h>
+
+namespace ostrel::test {
+namespace {
+
+mode_t ModeOf(const QString& path) {
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 0777;
+}
+
+TEST_F(FilesTest, NewLogsCopiesAndFoldersArePrivate) {
+    const mode_t previous = ::umask(0);
+    int error = 0;
+    const QString folder = dir.File(QStringLiteral("logs"));
+    ASSERT_EQ(files.CreateDirectory(folder), 0);
+    ASSERT_TRUE(files.CreateNewFile(folder + QStringLiteral("/a.log"), &error));
+    files.WriteWholeFile(folder + QStringLiteral("/a.txt"), "copy");
+    const QString shared = folder + QStringLiteral("/shared.txt");
+    WriteFile(shared, "before");
+    ::chmod(QFile::encodeName(shared).constData(), 0644);
+    files.WriteWholeFile(shared, "after");
+    ::umask(previous);
+
+    EXPECT_EQ(ModeOf(folder), mode_t(0750));
+    EXPECT_EQ(ModeOf(folder + QStringLiteral("/a.log")), mode_t(0640));
+    EXPECT_EQ(ModeOf(folder + QStringLiteral("/a.txt")), mode_t(0640));
+    EXPECT_EQ(ModeOf(shared), mode_t(0644)) << "a file that was there keeps its permissions";
+}
+
+} // namespace
+} // namespace ostrel::test

@@ -77,3 +77,20 @@ TEST_F(EngineTest, LinesLandAtTheEndWhenAnotherProgramWritesMeanwhile) {
 
 } // namespace
 } // namespace ostrel::test
+
+namespace ostrel::test {
+namespace {
+
+TEST_F(EngineTest, AStopWritesWhatThePortHadAlreadyReadAndIgnoresItsLastHangup) {
+    engine->ChangeState(3);
+    Receive("handled");
+    port->Pending = {"read just before the stop"};
+    port->PendingHangup = true;
+    engine->ChangeState(0);
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "handled\r\nread just before the stop\r\n");
+    EXPECT_FALSE(engine->PortLost());
+    EXPECT_EQ(engine->State(), rsStopped);
+}
+
+} // namespace
+} // namespace ostrel::test

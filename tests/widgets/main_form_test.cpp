@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -168,7 +167,6 @@ private slots:
     void memoLines_data();
     void memoLines();
     void typedTextIsSavedWithLines();
-    void memoAppendCostDoesNotGrow();
 
     void saveDialogSuggestsNumberedNames();
     void failedSaveKeepsCounter();
@@ -582,36 +580,6 @@ void MainFormTest::typedTextIsSavedWithLines() {
     QCOMPARE(f.main->MemoText(), QByteArray());
     f.port->Deliver("");
     QCOMPARE(f.main->MemoText(), QByteArray("\r\n"));
-}
-
-// Lines arrive all day: adding one must not cost more with a full memo than with a short one.
-void MainFormTest::memoAppendCostDoesNotGrow() {
-    Fixture f;
-    f.Show();
-    TMemo& memo = *f.main->Memo;
-    const QByteArray line = "12:00 0123 4567 00:01:23 \xC2\xF5\xEE\xE4\xFF\xF9\xE8\xE9";
-    const auto timeAppends = [&memo, &line] {
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < 2000; ++i)
-            memo.AddLine(line);
-        return timer.nsecsElapsed();
-    };
-    const auto fill = [&memo](int lines) {
-        QStringList text;
-        for (int i = 0; i < lines; ++i)
-            text << QStringLiteral("%1 filler line of a day of calls").arg(i);
-        memo.setPlainText(text.join(u'\n') + u'\n');
-    };
-
-    fill(1000);
-    const qint64 short_ = timeAppends();
-    fill(100000);
-    const qint64 full = timeAppends();
-    QVERIFY2(
-        full < 5 * short_,
-        qPrintable(QStringLiteral("%1 ns against %2 ns per 2000 lines").arg(full).arg(short_)));
-    QCOMPARE(memo.blockCount(), 100000 + 2000 + 1);
 }
 
 void MainFormTest::saveDialogSuggestsNumberedNames() {

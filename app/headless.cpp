@@ -1,0 +1,164 @@
+#include "headless.h"
+
+#include "app/options.h"
+#include "app/program_paths.h"
+#include "demo/demo_port.h"
+#include "engine/engine.h"
+#include "forms/setup_keys.h"
+#include "platform/clock.h"
+#include "platform/exception.h"
+#include "platform/files.h"
+#include "platform/ini_file.h"
+#include "platform/serial_device.h"
+#include "platform/single_instance.h"
+#include "platform/termination_signals.h"
+#include "serial/kest_comm32.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace ostrel {
+
+namespace {
+
+void Report(const QString& text) {
+    std::fprintf(stderr, "Ostrel: %s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+// The engine's view without a window: each change of the status is one line on standard
+// error, and the received lines are kept as the memo would keep them, for the day's copy.
+class HeadlessView final : public EngineView {
+public:
+    explicit HeadlessView(QString settingsFile) : FSettingsFile(std::move(settingsFile)) {}
+
+    void ShowStateText(const QString& text) override {
+        if (text != FShown)
+            Report(text);
+        FShown = text;
+    }
+    void ShowLogFileName(const QString&) override {}
+    void ShowPauseResume(const TPauseResumeLook&) override {}
+    void SetTrayHint(const QString&) override {}
+    void SetTrayIconIndex(int) override {}
+    void AddMemoLine(const QByteArray& line) override { FMemo += line + "\r\n"; }
+    QByteArray MemoText() const override { return FMemo; }
+    void ClearMemo() override { FMemo.clear(); }
+    bool DoubleLogEnabled() const override {
+        return ReadSetting(TIniFile(FSettingsFile), SetupKeyOf(SetupSetting::DoubleLog), {})
+            .toBool();
+    }
+    void ShowLogWriteFailure(const QString& message) override {
+        if (!message.isEmpty())
+            Report(message);
+        else if (FFailing)
+            Report(QStringLiteral("Запись log-файла возобновлена"));
+        FFailing = !message.isEmpty();
+    }
+
+private:
+    QString FSettingsFile;
+    QString FShown;
+    QByteArray FMemo;
+    bool FFailing = false;
+};
+
+// The line settings of section "Port"; an index outside its list gives the default.
+void ApplyPortSettings(TCEngine& engine, const QString& settingsFile) {
+    const TIniFile ini(settingsFile);
+    const auto index = [&ini](SetupSetting setting, int count) {
+        const SetupKey& key = SetupKeyOf(setting);
+        const int value = ReadSetting(ini, key, {}).toInt();
+        return std::uint8_t(value >= 0 && value < count ? value : key.Number);
+    };
+    engine.SetPortSettings(index(SetupSetting::PortSpeed, 13), index(SetupSetting::PortNumber, 4),
+                           index(SetupSetting::DataBits, 5), index(SetupSetting::PortParity, 5),
+                           index(SetupSetting::StopBits, 3));
+}
+
+// One copy per settings file, so two copies with two files can record two ports.
+QString InstanceName(const QString& settingsFile) {
+    const QFileInfo file(settingsFile);
+    const QString path = file.exists() ? file.canonicalFilePath() : file.absoluteFilePath();
+    return QStringLiteral("OstrelHeadless-") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+} // namespace
+
+int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramOptions& options) {
+    QCoreApplication application(argc, argv);
+
+    // Taken over before anything opens, so a stop during start-up is clean too.
+    std::function<void()> onTerminate;
+    TerminationSignals signalsHandler([&onTerminate](int) {
+        if (onTerminate)
+            onTerminate();
+    });
+
+    SingleInstance guard(InstanceName(paths.SettingsFile), {});
+    if (guard.GetRole() == SingleInstance::Role::Second) {
+        Report(QStringLiteral("another copy is already recording with %1").arg(paths.SettingsFile));
+        return 3;
+    }
+
+    LinuxSerialDevices devices(paths.SettingsFile);
+    std::unique_ptr<DemoPort> demo;
+    if (options.Demo) {
+        QString error;
+        demo = DemoPort::Open(&error);
+        if (!demo) {
+            Report(error);
+            return 1;
+        }
+        devices.SetEveryPort(demo->SlavePath());
+        demo->Play({});
+        Report(QStringLiteral("demo device %1").arg(demo->SlavePath()));
+    }
+
+    SystemClock clock;
+    PosixFileSystem files;
+    EngineEnvironment environment;
+    environment.SettingsFile = paths.SettingsFile;
+    environment.ProgramFolder = paths.ProgramFolder;
+    environment.Clock = &clock;
+    environment.Files = &files;
+    environment.CreatePort = [&devices] { return std::make_unique<TKestComm32>(devices); };
+    TCEngine engine(environment);
+    HeadlessView view(paths.SettingsFile);
+    engine.SetView(&view);
+    ApplyPortSettings(engine, paths.SettingsFile);
+
+    // As the window's close: the day's copy, then the stop (log and port closed).
+    onTerminate = [&] {
+        try {
+            engine.SaveDoubleLog();
+        } catch (const Exception& error) {
+            Report(error.Message());
+        }
+        engine.ChangeState(0);
+        engine.FreeComm();
+        QCoreApplication::quit();
+    };
+
+    try {
+        engine.ChangeState(3);
+    } catch (const Exception& error) {
+        Report(error.Message());
+        return 1;
+    }
+    if (engine.State() != rsStarted) {
+        Report(QStringLiteral("the recording could not start"));
+        return 1;
+    }
+    const int status = application.exec();
+    if (demo)
+        demo->Stop();
+    return status;
+}
+
+} // namespace ostrel

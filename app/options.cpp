@@ -1,0 +1,62 @@
+#include "options.h"
+
+#include "forms/app_info.h"
+
+#include <QCommandLineParser>
+
+#include <cstdio>
+
+namespace ostrel {
+
+OptionsOutcome ParseOptions(const QStringList& arguments, ProgramOptions& options) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Records everything that arrives on a serial port into daily log files."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and end."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and end."));
+    const QCommandLineOption config(
+        QStringLiteral("config"),
+        QStringLiteral("Use this settings file instead of ostrel.ini beside the program; the "
+                       "default log folder is then LogFiles/ beside it."),
+        QStringLiteral("file"));
+    const QCommandLineOption headless(
+        QStringLiteral("headless"),
+        QStringLiteral("Record without a window: start at once, report on standard error, "
+                       "stop on SIGTERM or SIGINT."));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Record from a built-in demo device that plays call records, instead "
+                       "of a real port (for this run only)."));
+    parser.addOptions({help, version, config, headless, demo});
+
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "Ostrel: %s\nTry 'ostrel --help'.\n", qPrintable(parser.errorText()));
+        return OptionsOutcome::Wrong;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "Ostrel: unexpected argument '%s'.\nTry 'ostrel --help'.\n",
+                     qPrintable(parser.positionalArguments().constFirst()));
+        return OptionsOutcome::Wrong;
+    }
+    if (parser.isSet(help)) {
+        // Parsed before any application object exists, so the parser cannot name the program.
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("ostrel"));
+        std::printf("%s", qPrintable(text));
+        options.ConfigFile = parser.value(config);
+        options.HelpShown = true;
+        return OptionsOutcome::Done;
+    }
+    if (parser.isSet(version)) {
+        std::printf("%s %s\n", AppName, AppVersion);
+        return OptionsOutcome::Done;
+    }
+    options.ConfigFile = parser.value(config);
+    options.Headless = parser.isSet(headless);
+    options.Demo = parser.isSet(demo);
+    return OptionsOutcome::Run;
+}
+
+} // namespace ostrel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ostrel {
+
+struct ProgramOptions {
+    QString ConfigFile; // empty: ostrel.ini beside the program
+    bool Headless = false;
+    bool Demo = false;
+    bool HelpShown = false; // the help was printed (the caller adds the settings file in use)
+};
+
+enum class OptionsOutcome {
+    Run,   // go on with the options
+    Done,  // help or version printed: end with status 0
+    Wrong, // the message says what is wrong: end with status 2
+};
+
+// `arguments` as the program got them, its own name first. Prints help, version and errors.
+OptionsOutcome ParseOptions(const QStringList& arguments, ProgramOptions& options);
+
+} // namespace ostrel

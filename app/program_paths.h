@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace ostrel {
+
+struct ProgramOptions;
+
+// Where the settings file is, and the folder the defaults lie below (with its trailing '/').
+struct ProgramPaths {
+    QString SettingsFile;
+    QString ProgramFolder;
+    QString ProgramPath;  // the executable
+    bool Portable = true; // beside the executable, as a program run from its own folder
+};
+
+// What the choice depends on, handed in so tests decide it.
+struct PathEnvironment {
+    QString Home;
+    QString XdgConfigHome; // empty: Home/.config
+    QString XdgDataHome;   // empty: Home/.local/share
+    std::function<bool(const QString& folder)> Writable;
+
+    static PathEnvironment OfThisProcess();
+};
+
+// With --config, that file and its folder. Otherwise beside the executable when its folder
+// holds an ostrel.ini or the user may write there; else the user's own places:
+// $XDG_CONFIG_HOME/ostrel/ostrel.ini, with the log folder below $XDG_DATA_HOME/ostrel/.
+ProgramPaths ResolvePaths(const ProgramOptions& options, const QString& executable,
+                          const PathEnvironment& environment = PathEnvironment::OfThisProcess());
+
+// Makes the folders a first start needs (the settings file's, the log folder's parent).
+void PreparePaths(const ProgramPaths& paths);
+
+} // namespace ostrel

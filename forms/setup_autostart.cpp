@@ -1,0 +1,118 @@
+// The autostart registration of the settings dialog: four places brought in line with
+// cgbAutoStart, rgpSource and rgpUser as they stand on screen.
+
+#include "setup_form.h"
+
+#include "controls/check_group_box.h"
+#include "controls/radio_group.h"
+#include "forms/app_info.h"
+#include "platform/autostart_places.h"
+#include "shell/win_shell.h"
+
+namespace ostrel {
+
+namespace {
+
+// The dialog's two folders: the common Startup folder and the user's.
+constexpr int CommonStartup = SpecialFolders[8].FolderId;
+constexpr int UserStartup = SpecialFolders[28].FolderId;
+
+QString Latin(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
+// Every step runs in turn; an error ends it there, and the steps before stay made.
+void TfrmSetup::UpdateAutoStart() {
+    if (!FServices.AutoStart)
+        return;
+    using enum AutoStartScope;
+    if (!cgbAutoStart->Checked()) {
+        DeleteRunValue(AllUsers);
+        DeleteRunValue(CurrentUser);
+        DeleteStartupShortcut(CommonStartup);
+        DeleteStartupShortcut(UserStartup);
+        return;
+    }
+    switch (rgpSource->ItemIndex()) {
+    case 0: // "Системный реестр"
+        DeleteStartupShortcut(CommonStartup);
+        DeleteStartupShortcut(UserStartup);
+        RegisterRunValue();
+        break;
+    case 1: // "Меню автозагрузки"
+        DeleteRunValue(AllUsers);
+        DeleteRunValue(CurrentUser);
+        RegisterStartupShortcut();
+        break;
+    default: // no source chosen: nothing changes
+        break;
+    }
+}
+
+void TfrmSetup::RegisterRunValue() {
+    using enum AutoStartScope;
+    switch (rgpUser->ItemIndex()) {
+    case 0: // "Всех пользователей"
+        DeleteRunValue(CurrentUser);
+        WriteRunValue(AllUsers);
+        break;
+    case 1: // "Текущего пользователя"
+        DeleteRunValue(AllUsers);
+        WriteRunValue(CurrentUser);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmSetup::RegisterStartupShortcut() {
+    switch (rgpUser->ItemIndex()) {
+    case 0:
+        DeleteStartupShortcut(UserStartup);
+        CreateStartupShortcut(CommonStartup);
+        break;
+    case 1:
+        DeleteStartupShortcut(CommonStartup);
+        CreateStartupShortcut(UserStartup);
+        break;
+    default:
+        break;
+    }
+}
+
+// A place the user may not write is left alone without a message.
+void TfrmSetup::WriteRunValue(AutoStartScope root) {
+    AutoStartPlaces& places = *FServices.AutoStart;
+    if (places.OpenRunKey(root))
+        places.WriteRunValue(root, Latin(AppName), FServices.ProgramPath);
+}
+
+void TfrmSetup::DeleteRunValue(AutoStartScope root) {
+    AutoStartPlaces& places = *FServices.AutoStart;
+    if (places.OpenRunKey(root))
+        places.DeleteRunValue(root, Latin(AppName));
+}
+
+// A first shortcut to the bare name, then every field written over it.
+void TfrmSetup::CreateStartupShortcut(int csidl) {
+    AutoStartPlaces& places = *FServices.AutoStart;
+    const QString file = CreateShortcutFile(places, Latin(AppName), QString(), csidl);
+    TShellLinkInfo info;
+    info.TargetPath = FServices.ProgramPath;
+    info.Description = Latin(AppTitle);
+    info.WorkingDirectory = FServices.ProgramFolder;
+    info.IconPath = FServices.ProgramPath;
+    WriteShortcutInfo(places, file, info);
+}
+
+void TfrmSetup::DeleteStartupShortcut(int csidl) {
+    AutoStartPlaces& places = *FServices.AutoStart;
+    const QString folder = SpecialFolderPath(places, csidl, false);
+    // A folder with no counterpart: nothing is deleted anywhere else.
+    if (!folder.isEmpty())
+        places.DeleteShortcut(folder + u'/' + Latin(AppName) + Latin(ShortcutExtension));
+}
+
+} // namespace ostrel

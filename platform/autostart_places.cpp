@@ -1,0 +1,168 @@
+#include "autostart_places.h"
+
+#include "platform/exception.h"
+#include "platform/files.h"
+#include "platform/systemd_unit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace ostrel {
+
+namespace {
+
+constexpr char DesktopExtension[] = ".desktop";
+
+QString HomeFolder() {
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty())
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QFile::decodeName(found->pw_dir);
+    return QDir::homePath();
+}
+
+// The unit of a Run value; empty for a name that could reach outside the unit folder.
+QString UnitFileName(const QString& name) {
+    const bool plain = !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c.unicode() < 0x80 && c.isLetterOrNumber()) || c == u'_' || c == u'-';
+    });
+    return plain ? name.toLower() + QStringLiteral(".service") : QString();
+}
+
+bool RemoveEntry(const QString& path) {
+    // Never a folder: unlink removes files and links only, and a link, not what it names.
+    return ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
+// A temporary file renamed over the entry, so that a crash never leaves half an entry.
+bool WriteWhole(const QString& path, const QByteArray& text) {
+    // QSaveFile writes through a symbolic link; the link itself is replaced instead.
+    if (QFileInfo(path).isSymLink() && !RemoveEntry(path))
+        return false;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+}
+
+bool ReplaceLink(const QString& link, const QString& target) {
+    const QByteArray path = QFile::encodeName(link);
+    if (::unlink(path.constData()) != 0 && errno != ENOENT)
+        return false;
+    return ::symlink(QFile::encodeName(target).constData(), path.constData()) == 0;
+}
+
+} // namespace
+
+AutoStartPlaces::AutoStartPlaces(const QString& userConfig, const QString& systemConfig)
+    : FUserConfig(QDir::cleanPath(userConfig)), FSystemConfig(QDir::cleanPath(systemConfig)) {}
+
+AutoStartPlaces AutoStartPlaces::ForThisUser() {
+    // The XDG rule: a relative XDG_CONFIG_HOME is ignored.
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!QDir::isAbsolutePath(config))
+        config = HomeFolder() + QStringLiteral("/.config");
+    return {config, QStringLiteral("/etc")};
+}
+
+QString AutoStartPlaces::Root(AutoStartScope scope) const {
+    return scope == AutoStartScope::AllUsers ? FSystemConfig : FUserConfig;
+}
+
+QString AutoStartPlaces::StartupFolder(AutoStartScope scope) const {
+    return Root(scope) + (scope == AutoStartScope::AllUsers ? QStringLiteral("/xdg/autostart")
+                                                            : QStringLiteral("/autostart"));
+}
+
+QString AutoStartPlaces::UnitFolder(AutoStartScope scope) const {
+    return Root(scope) + QStringLiteral("/systemd/user");
+}
+
+bool AutoStartPlaces::MayWrite(const QString& folder) const {
+    QString existing = QDir::cleanPath(folder);
+    while (!QFileInfo::exists(existing) && !QFileInfo(existing).isSymLink()) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            return false;
+        existing = parent;
+    }
+    // A file where a folder should be can never hold one.
+    return QFileInfo(existing).isDir() &&
+           ::access(QFile::encodeName(existing).constData(), W_OK | X_OK) == 0;
+}
+
+bool AutoStartPlaces::OpenRunKey(AutoStartScope scope) const {
+    return MayWrite(UnitFolder(scope));
+}
+
+void AutoStartPlaces::WriteRunValue(AutoStartScope scope, const QString& name,
+                                    const QString& program) {
+    const QString unit = UnitFileName(name);
+    const std::optional<QString> execStart = SystemdExecStart(program);
+    const QString folder = UnitFolder(scope);
+    const QString wants = folder + u'/' + QString::fromLatin1(GraphicalSessionWants);
+    // The unit before its link, so that the link never names a missing unit.
+    const bool written =
+        !unit.isEmpty() && execStart && QDir().mkpath(wants) &&
+        WriteWhole(folder + u'/' + unit, GraphicalSessionUnitText(name, *execStart)) &&
+        ReplaceLink(wants + u'/' + unit, QStringLiteral("../") + unit);
+    if (!written)
+        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
+}
+
+bool AutoStartPlaces::DeleteRunValue(AutoStartScope scope, const QString& name) {
+    const QString unit = UnitFileName(name);
+    if (unit.isEmpty())
+        return false;
+    const QString folder = UnitFolder(scope);
+    const bool link =
+        RemoveEntry(folder + u'/' + QString::fromLatin1(GraphicalSessionWants) + u'/' + unit);
+    const bool file = RemoveEntry(folder + u'/' + unit);
+    return link || file;
+}
+
+bool AutoStartPlaces::SaveShortcut(const QString& path, const ShortcutFields& fields) {
+    const QFileInfo file(path);
+    return QDir().mkpath(file.absolutePath()) &&
+           WriteWhole(path, DesktopEntryText(file.completeBaseName(), fields));
+}
+
+QByteArray AutoStartPlaces::LoadShortcut(const QString& path) const {
+    FileHandle file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!file.IsOpen())
+        throw EOleSysError(SystemErrorText(errno));
+    QByteArray text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(file.Descriptor(), buffer, sizeof buffer);
+        if (count > 0)
+            text.append(buffer, count);
+        else if (count == 0)
+            return text;
+        else if (errno != EINTR)
+            throw EOleSysError(SystemErrorText(errno));
+    }
+}
+
+bool AutoStartPlaces::DeleteShortcut(const QString& path) {
+    const QFileInfo file(path);
+    const QString folder = QDir::cleanPath(file.absolutePath());
+    const bool startup = folder == StartupFolder(AutoStartScope::AllUsers) ||
+                         folder == StartupFolder(AutoStartScope::CurrentUser);
+    return startup && file.fileName().endsWith(QLatin1String(DesktopExtension)) &&
+           RemoveEntry(path);
+}
+
+} // namespace ostrel

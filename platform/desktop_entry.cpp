@@ -1,0 +1,69 @@
+#include "desktop_entry.h"
+
+#include <QDir>
+#include <QStringList>
+
+namespace ostrel {
+
+namespace {
+
+// The Exec key's quoting: inside double quotes these four take a backslash.
+QString ExecQuoted(const QString& program) {
+    QString quoted(u'"');
+    for (const QChar c : program) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    return quoted + u'"';
+}
+
+// The escapes of every string value, applied over the Exec quoting: a quoted backslash is
+// therefore written as four.
+QString StringEscaped(const QString& value) {
+    QString escaped;
+    for (qsizetype index = 0; index < value.size(); ++index) {
+        const QChar c = value[index];
+        if (c == u'\\')
+            escaped += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (c == u'\t')
+            escaped += QStringLiteral("\\t");
+        else if (c == u'\r')
+            escaped += QStringLiteral("\\r");
+        else if (c == u' ' && index == 0) // readers drop the spaces after '='
+            escaped += QStringLiteral("\\s");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+} // namespace
+
+QByteArray DesktopEntryText(const QString& name, const ShortcutFields& fields) {
+    QString exec = ExecQuoted(fields.TargetPath);
+    if (!fields.Arguments.isEmpty())
+        exec += u' ' + fields.Arguments;
+    // A shortcut has no field codes: every '%' is a literal one.
+    exec.replace(u'%', QStringLiteral("%%"));
+
+    QStringList lines{QStringLiteral("[Desktop Entry]"), QStringLiteral("Type=Application"),
+                      QStringLiteral("Name=") + StringEscaped(name),
+                      QStringLiteral("Exec=") + StringEscaped(exec)};
+    const auto add = [&lines](const char* key, const QString& value) {
+        if (!value.isEmpty())
+            lines << QString::fromLatin1(key) + u'=' + StringEscaped(value);
+    };
+    add("Path", fields.WorkingDirectory);
+    add("Icon", fields.IconPath);
+    add("Comment", fields.Description);
+    if (QDir::isAbsolutePath(fields.TargetPath))
+        lines << QStringLiteral("X-GNOME-Autostart-enabled=true");
+    else
+        lines << QStringLiteral("Hidden=true");
+    return (lines.join(u'\n') + u'\n').toUtf8();
+}
+
+} // namespace ostrel

@@ -1,0 +1,62 @@
+#include "win_shell.h"
+
+#include "platform/autostart_places.h"
+
+#include <QDir>
+
+namespace ostrel {
+
+namespace {
+
+constexpr int CsidlStartup = 7;
+constexpr int CsidlCommonStartup = 24;
+
+// The target's file name with its extension replaced by the shortcut's, or that added.
+QString ShortcutName(const QString& target) {
+    QString name = target.mid(target.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    return name + QLatin1String(ShortcutExtension);
+}
+
+} // namespace
+
+QString SpecialFolderPath(const AutoStartPlaces& places, int csidl, bool create) {
+    QString path;
+    if (csidl == CsidlStartup)
+        path = places.StartupFolder(AutoStartScope::CurrentUser);
+    else if (csidl == CsidlCommonStartup)
+        path = places.StartupFolder(AutoStartScope::AllUsers);
+    if (create && !path.isEmpty())
+        QDir().mkpath(path);
+    return path;
+}
+
+QString CreateShortcutFile(AutoStartPlaces& places, const QString& target,
+                           const QString& description, int csidl) {
+    const QString folder = SpecialFolderPath(places, csidl, false);
+    // Never a shortcut outside the folder asked for.
+    if (folder.isEmpty())
+        return {};
+    ShortcutFields link;
+    link.TargetPath = target;
+    link.Description = description;
+    const QString path = folder + u'/' + ShortcutName(target);
+    places.SaveShortcut(path, link);
+    return path;
+}
+
+void WriteShortcutInfo(AutoStartPlaces& places, const QString& path, const TShellLinkInfo& info) {
+    places.LoadShortcut(path);
+    // Resolving has no counterpart: a desktop entry names its target by path only.
+    ShortcutFields link;
+    link.TargetPath = info.TargetPath;
+    link.Arguments = info.Arguments;
+    link.Description = info.Description;
+    link.WorkingDirectory = info.WorkingDirectory;
+    link.IconPath = info.IconPath;
+    places.SaveShortcut(path, link);
+}
+
+} // namespace ostrel

@@ -1,0 +1,365 @@
+#include "platform/autostart_places.h"
+#include "platform/exception.h"
+#include "shell/win_shell.h"
+#include "support/autostart_readers.h"
+#include "support/temp_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <set>
+
+// Readable failures: gtest finds these beside QString.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace ostrel::test {
+namespace {
+
+using enum AutoStartScope;
+
+// Odd but possible program paths, relative to a folder of the test.
+const char* const OddProgramNames[] = {
+    "Program Files/ostrel", "50% off/ostrel %t %h", "a$HOME/$$b ${PATH}", "x;y/ostrel; touch pwned",
+    "tick`id`/ostrel",      "k=v/ostrel",           "Программы/острел",
+};
+// Startable from a desktop entry only: systemd refuses these in a program's name.
+const char* const DesktopOnlyProgramNames[] = {
+    "say \"hi\"/ostrel", "it's/ostrel",        "back\\slash/\\\\ostrel",
+    "dollar\\$x/ostrel", "line\nbreak/ostrel",
+};
+
+void MakeExecutable(const QString& path) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    WriteFile(path, "#!/bin/sh\nexit 0\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ExeGroup | QFile::ExeOther));
+}
+
+struct ToolRun {
+    int ExitCode = -1;
+    QString Output;
+};
+
+// Runs a checker the machine may lack; nothing when it is not installed.
+std::optional<ToolRun> RunIfInstalled(const QString& tool, const QStringList& arguments) {
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty())
+        return std::nullopt;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return ToolRun{-1, QStringLiteral("timed out")};
+    return ToolRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                   QString::fromUtf8(process.readAll())};
+}
+
+class AutoStartTest : public ::testing::Test {
+protected:
+    QString UserConfig() const { return dir.File(QStringLiteral("home/.config")); }
+    QString SystemConfig() const { return dir.File(QStringLiteral("etc")); }
+    QString UserUnits() const { return UserConfig() + QStringLiteral("/systemd/user"); }
+    QString UserLink() const {
+        return UserUnits() + QStringLiteral("/graphical-session.target.wants/ostrel.service");
+    }
+
+    TempDir dir;
+    AutoStartPlaces places{UserConfig(), SystemConfig()};
+};
+
+// Sets an environment variable for the test's time only.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const std::optional<QByteArray>& value)
+        : FName(name),
+          FOld(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
+                                               : std::nullopt) {
+        Set(value);
+    }
+    ~EnvironmentVariable() { Set(FOld); }
+
+private:
+    void Set(const std::optional<QByteArray>& value) const {
+        if (value)
+            qputenv(FName, *value);
+        else
+            qunsetenv(FName);
+    }
+    const char* FName;
+    std::optional<QByteArray> FOld;
+};
+
+TEST(AutoStartPlacesRootsTest, TheUsersComeFromXdgConfigHomeOrHome) {
+    EnvironmentVariable home("HOME", "/home/operator");
+    struct Case {
+        std::optional<QByteArray> xdg;
+        QString config;
+    };
+    for (const Case& row :
+         {Case{"/srv/cfg", "/srv/cfg"}, Case{std::nullopt, "/home/operator/.config"},
+          Case{"", "/home/operator/.config"}, Case{"relative/cfg", "/home/operator/.config"}}) {
+        SCOPED_TRACE(row.xdg.value_or("<unset>").toStdString());
+        EnvironmentVariable xdg("XDG_CONFIG_HOME", row.xdg);
+        const AutoStartPlaces places = AutoStartPlaces::ForThisUser();
+        EXPECT_EQ(places.StartupFolder(CurrentUser), row.config + "/autostart");
+        EXPECT_EQ(places.UnitFolder(CurrentUser), row.config + "/systemd/user");
+        EXPECT_EQ(places.StartupFolder(AllUsers), QStringLiteral("/etc/xdg/autostart"));
+        EXPECT_EQ(places.UnitFolder(AllUsers), QStringLiteral("/etc/systemd/user"));
+    }
+}
+
+TEST_F(AutoStartTest, RunValueStartsExactlyTheProgram) {
+    for (const char* name : OddProgramNames) {
+        SCOPED_TRACE(name);
+        const QString program = dir.File(QStringLiteral("bin/") + QString::fromUtf8(name));
+        MakeExecutable(program);
+        ASSERT_TRUE(places.OpenRunKey(CurrentUser));
+        places.WriteRunValue(CurrentUser, QStringLiteral("Ostrel"), program);
+
+        const QString unitPath = UserUnits() + QStringLiteral("/ostrel.service");
+        const QByteArray unit = ReadFile(unitPath);
+        const auto value = [&unit](const char* section, const char* key) {
+            return UnitFileValue(unit, QString::fromLatin1(section), QString::fromLatin1(key));
+        };
+        const std::optional<QString> execStart = value("Service", "ExecStart");
+        ASSERT_TRUE(execStart);
+        EXPECT_EQ(SystemdCommandWords(*execStart), QStringList{program})
+            << execStart->toStdString();
+        EXPECT_EQ(value("Unit", "Description"), QStringLiteral("Ostrel"));
+        EXPECT_EQ(value("Unit", "PartOf"), QStringLiteral("graphical-session.target"));
+        EXPECT_EQ(value("Unit", "After"), QStringLiteral("graphical-session.target"));
+        EXPECT_EQ(value("Install", "WantedBy"), QStringLiteral("graphical-session.target"));
+        EXPECT_EQ(LinkText(UserLink()), "../ostrel.service");
+
+        // systemd's own reading, where the machine has it: it also checks the file is there.
+        if (const auto verified =
+                RunIfInstalled(QStringLiteral("systemd-analyze"),
+                               {QStringLiteral("verify"), QStringLiteral("--man=no"),
+                                QStringLiteral("--generators=no"), unitPath})) {
+            EXPECT_EQ(verified->ExitCode, 0) << verified->Output.toStdString();
+        }
+    }
+}
+
+TEST_F(AutoStartTest, RunValueRefusesAProgramSystemdCannotStart) {
+    QStringList programs{QStringLiteral("ostrel"), QStringLiteral("-/ostrel"),
+                         dir.File(QStringLiteral("tab\there/ostrel"))};
+    for (const char* name : DesktopOnlyProgramNames)
+        programs << dir.File(QStringLiteral("bin/") + QString::fromUtf8(name));
+    for (const QString& program : programs) {
+        SCOPED_TRACE(program.toStdString());
+        try {
+            places.WriteRunValue(CurrentUser, QStringLiteral("Ostrel"), program);
+            ADD_FAILURE() << "no error";
+        } catch (const ERegistryException& error) {
+            EXPECT_EQ(error.Message(), QStringLiteral("Failed to set data for 'Ostrel'"));
+        }
+        // Nothing that could start another file.
+        EXPECT_EQ(EntriesBelow(UserConfig()), std::set<QString>{});
+    }
+}
+
+// Other programs' entries under the same names go; their other files, and what their links
+// name, stay.
+TEST_F(AutoStartTest, OnlyTheProgramsOwnNamesAreReplacedOrDeleted) {
+    const QString wants = UserUnits() + QStringLiteral("/graphical-session.target.wants");
+    const QString autostart = UserConfig() + QStringLiteral("/autostart");
+    ASSERT_TRUE(QDir().mkpath(wants));
+    ASSERT_TRUE(QDir().mkpath(autostart));
+    const QString victim = dir.File(QStringLiteral("victim"));
+    WriteFile(victim, "not ours");
+    ASSERT_TRUE(QFile::link(victim, UserUnits() + QStringLiteral("/ostrel.service")));
+    ASSERT_TRUE(QFile::link(victim, autostart + QStringLiteral("/Ostrel.desktop")));
+    WriteFile(UserUnits() + QStringLiteral("/other.service"), "[Service]\n");
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("../other.service"), wants + QStringLiteral("/other.service")));
+    WriteFile(autostart + QStringLiteral("/Other.desktop"), "[Desktop Entry]\n");
+    const std::set<QString> others{"systemd/user/other.service",
+                                   "systemd/user/graphical-session.target.wants/other.service",
+                                   "autostart/Other.desktop"};
+
+    const QString program = dir.File(QStringLiteral("bin/ostrel"));
+    places.WriteRunValue(CurrentUser, QStringLiteral("Ostrel"), program);
+    ShortcutFields fields;
+    fields.TargetPath = program;
+    ASSERT_TRUE(places.SaveShortcut(autostart + QStringLiteral("/Ostrel.desktop"), fields));
+    EXPECT_EQ(ReadFile(victim), "not ours");
+    EXPECT_FALSE(QFileInfo(UserUnits() + QStringLiteral("/ostrel.service")).isSymLink());
+
+    EXPECT_TRUE(places.DeleteRunValue(CurrentUser, QStringLiteral("Ostrel")));
+    EXPECT_TRUE(places.DeleteShortcut(autostart + QStringLiteral("/Ostrel.desktop")));
+    EXPECT_EQ(EntriesBelow(UserConfig()), others);
+    EXPECT_FALSE(places.DeleteRunValue(CurrentUser, QStringLiteral("Ostrel")));
+
+    // Names that are not the program's own, or lie outside the Startup folders, are refused.
+    EXPECT_FALSE(places.DeleteRunValue(CurrentUser, QStringLiteral("../other")));
+    EXPECT_FALSE(places.DeleteShortcut(victim));
+    EXPECT_FALSE(places.DeleteShortcut(autostart + QStringLiteral("/../victim.desktop")));
+    WriteFile(dir.File(QStringLiteral("victim.desktop")), "x");
+    EXPECT_FALSE(places.DeleteShortcut(dir.File(QStringLiteral("victim.desktop"))));
+    EXPECT_EQ(EntriesBelow(UserConfig()), others);
+    EXPECT_EQ(ReadFile(victim), "not ours");
+}
+
+TEST_F(AutoStartTest, PlacesThatCannotBeWritten) {
+    // Missing folders are made; a file where a folder should be can never hold one.
+    EXPECT_TRUE(places.MayWrite(dir.File(QStringLiteral("not/yet/there"))));
+    WriteFile(SystemConfig(), "a file, not a folder");
+    EXPECT_FALSE(places.MayWrite(SystemConfig() + QStringLiteral("/systemd/user")));
+    EXPECT_FALSE(places.OpenRunKey(AllUsers));
+    EXPECT_TRUE(places.OpenRunKey(CurrentUser));
+
+    // The key opens, but the unit or its link cannot be written.
+    const QString program = dir.File(QStringLiteral("bin/ostrel"));
+    for (const QString& blocked :
+         {UserUnits() + QStringLiteral("/ostrel.service/"), UserLink() + u'/'}) {
+        SCOPED_TRACE(blocked.toStdString());
+        ASSERT_TRUE(QDir().mkpath(blocked));
+        ASSERT_TRUE(places.OpenRunKey(CurrentUser));
+        try {
+            places.WriteRunValue(CurrentUser, QStringLiteral("Ostrel"), program);
+            ADD_FAILURE() << "no error";
+        } catch (const ERegistryException& error) {
+            EXPECT_EQ(error.Message(), QStringLiteral("Failed to set data for 'Ostrel'"));
+        }
+        // A folder under the program's name is never removed.
+        places.DeleteRunValue(CurrentUser, QStringLiteral("Ostrel"));
+        EXPECT_TRUE(QFileInfo(blocked).isDir());
+        ASSERT_TRUE(QDir(blocked).removeRecursively());
+    }
+}
+
+TEST_F(AutoStartTest, OnlyTheStartupFoldersHavePaths) {
+    std::set<int> ids;
+    for (const TSpecialFolderInfo& folder : SpecialFolders) {
+        SCOPED_TRACE(folder.FolderName);
+        ids.insert(folder.FolderId);
+        const QString expected = folder.FolderId == 7    ? UserConfig() + "/autostart"
+                                 : folder.FolderId == 24 ? SystemConfig() + "/xdg/autostart"
+                                                         : QString();
+        EXPECT_EQ(SpecialFolderPath(places, folder.FolderId, false), expected);
+        EXPECT_EQ(SpecialFolderPath(places, folder.FolderId, true), expected);
+        EXPECT_EQ(QFileInfo(expected).isDir(), !expected.isEmpty());
+    }
+    EXPECT_EQ(ids.size(), SpecialFolders.size());
+    EXPECT_STREQ(SpecialFolders[8].FolderName, "Common Startup");
+    EXPECT_EQ(SpecialFolders[8].FolderId, 24);
+    EXPECT_STREQ(SpecialFolders[28].FolderName, "Startup");
+    EXPECT_EQ(SpecialFolders[28].FolderId, 7);
+    EXPECT_EQ(EntriesBelow(dir.Path()), std::set<QString>{});
+}
+
+TEST_F(AutoStartTest, ShortcutFileIsNamedAfterTheTarget) {
+    const QString autostart = UserConfig() + QStringLiteral("/autostart/");
+    struct Case {
+        const char* target;
+        const char* file;
+        bool started; // a bare name would be looked up in PATH: such an entry is hidden
+    };
+    for (const Case& row : {Case{"Ostrel", "Ostrel.desktop", false},
+                            Case{"/opt/ats/ostrel.bin", "ostrel.desktop", true},
+                            Case{"/opt/ats.d/ostrel", "ostrel.desktop", true}}) {
+        SCOPED_TRACE(row.target);
+        const QString path = CreateShortcutFile(places, QString::fromUtf8(row.target),
+                                                QStringLiteral("Журнал АТС"), 7);
+        EXPECT_EQ(path, autostart + row.file);
+        const QByteArray entry = ReadFile(path);
+        const std::optional<QString> exec = DesktopEntryValue(entry, QStringLiteral("Exec"));
+        ASSERT_TRUE(exec);
+        EXPECT_EQ(DesktopExecArguments(*exec), QStringList{QString::fromUtf8(row.target)});
+        EXPECT_EQ(DesktopEntryValue(entry, QStringLiteral("Comment")),
+                  QStringLiteral("Журнал АТС"));
+        EXPECT_EQ(DesktopEntryValue(entry, QStringLiteral("Hidden")).has_value(), !row.started);
+        ASSERT_TRUE(QFile::remove(path));
+    }
+
+    // A folder with no counterpart: nothing is written anywhere.
+    EXPECT_EQ(CreateShortcutFile(places, QStringLiteral("Ostrel"), QString(), 16), QString());
+    EXPECT_EQ(EntriesBelow(dir.Path()), std::set<QString>{});
+}
+
+TEST_F(AutoStartTest, WrittenShortcutStartsExactlyTheTarget) {
+    QStringList names;
+    for (const char* name : OddProgramNames)
+        names << QString::fromUtf8(name);
+    for (const char* name : DesktopOnlyProgramNames)
+        names << QString::fromUtf8(name);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        TShellLinkInfo info;
+        info.TargetPath = dir.File(QStringLiteral("bin/") + name);
+        info.Description = QStringLiteral("Ostrel");
+        info.WorkingDirectory = QFileInfo(info.TargetPath).path() + u'/';
+        info.IconPath = info.TargetPath;
+        const QString path = CreateShortcutFile(places, QStringLiteral("Ostrel"), QString(), 24);
+        WriteShortcutInfo(places, path, info);
+
+        const QByteArray entry = ReadFile(path);
+        const auto value = [&entry](const char* key) {
+            return DesktopEntryValue(entry, QString::fromLatin1(key));
+        };
+        const std::optional<QString> exec = value("Exec");
+        ASSERT_TRUE(exec) << entry.toStdString();
+        EXPECT_EQ(DesktopExecArguments(*exec), QStringList{info.TargetPath}) << entry.toStdString();
+        EXPECT_EQ(value("Type"), QStringLiteral("Application"));
+        EXPECT_EQ(value("Name"), QStringLiteral("Ostrel"));
+        EXPECT_EQ(value("Path"), info.WorkingDirectory);
+        EXPECT_EQ(value("Icon"), info.TargetPath);
+        EXPECT_EQ(value("Comment"), QStringLiteral("Ostrel"));
+        EXPECT_EQ(value("Hidden"), std::nullopt);
+        EXPECT_EQ(value("X-GNOME-Autostart-enabled"), QStringLiteral("true"));
+        if (const auto validated =
+                RunIfInstalled(QStringLiteral("desktop-file-validate"), {path})) {
+            EXPECT_EQ(validated->ExitCode, 0) << validated->Output.toStdString();
+        }
+    }
+    EXPECT_EQ(EntriesBelow(SystemConfig()), std::set<QString>{"xdg/autostart/Ostrel.desktop"});
+
+    // Arguments follow the target as a command line of the Exec key's own quoting.
+    TShellLinkInfo info;
+    info.TargetPath = QStringLiteral("/opt/ostrel");
+    info.Arguments = QStringLiteral("--port \"COM 1\"");
+    const QString path = CreateShortcutFile(places, QStringLiteral("Ostrel"), QString(), 7);
+    WriteShortcutInfo(places, path, info);
+    const std::optional<QString> exec = DesktopEntryValue(ReadFile(path), QStringLiteral("Exec"));
+    ASSERT_TRUE(exec);
+    EXPECT_EQ(DesktopExecArguments(*exec), (QStringList{"/opt/ostrel", "--port", "COM 1"}));
+}
+
+TEST_F(AutoStartTest, ShortcutThatCannotBeLoadedRaisesTheSystemsText) {
+    TShellLinkInfo info;
+    info.TargetPath = dir.File(QStringLiteral("bin/ostrel"));
+    const auto raised = [&](const QString& path) {
+        try {
+            WriteShortcutInfo(places, path, info);
+        } catch (const EOleSysError& error) {
+            return error.Message();
+        }
+        return QStringLiteral("no error");
+    };
+    EXPECT_EQ(raised(UserConfig() + QStringLiteral("/autostart/Ostrel.desktop")),
+              SystemErrorText(ENOENT));
+    // No counterpart: the empty path loads nothing and writes nothing.
+    EXPECT_EQ(raised(CreateShortcutFile(places, QStringLiteral("Ostrel"), QString(), 0)),
+              SystemErrorText(ENOENT));
+    EXPECT_EQ(EntriesBelow(dir.Path()), std::set<QString>{});
+
+    // A Startup folder that cannot be written: the first save fails unnoticed, the load not.
+    WriteFile(SystemConfig(), "a file, not a folder");
+    const QString path = CreateShortcutFile(places, QStringLiteral("Ostrel"), QString(), 24);
+    EXPECT_EQ(path, SystemConfig() + QStringLiteral("/xdg/autostart/Ostrel.desktop"));
+    EXPECT_EQ(raised(path), SystemErrorText(ENOTDIR));
+    EXPECT_EQ(EntriesBelow(dir.Path()), std::set<QString>{"etc"});
+}
+
+} // namespace
+} // namespace ostrel::test

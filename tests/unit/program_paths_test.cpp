@@ -1,0 +1,68 @@
+#include "app/options.h"
+#include "app/program_paths.h"
+#include "support/temp_dir.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace ostrel::test {
+namespace {
+
+class ProgramPathsTest : public ::testing::Test {
+protected:
+    ProgramPathsTest() {
+        environment.Home = dir.File(QStringLiteral("home"));
+        environment.Writable = [this](const QString&) { return programFolderWritable; };
+        QDir().mkpath(dir.File(QStringLiteral("bin")));
+    }
+    QString Executable() const { return dir.File(QStringLiteral("bin/ostrel")); }
+
+    TempDir dir;
+    PathEnvironment environment;
+    bool programFolderWritable = true;
+    ProgramOptions options;
+};
+
+TEST_F(ProgramPathsTest, AWritableProgramFolderKeepsEverythingBesideTheProgram) {
+    const ProgramPaths paths = ResolvePaths(options, Executable(), environment);
+    EXPECT_TRUE(paths.Portable);
+    EXPECT_EQ(paths.SettingsFile, dir.File(QStringLiteral("bin/ostrel.ini")));
+    EXPECT_EQ(paths.ProgramFolder, dir.File(QStringLiteral("bin/")));
+}
+
+TEST_F(ProgramPathsTest, ASettingsFileBesideAReadOnlyProgramStillMakesItPortable) {
+    programFolderWritable = false;
+    WriteFile(dir.File(QStringLiteral("bin/ostrel.ini")), "[Log]\n");
+    EXPECT_TRUE(ResolvePaths(options, Executable(), environment).Portable);
+}
+
+TEST_F(ProgramPathsTest, AnInstalledProgramUsesTheUsersOwnPlaces) {
+    programFolderWritable = false;
+    ProgramPaths paths = ResolvePaths(options, Executable(), environment);
+    EXPECT_FALSE(paths.Portable);
+    EXPECT_EQ(paths.SettingsFile, dir.File(QStringLiteral("home/.config/ostrel/ostrel.ini")));
+    EXPECT_EQ(paths.ProgramFolder, dir.File(QStringLiteral("home/.local/share/ostrel/")));
+
+    environment.XdgConfigHome = dir.File(QStringLiteral("config"));
+    environment.XdgDataHome = dir.File(QStringLiteral("data"));
+    paths = ResolvePaths(options, Executable(), environment);
+    EXPECT_EQ(paths.SettingsFile, dir.File(QStringLiteral("config/ostrel/ostrel.ini")));
+    EXPECT_EQ(paths.ProgramFolder, dir.File(QStringLiteral("data/ostrel/")));
+
+    PreparePaths(paths);
+    EXPECT_TRUE(QFileInfo(dir.File(QStringLiteral("config/ostrel"))).isDir());
+    EXPECT_TRUE(QFileInfo(dir.File(QStringLiteral("data/ostrel"))).isDir());
+}
+
+TEST_F(ProgramPathsTest, ConfigOverridesBoth) {
+    programFolderWritable = false;
+    options.ConfigFile = dir.File(QStringLiteral("etc/recorder.ini"));
+    const ProgramPaths paths = ResolvePaths(options, Executable(), environment);
+    EXPECT_EQ(paths.SettingsFile, dir.File(QStringLiteral("etc/recorder.ini")));
+    EXPECT_EQ(paths.ProgramFolder, dir.File(QStringLiteral("etc/")));
+}
+
+} // namespace
+} // namespace ostrel::test
