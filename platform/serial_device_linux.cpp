@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -302,6 +303,7 @@ private:
         bool Completed = false;
         int Error = 0;
         Clock::time_point LastByte;
+        unsigned Purges = 0; // input purges counted when it began
     };
     struct Write {
         const char* Data = nullptr;
@@ -325,7 +327,8 @@ private:
     LineErrorCounter FCounter;
     LineErrorCounts FCounts;
     Read FRead;
-    int FReadFault = 0; // the device failed: every later read fails with this
+    int FReadFault = 0;                    // the device failed: every later read fails with this
+    std::atomic<unsigned> FInputPurges{0}; // counted by any thread, watched by the reader
 
     // Writer thread only.
     Write FWrite;
@@ -405,9 +408,15 @@ bool LinuxCommDevice::SetCommMask(std::uint32_t mask) {
 }
 
 bool LinuxCommDevice::PurgeComm(std::uint32_t flags) {
-    // The abort bits need no work: the threads leave their waits on the stop event, which is
-    // set before any purge.
-    if ((flags & PURGE_RXCLEAR) && ::tcflush(Descriptor(), TCIFLUSH) != 0)
+    // The threads leave their waits on the stop event, which is set before any purge; a read
+    // that is taking bytes in at this moment is abandoned (see PullBytes).
+    const bool input = (flags & (PURGE_RXABORT | PURGE_RXCLEAR)) != 0;
+    if (input)
+        ++FInputPurges;
+    const bool cleared = !(flags & PURGE_RXCLEAR) || ::tcflush(Descriptor(), TCIFLUSH) == 0;
+    if (input)
+        ++FInputPurges;
+    if (!cleared)
         return false;
     if ((flags & PURGE_TXCLEAR) && ::tcflush(Descriptor(), TCOFLUSH) != 0)
         return false;
@@ -434,6 +443,7 @@ IoStart LinuxCommDevice::ReadFile(char* buffer, std::uint32_t size, std::uint32_
         return IoStart::Failed;
     }
     FRead = Read{};
+    FRead.Purges = FInputPurges.load();
     FRead.Buffer = buffer;
     FRead.Size = size;
     FRead.Outstanding = true;
@@ -473,8 +483,19 @@ void LinuxCommDevice::PullBytes(short events) {
     int error = 0;
     // Short reads are normal: keep reading until nothing more waits or the buffer is full.
     while (FRead.Count < FRead.Size) {
+        // A purge drops what the read held so far, as an aborted read ends, and bytes read
+        // while one ran are of unknown side: a read with a hole in it never goes out. The
+        // count is odd while a purge runs.
+        const unsigned before = FInputPurges.load();
+        if (before != FRead.Purges) {
+            FRead.Purges = before;
+            FRead.Count = 0;
+            gotBytes = false;
+        }
         const ssize_t n =
             ::read(Descriptor(), FRead.Buffer + FRead.Count, FRead.Size - FRead.Count);
+        if (n > 0 && (FInputPurges.load() != before || (before & 1) != 0))
+            continue;
         if (n > 0) {
             FRead.Count += std::uint32_t(n);
             gotBytes = true;

@@ -151,6 +151,12 @@ bool TReadThread::PostReceivedData(const char* buffer, std::uint32_t count) {
         FLastError = 0;
         return false;
     }
+    // Once the stop is asked for, the input is purged behind it: a read finished now may hold
+    // bytes from after that gap, and going out would put a hole into the log.
+    if (FStopEvent.IsSet()) {
+        FLastError = 0;
+        return false;
+    }
     DebugLine(QStringLiteral("Got something from Comm port!!!"));
     LocalBlock block = LocalAlloc(count + 1);
     if (!block) {

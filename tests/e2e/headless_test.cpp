@@ -160,7 +160,12 @@ TEST_F(HeadlessTest, SigtermDuringABurstKeepsEverythingThatWasRead) {
     // The engine ends each chunk with its own line break; no other byte may move or go.
     const QByteArray logged = WithoutLineEnds(ReadFile(recorder.Log()));
     EXPECT_GT(logged.size(), 100000);
-    EXPECT_TRUE(WithoutLineEnds(calls).startsWith(logged));
+    const QByteArray sent = WithoutLineEnds(calls);
+    qsizetype same = 0;
+    while (same < logged.size() && same < sent.size() && logged[same] == sent[same])
+        ++same;
+    EXPECT_EQ(same, logged.size()) << "the log differs from what was played at content byte "
+                                   << same << ": ..." << logged.mid(same, 60).toStdString();
 }
 
 TEST_F(HeadlessTest, AStartThatFailsSaysWhyAndEndsWithAnError) {

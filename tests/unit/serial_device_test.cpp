@@ -587,5 +587,21 @@ TEST_F(SerialDeviceTest, HangUpFailsWritesWithAnInvalidHandleError) {
     EXPECT_TRUE(IsInvalidHandleError(errno)) << errno;
 }
 
+TEST_F(SerialDeviceTest, APurgeDropsTheBytesAReadHeldSoNoReadHasAHole) {
+    const auto device = Open();
+    ASSERT_TRUE(device);
+    ReadOutcome outcome;
+    std::thread reader([&] { outcome = ReadOnce(*device, *FStop); });
+    // The read holds these and waits for the line to go quiet...
+    ASSERT_TRUE(FTerminal.Write("before the purge "));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // ...when the input is purged and the line goes on.
+    ASSERT_TRUE(device->PurgeComm(PURGE_RXABORT | PURGE_RXCLEAR));
+    ASSERT_TRUE(FTerminal.Write("after"));
+    reader.join();
+    ASSERT_TRUE(outcome.Ok) << outcome.Wait;
+    EXPECT_EQ(outcome.Bytes, "after");
+}
+
 } // namespace
 } // namespace ostrel
