@@ -224,8 +224,10 @@ TEST_F(HeadlessTest, AtMidnightTheFollowingLinesGoToTheNewDaysFile) {
     recorder.Set("Devices", "COM1", device.Path());
     // Two seconds before midnight, the clock running ten times as fast: the minute's check
     // comes six seconds later, in the middle of the calls.
+    // (The address sanitizer wants to be loaded first; the fake clock comes first here.)
     recorder.Start({QStringLiteral("LD_PRELOAD=") + fakeClock,
-                    QStringLiteral("FAKETIME=@2026-12-22 23:59:58 x10")});
+                    QStringLiteral("FAKETIME=@2026-12-22 23:59:58 x10"),
+                    QStringLiteral("ASAN_OPTIONS=verify_asan_link_order=0")});
     const QDate first(2026, 12, 22);
     const QDate second(2026, 12, 23);
     ASSERT_TRUE(WaitUntil(
