@@ -5,9 +5,9 @@
 #include "app/options.h"
 #include "app/ostrel_application.h"
 #include "app/program_paths.h"
+#include "app/startup_report.h"
 #include "demo/demo_port.h"
 #include "engine/engine.h"
-#include "engine/log_names.h"
 #include "forms/app_info.h"
 #include "forms/form_services.h"
 #include "forms/main_form.h"
@@ -25,19 +25,12 @@
 #include "resources/pictures.h"
 #include "serial/kest_comm32.h"
 
-#include <QDir>
-#include <QEvent>
-#include <QFile>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QSessionManager>
 
 #include <cstdio>
 #include <functional>
 #include <optional>
-
-#include <time.h>
-#include <unistd.h>
 
 namespace ostrel {
 
@@ -48,56 +41,6 @@ QString InstanceName() {
     const QString name = qEnvironmentVariable("OSTREL_INSTANCE_NAME");
     return name.isEmpty() ? QStringLiteral("Global\\OstrelMutex") : name;
 }
-
-// Milliseconds since the kernel started this process (its start time in /proc/self/stat
-// counts clock ticks since boot, as CLOCK_BOOTTIME does), so that the time before main()
-// counts too; -1 when either cannot be read.
-long long MsSinceProcessStart() {
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    // The name in parentheses may hold spaces; the fields after it are plain numbers.
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    constexpr qsizetype StartTimeField = 22 - 3; // field 22, counted from the state, field 3
-    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    timespec now{};
-    if (fields.size() <= StartTimeField || ticksPerSecond <= 0 ||
-        ::clock_gettime(CLOCK_BOOTTIME, &now) != 0)
-        return -1;
-    bool ok = false;
-    const qulonglong startTicks = fields[StartTimeField].toULongLong(&ok);
-    if (!ok)
-        return -1;
-    const long long nowMs = now.tv_sec * 1000LL + now.tv_nsec / 1'000'000;
-    return nowMs - static_cast<long long>(startTicks * 1000 / qulonglong(ticksPerSecond));
-}
-
-// For the start-up benchmark (OSTREL_REPORT_STARTUP set): says on standard error when the
-// window first reached the screen. The report waits for the loop's next turn after the
-// window's first paint, so the whole first frame, children included, is out by then.
-class StartupReport final : public QObject {
-public:
-    explicit StartupReport(QWidget& window) : FWindow(window) { window.installEventFilter(this); }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &FWindow && event->type() == QEvent::Paint) {
-            FWindow.removeEventFilter(this);
-            QMetaObject::invokeMethod(
-                this,
-                [] {
-                    std::fprintf(stderr, "Ostrel: window shown after %lld ms\n",
-                                 MsSinceProcessStart());
-                    std::fflush(stderr);
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    QWidget& FWindow;
-};
 
 bool HasDisplay() {
     return !qEnvironmentVariableIsEmpty("DISPLAY") ||
