@@ -69,14 +69,15 @@ private:
 // The line settings of section "Port"; an index outside its list gives the default.
 void ApplyPortSettings(TCEngine& engine, const QString& settingsFile) {
     const TIniFile ini(settingsFile);
-    const auto index = [&ini](SetupSetting setting, int count) {
+    const auto index = [&ini](SetupSetting setting) {
         const SetupKey& key = SetupKeyOf(setting);
         const int value = ReadSetting(ini, key, {}).toInt();
-        return std::uint8_t(value >= 0 && value < count ? value : key.Number);
+        return std::uint8_t(value >= 0 && value < PortListItems(setting).size() ? value
+                                                                                : key.Number);
     };
-    engine.SetPortSettings(index(SetupSetting::PortSpeed, 13), index(SetupSetting::PortNumber, 4),
-                           index(SetupSetting::DataBits, 5), index(SetupSetting::PortParity, 5),
-                           index(SetupSetting::StopBits, 3));
+    engine.SetPortSettings(index(SetupSetting::PortSpeed), index(SetupSetting::PortNumber),
+                           index(SetupSetting::DataBits), index(SetupSetting::PortParity),
+                           index(SetupSetting::StopBits));
 }
 
 // One copy per settings file, so two copies with two files can record two ports.

@@ -1,6 +1,8 @@
 // The dialog's controls: places, sizes, captions, items and tab order.
 #include "setup_form.h"
 
+#include "forms/setup_keys.h"
+
 #include "controls/check_group_box.h"
 #include "controls/radio_group.h"
 #include "resources/pictures.h"
@@ -148,21 +150,17 @@ void TfrmSetup::CreatePortPage(QWidget* page) {
         int Top;
         const char* Label;
         QComboBox*& List;
-        QStringList Items;
+        SetupSetting Setting;
     };
     const Row rows[] = {
-        {8, "Номер", cmbPortNumber, {"COM1", "COM2", "COM3", "COM4"}},
-        {36,
-         "Скорость",
-         cmbPortSpeed,
-         {"110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "38400", "56000",
-          "128000", "256000"}},
-        {64, "Биты данных", cmbDataBits, {"4 бит", "5 бит", "6 бит", "7 бит", "8 бит"}},
-        {92, "Паритет", cmbPortParity, {"None", "Odd", "Even", "Mark", "Space"}},
-        {120, "Стоп-биты", cmbStopBits, {"1", "1.5", "2"}},
+        {8, "Номер", cmbPortNumber, SetupSetting::PortNumber},
+        {36, "Скорость", cmbPortSpeed, SetupSetting::PortSpeed},
+        {64, "Биты данных", cmbDataBits, SetupSetting::DataBits},
+        {92, "Паритет", cmbPortParity, SetupSetting::PortParity},
+        {120, "Стоп-биты", cmbStopBits, SetupSetting::StopBits},
     };
     for (const Row& row : rows) {
-        row.List = NewList(row.Items, page, {112, row.Top, 177, 21});
+        row.List = NewList(PortListItems(row.Setting), page, {112, row.Top, 177, 21});
         NewLabel(QString::fromUtf8(row.Label), page, {40, row.Top, 66, 21},
                  Qt::AlignRight | Qt::AlignVCenter)
             ->setBuddy(row.List);

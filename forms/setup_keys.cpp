@@ -95,4 +95,22 @@ void WriteSetting(TCustomIniFile& ini, const SetupKey& key, const QVariant& valu
     }
 }
 
+QStringList PortListItems(SetupSetting setting) {
+    switch (setting) {
+    case SetupSetting::PortNumber:
+        return {"COM1", "COM2", "COM3", "COM4"};
+    case SetupSetting::PortSpeed:
+        return {"110",   "300",   "600",   "1200",  "2400",   "4800",  "9600",
+                "14400", "19200", "38400", "56000", "128000", "256000"};
+    case SetupSetting::DataBits:
+        return {"4 бит", "5 бит", "6 бит", "7 бит", "8 бит"};
+    case SetupSetting::PortParity:
+        return {"None", "Odd", "Even", "Mark", "Space"};
+    case SetupSetting::StopBits:
+        return {"1", "1.5", "2"};
+    default:
+        return {};
+    }
+}
+
 } // namespace ostrel

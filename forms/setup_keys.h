@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <array>
@@ -51,6 +52,10 @@ QVariant SettingDefault(const SetupKey& key, const QString& programFolder);
 QVariant ReadSetting(const TCustomIniFile& ini, const SetupKey& key, const QString& programFolder);
 // Raises EIniFileException when the file cannot be written.
 void WriteSetting(TCustomIniFile& ini, const SetupKey& key, const QVariant& value);
+
+// The items of a port list, index 0 first; the index is the serial setting's ordinal.
+// Empty for a setting that is no port list.
+QStringList PortListItems(SetupSetting setting);
 
 // Section "Devices": the device file each port name opens.
 inline constexpr char DevicesSection[] = "Devices";

@@ -121,12 +121,8 @@ bool TReadThread::SetupReadEvent() {
             return true;
         case IoStart::Failed:
             Fail();
-            if (IsInvalidHandleError(FLastError)) {
-                DebugLine(QString::fromLatin1(InvalidHandleText));
-                return false;
-            }
-            DebugSystemError(FLastError, "Unexpected ReadFile error: ");
-            PostHangupRequest();
+            if (!DebugIoFailure(FLastError, "Unexpected ReadFile error: "))
+                PostHangupRequest();
             return false;
         }
     }
@@ -136,12 +132,8 @@ bool TReadThread::HandleReadEvent() {
     if (FPortHandle.GetReadResult(&FByteCount))
         return PostReceivedData(FBuffer, FByteCount);
     Fail();
-    if (IsInvalidHandleError(FLastError)) {
-        DebugLine(QString::fromLatin1(InvalidHandleText));
-        return false;
-    }
-    DebugSystemError(FLastError, "Unexpected GetOverlappedResult Read Error: ");
-    PostHangupRequest();
+    if (!DebugIoFailure(FLastError, "Unexpected GetOverlappedResult Read Error: "))
+        PostHangupRequest();
     return false;
 }
 
@@ -185,11 +177,7 @@ bool TReadThread::SetupCommEvent() {
             return true;
         case IoStart::Failed:
             Fail();
-            if (IsInvalidHandleError(FLastError)) {
-                DebugLine(QString::fromLatin1(InvalidHandleText));
-                return false;
-            }
-            DebugSystemError(FLastError, "Unexpected WaitCommEvent error: ");
+            DebugIoFailure(FLastError, "Unexpected WaitCommEvent error: ");
             return false;
         }
     }
@@ -205,10 +193,7 @@ bool TReadThread::HandleCommEvent(bool overlapped) {
     }
     if (overlapped && !FPortHandle.GetCommEventResult()) {
         Fail();
-        if (IsInvalidHandleError(FLastError))
-            DebugLine(QString::fromLatin1(InvalidHandleText));
-        else
-            DebugSystemError(FLastError, "Unexpected GetOverlappedResult for WaitCommEvent: ");
+        DebugIoFailure(FLastError, "Unexpected GetOverlappedResult for WaitCommEvent: ");
         return false;
     }
     if (!(FEventMask & EV_ERR)) {
@@ -219,10 +204,7 @@ bool TReadThread::HandleCommEvent(bool overlapped) {
     std::uint32_t errors = 0;
     if (!FPortHandle.ClearCommError(&errors)) {
         Fail();
-        if (IsInvalidHandleError(FLastError))
-            DebugLine(QString::fromLatin1(InvalidHandleText));
-        else
-            DebugSystemError(FLastError, "ClearCommError: ");
+        DebugIoFailure(FLastError, "ClearCommError: ");
         return false;
     }
     const QByteArray report = CommEventReport(errors);

@@ -79,12 +79,8 @@ bool TWriteThread::WriteBlock(const char* block, std::uint32_t count) {
         case IoStart::Completed:
             break;
         case IoStart::Failed: {
-            const int error = errno;
-            if (IsInvalidHandleError(error)) {
-                DebugLine(QString::fromLatin1(InvalidHandleText));
+            if (DebugIoFailure(errno, "Error to writing to CommFile"))
                 return false;
-            }
-            DebugSystemError(error, "Error to writing to CommFile");
             DebugLine(QStringLiteral("Closing TAPI"));
             PostHangupRequest();
             return false;
@@ -104,12 +100,8 @@ bool TWriteThread::WriteBlock(const char* block, std::uint32_t count) {
                 return false;
             }
             if (!FPortHandle.GetWriteResult(&done)) {
-                const int error = errno;
-                if (IsInvalidHandleError(error)) {
-                    DebugLine(QString::fromLatin1(InvalidHandleText));
+                if (DebugIoFailure(errno, "Error writing to CommFile while waiting"))
                     return false;
-                }
-                DebugSystemError(error, "Error writing to CommFile while waiting");
                 DebugLine(QStringLiteral("Closing TAPI"));
                 PostHangupRequest();
                 return false;
