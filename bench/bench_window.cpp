@@ -1,7 +1,7 @@
 #include "bench_window.h"
 
+#include "controls/memo.h"
 #include "forms/form_services.h"
-#include "forms/main_memo.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -52,7 +52,7 @@ BenchWindow::BenchWindow(TCEngine& engine, const QString& settingsFile,
 }
 
 qsizetype BenchWindow::MemoLines() const {
-    return FMain.Memo->document()->blockCount() - 1;
+    return FMain.Memo->LineCount() - 1;
 }
 
 } // namespace ostrel::bench

@@ -8,7 +8,7 @@
 #include "engine/engine.h"
 #include "fakes/fake_comm_port.h"
 #include "fakes/manual_clock.h"
-#include "forms/main_memo.h"
+#include "controls/memo.h"
 #include "platform/files.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "main_form.h"
 
+#include "controls/memo.h"
 #include "controls/zor_tray.h"
 #include "engine/engine.h"
 #include "forms/app_info.h"
-#include "forms/main_memo.h"
 #include "forms/main_status_bar.h"
 #include "forms/main_tool_bar.h"
 #include "forms/setup_form.h"
@@ -107,7 +107,7 @@ QByteArray TfrmMain::MemoText() const {
 }
 
 void TfrmMain::ClearMemo() {
-    Memo->clear();
+    Memo->Clear();
 }
 
 bool TfrmMain::DoubleLogEnabled() const {

@@ -2,11 +2,11 @@
 // and the tray icon, with their places, captions, pictures and commands.
 #include "main_form.h"
 
+#include "controls/memo.h"
 #include "controls/popup_menu.h"
 #include "controls/zor_tray.h"
 #include "engine/engine.h"
 #include "forms/app_info.h"
-#include "forms/main_memo.h"
 #include "forms/main_status_bar.h"
 #include "forms/main_tool_bar.h"
 #include "resources/pictures.h"
@@ -85,7 +85,6 @@ void TfrmMain::CreateControls() {
     Memo->setPalette(colours);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo->setFocus();
 
     CreateToolBar();

@@ -34,13 +34,15 @@ const std::unordered_map<char16_t, char>& EncodeTable() {
 
 } // namespace
 
+QChar DecodeCp1251(unsigned char byte) {
+    return byte < 0x80 ? QChar(byte) : QChar(UpperHalf[byte - 0x80]);
+}
+
 QString DecodeCp1251(const QByteArray& bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        *out++ = value < 0x80 ? QChar(value) : QChar(UpperHalf[value - 0x80]);
-    }
+    for (const char byte : bytes)
+        *out++ = DecodeCp1251(static_cast<unsigned char>(byte));
     return text;
 }
 
@@ -48,14 +50,19 @@ QByteArray EncodeCp1251(const QString& text) {
     QByteArray bytes(text.size(), Qt::Uninitialized);
     char* out = bytes.data();
     const auto& table = EncodeTable();
-    for (const QChar ch : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
         if (ch.unicode() < 0x80) {
             *out++ = char(ch.unicode());
             continue;
         }
+        // A character beyond the first plane is one character, so one '?'.
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
         const auto found = table.find(ch.unicode());
         *out++ = found != table.end() ? found->second : '?';
     }
+    bytes.truncate(out - bytes.constData());
     return bytes;
 }
 

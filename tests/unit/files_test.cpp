@@ -78,7 +78,7 @@ TEST(CodePage1251, EveryByteComesBackAndCyrillicReadsRight) {
         all += char(value);
     EXPECT_EQ(EncodeCp1251(DecodeCp1251(all)), all);
     EXPECT_EQ(DecodeCp1251("\xC0\xE1\xF0\xE0\xEC \xA8\xB8 \x88"), QStringLiteral("Абрам Ёё €"));
-    EXPECT_EQ(EncodeCp1251(QStringLiteral("Ж 漢")), QByteArray("\xC6 ?"));
+    EXPECT_EQ(EncodeCp1251(QStringLiteral("Ж 漢 \U0001F600")), QByteArray("\xC6 ? ?"));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "controls/memo.h"
 #include "controls/popup_menu.h"
 #include "controls/zor_tray.h"
 #include "engine/engine.h"
@@ -8,7 +9,6 @@
 #include "fakes/scripted_dialogs.h"
 #include "forms/app_info.h"
 #include "forms/main_form.h"
-#include "forms/main_memo.h"
 #include "forms/main_status_bar.h"
 #include "forms/main_tool_bar.h"
 #include "forms/setup_form.h"
@@ -205,8 +205,6 @@ void MainFormTest::formAndControls() {
     QCOMPARE(memo.palette().color(QPalette::Text), QColor(0xC0, 0xC0, 0xC0));
     QCOMPARE(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QVERIFY(!memo.isReadOnly());
 
     f.Show();
     main.activateWindow();
@@ -561,7 +559,7 @@ void MainFormTest::memoLines() {
         f.port->Deliver(bytes);
     QCOMPARE(f.main->MemoText(), memoText);
     if (!firstLine.isEmpty())
-        QCOMPARE(f.main->Memo->document()->firstBlock().text(), firstLine);
+        QCOMPARE(f.main->Memo->VisibleRows().value(0), firstLine);
 }
 
 void MainFormTest::typedTextIsSavedWithLines() {
@@ -570,7 +568,7 @@ void MainFormTest::typedTextIsSavedWithLines() {
     Activate(*f.main, "btnStart");
     f.port->Deliver("first");
     TMemo& memo = *f.main->Memo;
-    memo.moveCursor(QTextCursor::End);
+    memo.SetCursorPosition(memo.Text().End());
     QTest::sendKeyEvent(QTest::Click, &memo, Qt::Key_unknown, QStringLiteral("заметка"),
                         Qt::NoModifier);
     f.port->Deliver("second");

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "controls/memo_rows.h"
+#include "controls/memo_text.h"
+#include "controls/memo_wrap.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QByteArray>
+#include <QChar>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class QMenu;
+
+namespace ostrel {
+
+// The console-like memo: a multi-line edit for a day of received lines. Lines come in at the
+// end, each ended by a line break, so an empty line is a line too; the user may type, select,
+// cut, copy and paste anywhere; the whole text, with whatever was typed, encodes back to the
+// bytes that came. It keeps the text as bytes in the data code page and lays out only the
+// rows on screen, so a line costs about its own length and an added line costs the same
+// however many are held.
+class TMemo : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget* parent = nullptr);
+    ~TMemo() override;
+
+    // Received bytes: CR LF inside them breaks the line; a lone CR or LF stays in it.
+    void AddLine(const QByteArray& bytes);
+    // Every line followed by CR LF, in the data code page.
+    QByteArray Bytes() const;
+    // Empties the memo and gives its memory back.
+    void Clear();
+
+    const TMemoText& Text() const { return FText; }
+    qsizetype LineCount() const { return FText.LineCount(); }
+
+    MemoPosition CursorPosition() const { return FCursor; }
+    void SetCursorPosition(MemoPosition at, bool select = false);
+    bool HasSelection() const { return FCursor != FAnchor; }
+    QString SelectedText() const;
+    void SelectAll();
+    // Text as typed or pasted: its characters in the data code page, any line end a break.
+    void InsertText(const QString& text);
+    void DeleteSelection();
+    void Cut();
+    void Copy() const;
+    void Paste();
+
+    // Character cells a row holds at the present width.
+    int Columns() const { return FColumns; }
+    std::int64_t RowCount() const { return FRows.Total(); }
+    std::int64_t TopRow() const;
+    // The text drawn on each row in view, as the user reads it.
+    QStringList VisibleRows() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    static constexpr int SideMargin = 2;
+    static constexpr int TopMargin = 1;
+
+    struct Glyph {
+        QChar Shown;
+        bool InFont = true; // drawn with the row's run of text, else in a cell of its own
+    };
+    // Where a place is on screen: the row counted from the top and the cell in it.
+    struct ScreenPlace {
+        std::int64_t Row = 0;
+        int Cell = 0;
+    };
+
+    // Layout
+    void FontChanged();
+    void Rewrap();
+    void LinesReplaced(qsizetype first, qsizetype oldCount, qsizetype newCount);
+    void UpdateScrollBars();
+    int RowsInView() const;
+    int RowHeight() const { return FRowHeight; }
+    ScreenPlace PlaceOf(MemoPosition at) const;
+    MemoPosition PositionAtRow(std::int64_t row, double cell) const;
+    MemoPosition PositionAt(const QPoint& point) const;
+    QRect CaretRect() const;
+
+    // Painting
+    void PaintRow(QPainter& painter, qsizetype line, const MemoRow& row, bool lastOfLine,
+                  int y) const;
+    void DrawRowText(QPainter& painter, const QByteArray& line, const MemoRow& row, int y) const;
+
+    // Editing and moving
+    void ReplaceSelection(const std::vector<QByteArray>& pieces);
+    void Move(MemoPosition to, bool select, bool keepCell = false);
+    void MoveRows(std::int64_t rows, bool select);
+    void EnsureCursorVisible();
+    MemoPosition NextChar(MemoPosition at) const;
+    MemoPosition PreviousChar(MemoPosition at) const;
+    MemoPosition NextWord(MemoPosition at) const;
+    MemoPosition PreviousWord(MemoPosition at) const;
+    MemoPosition RowStart(MemoPosition at) const;
+    MemoPosition RowEnd(MemoPosition at) const;
+    bool IsWordByte(char byte) const;
+    void SelectWordAt(MemoPosition at);
+    bool HandleEditKey(QKeyEvent* event);
+    bool HandleMoveKey(QKeyEvent* event);
+    void OfferPrimarySelection() const;
+    void RestartBlink();
+    void BuildContextMenu(QMenu& menu);
+
+    TMemoText FText;
+    TMemoRows FRows;
+    MemoPosition FCursor;
+    MemoPosition FAnchor;
+    int FWantedCell = -1; // kept through up and down moves
+    int FColumns = 1;
+    double FCellWidth = 1;
+    int FRowHeight = 1;
+    int FAscent = 0;
+    std::array<Glyph, 256> FGlyphs{};
+    QBasicTimer FBlink;
+    bool FCaretShown = false;
+    QBasicTimer FDragScroll;
+    bool FSelecting = false;
+    QPoint FDragPoint;
+};
+
+} // namespace ostrel

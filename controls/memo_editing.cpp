@@ -1,0 +1,216 @@
+// What the user does to the memo's text: moving the cursor, selecting, typing, the clipboard.
+
+#include "memo.h"
+
+#include "platform/code_page.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <array>
+
+namespace ostrel {
+
+namespace {
+
+enum class ByteKind { Blank, Word, Other };
+
+ByteKind KindOf(char byte) {
+    static const std::array<bool, 256> words = [] {
+        std::array<bool, 256> table{};
+        for (int i = 0; i < 256; ++i) {
+            const QChar c = DecodeCp1251(static_cast<unsigned char>(i));
+            table[std::size_t(i)] = c.isLetterOrNumber() || c == u'_';
+        }
+        return table;
+    }();
+    if (byte == ' ' || byte == '\t')
+        return ByteKind::Blank;
+    return words[static_cast<unsigned char>(byte)] ? ByteKind::Word : ByteKind::Other;
+}
+
+// Typed or pasted text in the data code page; any kind of line end breaks it.
+std::vector<QByteArray> TypedPieces(const QString& text) {
+    std::vector<QByteArray> pieces;
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n' && c != QChar::LineSeparator && c != QChar::ParagraphSeparator)
+            continue;
+        pieces.push_back(EncodeCp1251(text.mid(begin, i - begin)));
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        begin = i + 1;
+    }
+    pieces.push_back(EncodeCp1251(text.mid(begin)));
+    return pieces;
+}
+
+} // namespace
+
+void TMemo::SetCursorPosition(MemoPosition at, bool select) {
+    Move(FText.Clamp(at), select);
+}
+
+QString TMemo::SelectedText() const {
+    return DecodeCp1251(FText.Between(FAnchor, FCursor, "\n"));
+}
+
+void TMemo::SelectAll() {
+    FAnchor = MemoPosition{};
+    Move(FText.End(), true);
+}
+
+void TMemo::InsertText(const QString& text) {
+    ReplaceSelection(TypedPieces(text));
+}
+
+void TMemo::DeleteSelection() {
+    ReplaceSelection({});
+}
+
+void TMemo::Cut() {
+    if (!HasSelection())
+        return;
+    Copy();
+    DeleteSelection();
+}
+
+void TMemo::Copy() const {
+    if (HasSelection())
+        QGuiApplication::clipboard()->setText(SelectedText());
+}
+
+void TMemo::Paste() {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty())
+        InsertText(text);
+}
+
+void TMemo::OfferPrimarySelection() const {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (HasSelection() && clipboard->supportsSelection())
+        clipboard->setText(SelectedText(), QClipboard::Selection);
+}
+
+void TMemo::ReplaceSelection(const std::vector<QByteArray>& pieces) {
+    const MemoPosition from = std::min(FCursor, FAnchor);
+    const MemoPosition to = std::max(FCursor, FAnchor);
+    if (from != to) {
+        FText.Remove(from, to);
+        LinesReplaced(from.Line, to.Line - from.Line + 1, 1);
+    }
+    const MemoPosition end = FText.Insert(from, pieces);
+    if (!pieces.empty())
+        LinesReplaced(from.Line, 1, qsizetype(pieces.size()));
+    FCursor = FAnchor = end;
+    FWantedCell = -1;
+    UpdateScrollBars();
+    EnsureCursorVisible();
+    RestartBlink();
+    viewport()->update();
+}
+
+void TMemo::Move(MemoPosition to, bool select, bool keepCell) {
+    FCursor = to;
+    if (!select)
+        FAnchor = to;
+    if (!keepCell)
+        FWantedCell = -1;
+    EnsureCursorVisible();
+    RestartBlink();
+    viewport()->update();
+}
+
+// Up and down by screen rows, keeping to the cell the moves started from.
+void TMemo::MoveRows(std::int64_t rows, bool select) {
+    const ScreenPlace place = PlaceOf(FCursor);
+    if (FWantedCell < 0)
+        FWantedCell = place.Cell;
+    const int cell = FWantedCell;
+    const std::int64_t row = std::clamp<std::int64_t>(place.Row + rows, 0, FRows.Total() - 1);
+    Move(PositionAtRow(row, cell), select, true);
+}
+
+MemoPosition TMemo::NextChar(MemoPosition at) const {
+    if (at.Offset < FText.Line(at.Line).size())
+        return {at.Line, at.Offset + 1};
+    if (at.Line + 1 < FText.LineCount())
+        return {at.Line + 1, 0};
+    return at;
+}
+
+MemoPosition TMemo::PreviousChar(MemoPosition at) const {
+    if (at.Offset > 0)
+        return {at.Line, at.Offset - 1};
+    if (at.Line > 0)
+        return {at.Line - 1, FText.Line(at.Line - 1).size()};
+    return at;
+}
+
+// To the start of the next word, or of the next run of other characters.
+MemoPosition TMemo::NextWord(MemoPosition at) const {
+    const QByteArray& line = FText.Line(at.Line);
+    if (at.Offset >= line.size())
+        return NextChar(at);
+    qsizetype offset = at.Offset;
+    const ByteKind kind = KindOf(line.at(offset));
+    if (kind != ByteKind::Blank) {
+        while (offset < line.size() && KindOf(line.at(offset)) == kind)
+            ++offset;
+    }
+    while (offset < line.size() && KindOf(line.at(offset)) == ByteKind::Blank)
+        ++offset;
+    return {at.Line, offset};
+}
+
+MemoPosition TMemo::PreviousWord(MemoPosition at) const {
+    if (at.Offset == 0)
+        return PreviousChar(at);
+    const QByteArray& line = FText.Line(at.Line);
+    qsizetype offset = at.Offset;
+    while (offset > 0 && KindOf(line.at(offset - 1)) == ByteKind::Blank)
+        --offset;
+    if (offset > 0) {
+        const ByteKind kind = KindOf(line.at(offset - 1));
+        while (offset > 0 && KindOf(line.at(offset - 1)) == kind)
+            --offset;
+    }
+    return {at.Line, offset};
+}
+
+MemoPosition TMemo::RowStart(MemoPosition at) const {
+    const std::vector<MemoRow> rows = WrapLine(FText.Line(at.Line), FColumns);
+    return {at.Line, rows[RowOf(rows, at.Offset)].Begin};
+}
+
+// The end of a wrapped row would be the start of the next: the cursor stops before it.
+MemoPosition TMemo::RowEnd(MemoPosition at) const {
+    const std::vector<MemoRow> rows = WrapLine(FText.Line(at.Line), FColumns);
+    const std::size_t row = RowOf(rows, at.Offset);
+    const MemoRow& current = rows[row];
+    const bool wrapped = row + 1 < rows.size() && rows[row + 1].Begin == current.End;
+    return {at.Line, wrapped && current.End > current.Begin ? current.End - 1 : current.End};
+}
+
+void TMemo::SelectWordAt(MemoPosition at) {
+    const QByteArray& line = FText.Line(at.Line);
+    if (line.isEmpty()) {
+        Move(at, false);
+        return;
+    }
+    const qsizetype inside = std::min(at.Offset, line.size() - 1);
+    const ByteKind kind = KindOf(line.at(inside));
+    qsizetype begin = inside;
+    qsizetype end = inside + 1;
+    while (begin > 0 && KindOf(line.at(begin - 1)) == kind)
+        --begin;
+    while (end < line.size() && KindOf(line.at(end)) == kind)
+        ++end;
+    FAnchor = {at.Line, begin};
+    Move({at.Line, end}, true);
+}
+
+} // namespace ostrel

@@ -1,0 +1,121 @@
+#include "memo_text.h"
+
+#include <algorithm>
+
+namespace ostrel {
+
+namespace {
+
+// A copy of just the bytes: a piece cut from a larger buffer must not keep all of it.
+QByteArray Exact(const char* data, qsizetype size) {
+    return size == 0 ? QByteArray() : QByteArray(data, size);
+}
+
+} // namespace
+
+TMemoText::TMemoText() : FLines(1) {}
+
+MemoPosition TMemoText::End() const {
+    return {LineCount() - 1, FLines.back().size()};
+}
+
+MemoPosition TMemoText::Clamp(MemoPosition at) const {
+    at.Line = std::clamp<qsizetype>(at.Line, 0, LineCount() - 1);
+    at.Offset = std::clamp<qsizetype>(at.Offset, 0, Line(at.Line).size());
+    return at;
+}
+
+MemoPosition TMemoText::Insert(MemoPosition at, const std::vector<QByteArray>& pieces) {
+    at = Clamp(at);
+    if (pieces.empty())
+        return at;
+    QByteArray& first = FLines[std::size_t(at.Line)];
+    if (pieces.size() == 1) {
+        first.insert(at.Offset, pieces.front());
+        return {at.Line, at.Offset + pieces.front().size()};
+    }
+    const QByteArray tail = Exact(first.constData() + at.Offset, first.size() - at.Offset);
+    QByteArray head = Exact(first.constData(), at.Offset);
+    head += pieces.front();
+    first = Exact(head.constData(), head.size());
+
+    std::vector<QByteArray> added;
+    added.reserve(pieces.size() - 1);
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+        added.push_back(Exact(pieces[i].constData(), pieces[i].size()));
+    const qsizetype lastOffset = added.back().size();
+    if (!tail.isEmpty()) {
+        added.back() += tail;
+        added.back() = Exact(added.back().constData(), added.back().size());
+    }
+    FLines.insert(FLines.begin() + at.Line + 1, std::make_move_iterator(added.begin()),
+                  std::make_move_iterator(added.end()));
+    return {at.Line + qsizetype(pieces.size()) - 1, lastOffset};
+}
+
+void TMemoText::Remove(MemoPosition from, MemoPosition to) {
+    from = Clamp(from);
+    to = Clamp(to);
+    if (to < from)
+        std::swap(from, to);
+    if (from == to)
+        return;
+    QByteArray& first = FLines[std::size_t(from.Line)];
+    if (from.Line == to.Line) {
+        first.remove(from.Offset, to.Offset - from.Offset);
+        return;
+    }
+    const QByteArray& last = Line(to.Line);
+    QByteArray joined = Exact(first.constData(), from.Offset);
+    joined.append(last.constData() + to.Offset, last.size() - to.Offset);
+    first = Exact(joined.constData(), joined.size());
+    FLines.erase(FLines.begin() + from.Line + 1, FLines.begin() + to.Line + 1);
+}
+
+void TMemoText::Clear() {
+    // A new vector: clear() would keep the capacity of a whole day's lines.
+    std::vector<QByteArray>(1).swap(FLines);
+}
+
+QByteArray TMemoText::Between(MemoPosition from, MemoPosition to,
+                              const QByteArray& lineBreak) const {
+    from = Clamp(from);
+    to = Clamp(to);
+    if (to < from)
+        std::swap(from, to);
+    if (from.Line == to.Line)
+        return Line(from.Line).mid(from.Offset, to.Offset - from.Offset);
+    QByteArray text = Line(from.Line).mid(from.Offset);
+    for (qsizetype line = from.Line + 1; line < to.Line; ++line)
+        text += lineBreak + Line(line);
+    text += lineBreak + Line(to.Line).left(to.Offset);
+    return text;
+}
+
+QByteArray TMemoText::Bytes() const {
+    qsizetype size = 0;
+    for (const QByteArray& line : FLines)
+        size += line.size() + 2;
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (std::size_t i = 0; i < FLines.size(); ++i) {
+        if (i + 1 == FLines.size() && FLines[i].isEmpty())
+            break;
+        bytes += FLines[i];
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+std::vector<QByteArray> SplitAtCrLf(const QByteArray& bytes) {
+    std::vector<QByteArray> pieces;
+    qsizetype begin = 0;
+    for (qsizetype end = bytes.indexOf("\r\n"); end >= 0; end = bytes.indexOf("\r\n", begin)) {
+        pieces.push_back(Exact(bytes.constData() + begin, end - begin));
+        begin = end + 2;
+    }
+    pieces.push_back(Exact(bytes.constData() + begin, bytes.size() - begin));
+    return pieces;
+}
+
+} // namespace ostrel

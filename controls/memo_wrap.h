@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace ostrel {
+
+// The memo's font is monospaced, so a line wraps by counting character cells: no layout of
+// its own is kept for any line, and wrapping a day of lines anew at another width reads
+// their bytes once.
+inline constexpr int MemoTabCells = 8;
+
+// One screen row of a line: its bytes from Begin up to End. A row broken by a lone LF ends
+// before the LF; a row wrapped after blanks keeps them, drawn past the edge.
+struct MemoRow {
+    qsizetype Begin = 0;
+    qsizetype End = 0;
+};
+
+// A line laid out in rows of at most `columns` cells, breaking after a blank where a word
+// would not fit, and anywhere within a word longer than a row. An empty line is one row.
+std::vector<MemoRow> WrapLine(const QByteArray& line, int columns);
+int CountRows(const QByteArray& line, int columns);
+
+// Cells from the row's start up to `offset` within it; a tab reaches the next tab stop.
+int CellsBefore(const QByteArray& line, const MemoRow& row, qsizetype offset);
+// The offset in the row whose boundary lies nearest the cell boundary `cell`.
+qsizetype OffsetAtCell(const QByteArray& line, const MemoRow& row, double cell);
+// The row of `rows` that holds `offset`: at a wrap, the offset starts the next row.
+std::size_t RowOf(const std::vector<MemoRow>& rows, qsizetype offset);
+
+} // namespace ostrel

@@ -1,0 +1,287 @@
+#include "controls/memo.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <memory>
+
+using ostrel::MemoPosition;
+using ostrel::TMemo;
+
+namespace {
+
+QFont MonoFont() {
+    QFont font(QStringLiteral("Liberation Mono"));
+    font.setPixelSize(11);
+    font.setBold(true);
+    return font;
+}
+
+// A memo shown on its own with the main window's font, `columns` cells wide.
+struct Shown {
+    std::unique_ptr<TMemo> memo = std::make_unique<TMemo>();
+
+    explicit Shown(int columns = 20, int rows = 5) {
+        memo->setFont(MonoFont());
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        const QFontMetricsF metrics(memo->font());
+        const int frame = memo->width() - memo->viewport()->width();
+        memo->resize(int(std::ceil(columns * metrics.horizontalAdvance(u'0'))) + 4 + frame +
+                         memo->verticalScrollBar()->sizeHint().width(),
+                     int(rows * std::ceil(metrics.lineSpacing())) + 2 +
+                         memo->horizontalScrollBar()->sizeHint().height() + 4);
+        memo->show();
+        memo->activateWindow();
+        memo->setFocus();
+        QVERIFY(QTest::qWaitForWindowExposed(memo.get()));
+    }
+
+    TMemo& operator*() { return *memo; }
+    TMemo* operator->() { return memo.get(); }
+
+    // The viewport point in the middle of a character cell.
+    QPoint CellCentre(int row, int cell) const {
+        const QFontMetricsF metrics(memo->font());
+        return QPoint(2 + int((cell + 0.5) * metrics.horizontalAdvance(u'0')),
+                      1 + int((row + 0.5) * std::ceil(metrics.lineSpacing())));
+    }
+};
+
+// Each character as the keyboard would type it, Cyrillic ones too.
+void Type(TMemo& memo, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, &memo, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void Key(TMemo& memo, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(&memo, key, modifiers);
+}
+
+} // namespace
+
+class MemoTest : public QObject {
+    Q_OBJECT
+private slots:
+    void typingEditsWhereTheCursorIs();
+    void selectionIsReplacedAndCopied();
+    void upAndDownKeepTheCellAcrossWrappedRows();
+    void mouseSetsTheCursorAndSelects();
+    void contextMenuActsOnTheSelection();
+    void receivedLinesFollowOnlyAtTheBottom();
+    void cursorAtTheEndStaysAtTheEnd();
+    void shownAsTheBytesCame();
+    void resizeRewrapsAndKeepsTheTopLine();
+    void clearEmptiesEverything();
+};
+
+void MemoTest::typingEditsWhereTheCursorIs() {
+    Shown memo;
+    Type(*memo, QStringLiteral("abc"));
+    Key(*memo, Qt::Key_Return);
+    Type(*memo, QStringLiteral("Вход"));
+    QCOMPARE(memo->Bytes(), QByteArray("abc\r\n\xC2\xF5\xEE\xE4\r\n"));
+
+    // Backspace at a line's start joins it to the line above; Delete takes the next byte.
+    Key(*memo, Qt::Key_Home);
+    Key(*memo, Qt::Key_Backspace);
+    QCOMPARE(memo->CursorPosition(), (MemoPosition{0, 3}));
+    Key(*memo, Qt::Key_Delete);
+    QCOMPARE(memo->Bytes(), QByteArray("abc\xF5\xEE\xE4\r\n"));
+
+    // Word moves and word deletes.
+    Key(*memo, Qt::Key_End);
+    Type(*memo, QStringLiteral(" two three"));
+    Key(*memo, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(memo->CursorPosition(), (MemoPosition{0, 11}));
+    Key(*memo, Qt::Key_Backspace, Qt::ControlModifier);
+    QCOMPARE(memo->Bytes(), QByteArray("abc\xF5\xEE\xE4 three\r\n"));
+
+    // A character outside the code page is kept as the '?' it will be saved as.
+    Key(*memo, Qt::Key_End, Qt::ControlModifier);
+    Type(*memo, QStringLiteral("中"));
+    memo->InsertText(QStringLiteral("\U0001F600"));
+    QCOMPARE(memo->Bytes(), QByteArray("abc\xF5\xEE\xE4 three??\r\n"));
+}
+
+void MemoTest::selectionIsReplacedAndCopied() {
+    Shown memo;
+    memo->AddLine("first line");
+    memo->AddLine("second line");
+    memo->SetCursorPosition({0, 6});
+    Key(*memo, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(memo->SelectedText(), QStringLiteral("line\nsecond"));
+    Key(*memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("line\nsecond"));
+
+    Type(*memo, QStringLiteral("X"));
+    QCOMPARE(memo->Bytes(), QByteArray("first X line\r\n"));
+
+    // Ctrl+A then Ctrl+X takes everything; Ctrl+V puts it back, line ends and all.
+    QApplication::clipboard()->setText(QStringLiteral("one\r\ntwo\nthree"));
+    memo->SetCursorPosition({0, 0});
+    Key(*memo, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(memo->Bytes(), QByteArray("one\r\ntwo\r\nthreefirst X line\r\n"));
+    QCOMPARE(memo->CursorPosition(), (MemoPosition{2, 5}));
+    Key(*memo, Qt::Key_A, Qt::ControlModifier);
+    Key(*memo, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(memo->Bytes(), QByteArray());
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one\ntwo\nthreefirst X line\n"));
+
+    // An arrow without Shift collapses the selection to its side.
+    memo->InsertText(QStringLiteral("abcdef"));
+    memo->SetCursorPosition({0, 2});
+    memo->SetCursorPosition({0, 4}, true);
+    Key(*memo, Qt::Key_Left);
+    QCOMPARE(memo->CursorPosition(), (MemoPosition{0, 2}));
+    QVERIFY(!memo->HasSelection());
+}
+
+void MemoTest::upAndDownKeepTheCellAcrossWrappedRows() {
+    Shown memo(10);
+    QCOMPARE(memo->Columns(), 10);
+    memo->AddLine("0123456789abcdefghij"); // two rows
+    memo->AddLine("xy");
+    memo->SetCursorPosition({0, 7});
+    Key(*memo, Qt::Key_Down);
+    QCOMPARE(memo->CursorPosition(), (MemoPosition{0, 17}));
+    Key(*memo, Qt::Key_Down); // a short row: its end
+    QCOMPARE(memo->CursorPosition(), (MemoPosition{1, 2}));
+    Key(*memo, Qt::Key_Up); // back to the cell the moves started from
+    QCOMPARE(memo->CursorPosition(), (MemoPosition{0, 17}));
+    // Home and End keep to the screen row.
+    Key(*memo, Qt::Key_Home);
+    QCOMPARE(memo->CursorPosition(), (MemoPosition{0, 10}));
+    Key(*memo, Qt::Key_Up);
+    Key(*memo, Qt::Key_End);
+    QCOMPARE(memo->CursorPosition(), (MemoPosition{0, 9}));
+}
+
+void MemoTest::mouseSetsTheCursorAndSelects() {
+    Shown memo;
+    memo->AddLine("alpha beta gamma");
+    memo->AddLine("second");
+    QWidget* surface = memo->viewport();
+    QTest::mouseClick(surface, Qt::LeftButton, {}, memo.CellCentre(0, 7));
+    QCOMPARE(memo->CursorPosition(), (MemoPosition{0, 7}));
+
+    QTest::mousePress(surface, Qt::LeftButton, {}, memo.CellCentre(0, 2));
+    QTest::mouseMove(surface, memo.CellCentre(1, 3));
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, memo.CellCentre(1, 3));
+    QCOMPARE(memo->SelectedText(), QStringLiteral("pha beta gamma\nsec"));
+
+    // A click past the end of a row puts the cursor at the row's end.
+    QTest::mouseClick(surface, Qt::LeftButton, {}, memo.CellCentre(1, 15));
+    QCOMPARE(memo->CursorPosition(), (MemoPosition{1, 6}));
+
+    QTest::mouseDClick(surface, Qt::LeftButton, {}, memo.CellCentre(0, 8));
+    QCOMPARE(memo->SelectedText(), QStringLiteral("beta"));
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, memo.CellCentre(0, 13));
+    QCOMPARE(memo->SelectedText(), QStringLiteral("beta ga"));
+}
+
+void MemoTest::contextMenuActsOnTheSelection() {
+    Shown memo;
+    memo->AddLine("copy me");
+    memo->SetCursorPosition({0, 0});
+    memo->SetCursorPosition({0, 4}, true);
+    QStringList captions;
+    QList<bool> enabled;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            captions << action->text();
+            enabled << action->isEnabled();
+            if (action->text() == QStringLiteral("Копировать"))
+                action->trigger();
+        }
+        menu->close();
+    });
+    QApplication::clipboard()->clear();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, memo.CellCentre(0, 1),
+                            memo->viewport()->mapToGlobal(memo.CellCentre(0, 1)));
+    QApplication::sendEvent(memo->viewport(), &event);
+    QCOMPARE(captions,
+             (QStringList{"Вырезать", "Копировать", "Вставить", "Удалить", "Выделить все"}));
+    QCOMPARE(enabled, (QList<bool>{true, true, false, true, true}));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("copy"));
+}
+
+void MemoTest::receivedLinesFollowOnlyAtTheBottom() {
+    Shown memo(20, 5);
+    for (int i = 0; i < 20; ++i)
+        memo->AddLine(QByteArray::number(i));
+    QCOMPARE(memo->VisibleRows().last(), QString());
+    QCOMPARE(memo->VisibleRows().first(), QStringLiteral("16"));
+
+    // Scrolled back to read: new lines do not move the view.
+    memo->verticalScrollBar()->setValue(3);
+    memo->AddLine("20");
+    QCOMPARE(memo->VisibleRows().first(), QStringLiteral("3"));
+    memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
+    memo->AddLine("21");
+    QCOMPARE(memo->VisibleRows().mid(3), (QStringList{"21", ""}));
+}
+
+void MemoTest::cursorAtTheEndStaysAtTheEnd() {
+    Shown memo;
+    memo->AddLine("one");
+    Type(*memo, QStringLiteral("note"));
+    memo->AddLine("two");
+    Type(*memo, QStringLiteral("!"));
+    QCOMPARE(memo->Bytes(), QByteArray("one\r\nnote\r\ntwo\r\n!\r\n"));
+    // A cursor elsewhere is left where it is.
+    memo->SetCursorPosition({0, 1});
+    memo->AddLine("three");
+    QCOMPARE(memo->CursorPosition(), (MemoPosition{0, 1}));
+    QCOMPARE(memo->Bytes(), QByteArray("one\r\nnote\r\ntwo\r\n!\r\nthree\r\n"));
+}
+
+void MemoTest::shownAsTheBytesCame() {
+    Shown memo(20);
+    memo->AddLine("A\rB\nC\tD\x01\xC0\xAD");
+    QCOMPARE(memo->VisibleRows().mid(0, 2),
+             (QStringList{QStringLiteral("A\u240DB"), QStringLiteral("C       D\u2401А-")}));
+    QCOMPARE(memo->Bytes(), QByteArray("A\rB\nC\tD\x01\xC0\xAD\r\n"));
+    QCOMPARE(memo->RowCount(), 3);
+}
+
+void MemoTest::resizeRewrapsAndKeepsTheTopLine() {
+    Shown memo(40, 3);
+    const QByteArray tail = " 123456789 123456789 123456789";
+    for (int i = 0; i < 10; ++i)
+        memo->AddLine(QByteArray::number(i) + tail);
+    memo->verticalScrollBar()->setValue(4);
+    QVERIFY(memo->VisibleRows().first().startsWith(u'4'));
+    const int wide = memo->width();
+    memo->resize(wide / 2, memo->height());
+    QTRY_VERIFY(memo->Columns() < 20);
+    QVERIFY(memo->VisibleRows().first().startsWith(u'4'));
+    QCOMPARE(memo->RowCount(), 10 * ostrel::CountRows('0' + tail, memo->Columns()) + 1);
+    memo->resize(wide, memo->height());
+    QTRY_COMPARE(memo->Columns(), 40);
+    QCOMPARE(memo->RowCount(), 10 + 1);
+}
+
+void MemoTest::clearEmptiesEverything() {
+    Shown memo;
+    for (int i = 0; i < 50; ++i)
+        memo->AddLine("line");
+    memo->SelectAll();
+    memo->Clear();
+    QCOMPARE(memo->LineCount(), 1);
+    QCOMPARE(memo->Bytes(), QByteArray());
+    QVERIFY(!memo->HasSelection());
+    QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
+    memo->AddLine("");
+    QCOMPARE(memo->Bytes(), QByteArray("\r\n"));
+}
+
+QTEST_MAIN(MemoTest)
+#include "memo_test.moc"
