@@ -43,12 +43,23 @@ void TMemo::AddLine(const QByteArray& bytes) {
         FCursor = FText.End();
     if (anchorAtEnd)
         FAnchor = FText.End();
+    FAdding = true;
     UpdateScrollBars();
     // Follow the new lines unless the user has scrolled back to read.
     if (following)
         bar->setValue(bar->maximum());
+    FAdding = false;
     if (isVisible())
-        viewport()->update();
+        RepaintSoon();
+}
+
+// A device pouring out lines would otherwise have the memo and its scroll bar drawn once
+// for each chunk; the bar, drawn by the style, costs the most.
+void TMemo::RepaintSoon() {
+    if (FRepaint.isActive())
+        return;
+    verticalScrollBar()->setUpdatesEnabled(false);
+    FRepaint.start(RepaintInterval, this);
 }
 
 QByteArray TMemo::Bytes() const {
@@ -138,7 +149,10 @@ void TMemo::UpdateScrollBars() {
 }
 
 void TMemo::scrollContentsBy(int, int) {
-    viewport()->update();
+    if (FAdding)
+        RepaintSoon();
+    else
+        viewport()->update();
 }
 
 std::int64_t TMemo::TopRow() const {

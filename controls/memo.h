@@ -79,6 +79,7 @@ protected:
 private:
     static constexpr int SideMargin = 2;
     static constexpr int TopMargin = 1;
+    static constexpr int RepaintInterval = 16; // ms: received lines are drawn at most this often
 
     struct Glyph {
         QChar Shown;
@@ -95,6 +96,7 @@ private:
     void Rewrap();
     void LinesReplaced(qsizetype first, qsizetype oldCount, qsizetype newCount);
     void UpdateScrollBars();
+    void RepaintSoon();
     int RowsInView() const;
     int RowHeight() const { return FRowHeight; }
     ScreenPlace PlaceOf(MemoPosition at) const;
@@ -138,6 +140,8 @@ private:
     std::array<Glyph, 256> FGlyphs{};
     QBasicTimer FBlink;
     bool FCaretShown = false;
+    QBasicTimer FRepaint;
+    bool FAdding = false;
     QBasicTimer FDragScroll;
     bool FSelecting = false;
     QPoint FDragPoint;

@@ -343,6 +343,10 @@ void TMemo::timerEvent(QTimerEvent* event) {
     if (event->timerId() == FBlink.timerId()) {
         FCaretShown = !FCaretShown;
         viewport()->update(CaretRect());
+    } else if (event->timerId() == FRepaint.timerId()) {
+        FRepaint.stop();
+        verticalScrollBar()->setUpdatesEnabled(true);
+        viewport()->update();
     } else if (event->timerId() == FDragScroll.timerId()) {
         // A selection dragged above or below the memo scrolls it a row at a time.
         const int step = FDragPoint.y() < 0 ? -1 : 1;
