@@ -5,10 +5,10 @@
 #include "bench/bench_io.h"
 #include "bench/bench_window.h"
 #include "bench/call_records.h"
+#include "controls/memo.h"
 #include "engine/engine.h"
 #include "fakes/fake_comm_port.h"
 #include "fakes/manual_clock.h"
-#include "controls/memo.h"
 #include "platform/files.h"
 
 #include <QApplication>
@@ -81,7 +81,7 @@ private:
 
 struct Timing {
     std::chrono::nanoseconds Append{}; // in AddMemoLine
-    std::chrono::nanoseconds Loop{};   // in the event loop after each batch: layout and paint
+    std::chrono::nanoseconds Loop{};   // in the event loop after each batch: the paints
     std::vector<double> BatchUs;       // per line, of each whole batch
 };
 
@@ -166,8 +166,8 @@ Options ParseOptions(const QCoreApplication& application) {
         QStringLiteral("N"), QStringLiteral("100"));
     const QCommandLineOption hidden(
         QStringLiteral("hidden"),
-        QStringLiteral("Never shows the window: the memo lays out and paints nothing, which "
-                       "leaves the memory of the text document alone."));
+        QStringLiteral("Never shows the window, as while it is hidden in the tray: the memo "
+                       "paints nothing, which leaves the memory of its text alone."));
     parser.addOptions({batch, hidden});
     parser.process(application);
     Options options;
@@ -226,7 +226,7 @@ int Run(const Options& options) {
                     Mib(level.Resident));
     }
     std::printf("held: lines in the memo before the timed ones; append: in AddMemoLine; "
-                "loop: layout and paint after each batch;\nmean: both, per line; median: of the "
+                "loop: the event loop after each batch;\nmean: both, per line; median: of the "
                 "batches, per line; RSS: with `held` lines\n");
     const Level& first = levels.front();
     const Level& last = levels.back();
