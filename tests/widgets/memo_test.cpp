@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <random>
 
 using ostrel::MemoPosition;
 using ostrel::TMemo;
@@ -76,6 +77,7 @@ private slots:
     void shownAsTheBytesCame();
     void resizeRewrapsAndKeepsTheTopLine();
     void clearEmptiesEverything();
+    void anyMixOfEditsKeepsRowsAndCursorSound();
 };
 
 void MemoTest::typingEditsWhereTheCursorIs() {
@@ -281,6 +283,59 @@ void MemoTest::clearEmptiesEverything() {
     QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
     memo->AddLine("");
     QCOMPARE(memo->Bytes(), QByteArray("\r\n"));
+}
+
+// Received lines, typing, deleting, moving and resizing in a random mix: the rows counted
+// for the scroll bar always match the lines laid out afresh, and the cursor stays in the text.
+void MemoTest::anyMixOfEditsKeepsRowsAndCursorSound() {
+    Shown memo(12, 4);
+    std::mt19937 random(11);
+    const QList<QByteArray> received = {"",
+                                        "short",
+                                        "A\r\nB\nC\rD",
+                                        "a b c d e f g h i j k l",
+                                        "0123456789012345678901234567",
+                                        "tab\tand\tmore\n"};
+    const QList<Qt::Key> keys = {Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Up,
+                                 Qt::Key_Down,   Qt::Key_Home,     Qt::Key_End,
+                                 Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Backspace,
+                                 Qt::Key_Delete, Qt::Key_Return};
+    const QList<Qt::KeyboardModifiers> modifiers = {Qt::NoModifier, Qt::ShiftModifier,
+                                                    Qt::ControlModifier,
+                                                    Qt::ControlModifier | Qt::ShiftModifier};
+    for (int step = 0; step < 3000; ++step) {
+        switch (random() % 6) {
+        case 0:
+            memo->AddLine(received[int(random() % received.size())]);
+            break;
+        case 1:
+            Type(*memo, QStringLiteral("x y\t"));
+            break;
+        case 2:
+        case 3:
+            Key(*memo, keys[int(random() % keys.size())],
+                modifiers[int(random() % modifiers.size())]);
+            break;
+        case 4:
+            QTest::mouseClick(memo->viewport(), Qt::LeftButton,
+                              random() % 2 ? Qt::ShiftModifier : Qt::NoModifier,
+                              memo.CellCentre(int(random() % 5) - 1, int(random() % 16)));
+            break;
+        case 5:
+            if (random() % 20 == 0)
+                memo->resize(memo->width() + (random() % 2 ? 13 : -13), memo->height());
+            else if (random() % 40 == 0)
+                memo->Clear();
+            break;
+        }
+        const ostrel::TMemoText& text = memo->Text();
+        std::int64_t rows = 0;
+        for (qsizetype line = 0; line < text.LineCount(); ++line)
+            rows += ostrel::CountRows(text.Line(line), memo->Columns());
+        QCOMPARE(memo->RowCount(), rows);
+        QCOMPARE(text.Clamp(memo->CursorPosition()), memo->CursorPosition());
+        QVERIFY(!memo->VisibleRows().isEmpty());
+    }
 }
 
 QTEST_MAIN(MemoTest)
