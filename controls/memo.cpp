@@ -21,8 +21,6 @@ TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent) {
     FontChanged();
 }
 
-TMemo::~TMemo() = default;
-
 void TMemo::AddLine(const QByteArray& bytes) {
     QScrollBar* bar = verticalScrollBar();
     const bool following = bar->value() == bar->maximum();

@@ -27,7 +27,6 @@ class TMemo : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit TMemo(QWidget* parent = nullptr);
-    ~TMemo() override;
 
     // Received bytes: CR LF inside them breaks the line; a lone CR or LF stays in it.
     void AddLine(const QByteArray& bytes);
@@ -98,7 +97,6 @@ private:
     void UpdateScrollBars();
     void RepaintSoon();
     int RowsInView() const;
-    int RowHeight() const { return FRowHeight; }
     ScreenPlace PlaceOf(MemoPosition at) const;
     MemoPosition PositionAtRow(std::int64_t row, double cell) const;
     MemoPosition PositionAt(const QPoint& point) const;
