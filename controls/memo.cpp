@@ -33,8 +33,9 @@ void TMemo::AddLine(const QByteArray& bytes) {
     if (end.Offset > 0)
         pieces.insert(pieces.begin(), QByteArray());
     pieces.emplace_back();
-    FText.Insert(end, pieces);
-    LinesReplaced(end.Line, 1, qsizetype(pieces.size()));
+    const auto added = qsizetype(pieces.size());
+    FText.Insert(end, std::move(pieces));
+    LinesReplaced(end.Line, 1, added);
 
     // A cursor at the end stays at the end, as typing goes on after the received lines.
     if (cursorAtEnd)

@@ -108,7 +108,7 @@ private:
     void DrawRowText(QPainter& painter, const QByteArray& line, const MemoRow& row, int y) const;
 
     // Editing and moving
-    void ReplaceSelection(const std::vector<QByteArray>& pieces);
+    void ReplaceSelection(std::vector<QByteArray> pieces);
     void Move(MemoPosition to, bool select, bool keepCell = false);
     void MoveRows(std::int64_t rows, bool select);
     void EnsureCursorVisible();

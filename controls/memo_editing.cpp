@@ -94,16 +94,17 @@ void TMemo::OfferPrimarySelection() const {
         clipboard->setText(SelectedText(), QClipboard::Selection);
 }
 
-void TMemo::ReplaceSelection(const std::vector<QByteArray>& pieces) {
+void TMemo::ReplaceSelection(std::vector<QByteArray> pieces) {
     const MemoPosition from = std::min(FCursor, FAnchor);
     const MemoPosition to = std::max(FCursor, FAnchor);
     if (from != to) {
         FText.Remove(from, to);
         LinesReplaced(from.Line, to.Line - from.Line + 1, 1);
     }
-    const MemoPosition end = FText.Insert(from, pieces);
-    if (!pieces.empty())
-        LinesReplaced(from.Line, 1, qsizetype(pieces.size()));
+    const auto inserted = qsizetype(pieces.size());
+    const MemoPosition end = FText.Insert(from, std::move(pieces));
+    if (inserted > 0)
+        LinesReplaced(from.Line, 1, inserted);
     FCursor = FAnchor = end;
     FWantedCell = -1;
     UpdateScrollBars();

@@ -25,31 +25,25 @@ MemoPosition TMemoText::Clamp(MemoPosition at) const {
     return at;
 }
 
-MemoPosition TMemoText::Insert(MemoPosition at, const std::vector<QByteArray>& pieces) {
+MemoPosition TMemoText::Insert(MemoPosition at, std::vector<QByteArray> pieces) {
     at = Clamp(at);
     if (pieces.empty())
         return at;
-    QByteArray& first = FLines[std::size_t(at.Line)];
+    QByteArray& line = FLines[std::size_t(at.Line)];
     if (pieces.size() == 1) {
-        first.insert(at.Offset, pieces.front());
+        line.insert(at.Offset, pieces.front());
         return {at.Line, at.Offset + pieces.front().size()};
     }
-    const QByteArray tail = Exact(first.constData() + at.Offset, first.size() - at.Offset);
-    QByteArray head = Exact(first.constData(), at.Offset);
-    head += pieces.front();
-    first = Exact(head.constData(), head.size());
-
-    std::vector<QByteArray> added;
-    added.reserve(pieces.size() - 1);
-    for (std::size_t i = 1; i < pieces.size(); ++i)
-        added.push_back(Exact(pieces[i].constData(), pieces[i].size()));
-    const qsizetype lastOffset = added.back().size();
-    if (!tail.isEmpty()) {
-        added.back() += tail;
-        added.back() = Exact(added.back().constData(), added.back().size());
-    }
-    FLines.insert(FLines.begin() + at.Line + 1, std::make_move_iterator(added.begin()),
-                  std::make_move_iterator(added.end()));
+    const qsizetype lastOffset = pieces.back().size();
+    // The line's head goes before the first piece and its tail after the last.
+    pieces.back().append(line.constData() + at.Offset, line.size() - at.Offset);
+    pieces.front().prepend(line.constData(), at.Offset);
+    // A piece cut from a larger buffer must not keep all of it.
+    for (QByteArray& piece : pieces)
+        piece.squeeze();
+    line = std::move(pieces.front());
+    FLines.insert(FLines.begin() + at.Line + 1, std::make_move_iterator(pieces.begin() + 1),
+                  std::make_move_iterator(pieces.end()));
     return {at.Line + qsizetype(pieces.size()) - 1, lastOffset};
 }
 
@@ -66,9 +60,9 @@ void TMemoText::Remove(MemoPosition from, MemoPosition to) {
         return;
     }
     const QByteArray& last = Line(to.Line);
-    QByteArray joined = Exact(first.constData(), from.Offset);
-    joined.append(last.constData() + to.Offset, last.size() - to.Offset);
-    first = Exact(joined.constData(), joined.size());
+    first.truncate(from.Offset);
+    first.append(last.constData() + to.Offset, last.size() - to.Offset);
+    first.squeeze();
     FLines.erase(FLines.begin() + from.Line + 1, FLines.begin() + to.Line + 1);
 }
 

@@ -28,7 +28,7 @@ public:
     MemoPosition Clamp(MemoPosition at) const;
 
     // Puts `pieces` at `at`, a line break between each two; returns where the last one ends.
-    MemoPosition Insert(MemoPosition at, const std::vector<QByteArray>& pieces);
+    MemoPosition Insert(MemoPosition at, std::vector<QByteArray> pieces);
     // Removes the text from `from` up to `to`, line breaks included.
     void Remove(MemoPosition from, MemoPosition to);
     void Clear();
