@@ -67,7 +67,7 @@ QByteArray TMemo::Bytes() const {
 
 void TMemo::Clear() {
     FText.Clear();
-    FRows.Assign({CountRows(FText.Line(0), FColumns)});
+    FRows.Assign({1}); // an empty line is one row
     FCursor = FAnchor = MemoPosition{};
     FWantedCell = -1;
     UpdateScrollBars();
@@ -97,19 +97,15 @@ void TMemo::Rewrap() {
         std::max(1, int(std::floor((viewport()->width() - 2 * SideMargin) / FCellWidth)));
     QScrollBar* bar = verticalScrollBar();
     const bool following = bar->value() == bar->maximum();
-    if (columns != FColumns) {
-        const qsizetype topLine = FRows.LineAtRow(TopRow());
+    const bool rewrapped = columns != FColumns;
+    const qsizetype topLine = FRows.LineAtRow(TopRow());
+    if (rewrapped) {
         FColumns = columns;
-        std::vector<int> counts;
-        counts.reserve(std::size_t(FText.LineCount()));
-        for (qsizetype line = 0; line < FText.LineCount(); ++line)
-            counts.push_back(CountRows(FText.Line(line), FColumns));
-        FRows.Assign(std::move(counts));
-        UpdateScrollBars();
-        bar->setValue(int(std::min<std::int64_t>(FRows.FirstRow(topLine), INT_MAX)));
-    } else {
-        UpdateScrollBars();
+        FRows.Assign(RowCounts(0, FText.LineCount()));
     }
+    UpdateScrollBars();
+    if (rewrapped)
+        bar->setValue(int(std::min<std::int64_t>(FRows.FirstRow(topLine), INT_MAX)));
     if (following)
         bar->setValue(bar->maximum());
     viewport()->update();
@@ -120,20 +116,19 @@ void TMemo::LinesReplaced(qsizetype first, qsizetype oldCount, qsizetype newCoun
     const qsizetype common = std::min(oldCount, newCount);
     for (qsizetype line = first; line < first + common; ++line)
         FRows.Set(line, CountRows(FText.Line(line), FColumns));
-    if (newCount > oldCount) {
-        const qsizetype at = first + common;
-        if (at == FRows.LineCount()) {
-            for (qsizetype line = at; line < first + newCount; ++line)
-                FRows.Append(CountRows(FText.Line(line), FColumns));
-        } else {
-            std::vector<int> counts;
-            for (qsizetype line = at; line < first + newCount; ++line)
-                counts.push_back(CountRows(FText.Line(line), FColumns));
-            FRows.Insert(at, counts);
-        }
-    } else if (newCount < oldCount) {
+    if (newCount > oldCount)
+        FRows.Insert(first + common, RowCounts(first + common, first + newCount));
+    else if (newCount < oldCount)
         FRows.Erase(first + common, first + oldCount);
-    }
+}
+
+// The rows of lines first..last-1 at the present width.
+std::vector<int> TMemo::RowCounts(qsizetype first, qsizetype last) const {
+    std::vector<int> counts;
+    counts.reserve(std::size_t(last - first));
+    for (qsizetype line = first; line < last; ++line)
+        counts.push_back(CountRows(FText.Line(line), FColumns));
+    return counts;
 }
 
 void TMemo::UpdateScrollBars() {
@@ -206,27 +201,37 @@ void TMemo::EnsureCursorVisible() {
         bar->setValue(int(row - inView + 1));
 }
 
+// Every row from the top of the view down to its bottom edge, the one cut by it included.
+void TMemo::ForEachRowInView(const std::function<void(qsizetype line, const MemoRow& row,
+                                                      bool lastOfLine, int y)>& visit) const {
+    const int height = viewport()->height();
+    const std::int64_t top = TopRow();
+    qsizetype line = FRows.LineAtRow(top);
+    std::size_t skip = std::size_t(top - FRows.FirstRow(line));
+    for (int y = TopMargin; line < FText.LineCount() && y < height; ++line, skip = 0) {
+        const std::vector<MemoRow> rows = WrapLine(FText.Line(line), FColumns);
+        for (std::size_t row = skip; row < rows.size() && y < height; ++row, y += FRowHeight)
+            visit(line, rows[row], row + 1 == rows.size(), y);
+    }
+}
+
 QStringList TMemo::VisibleRows() const {
     QStringList shown;
-    std::int64_t row = TopRow();
-    const std::int64_t end = std::min(FRows.Total(), row + RowsInView());
-    while (row < end) {
-        const qsizetype line = FRows.LineAtRow(row);
+    const int whole = RowsInView();
+    ForEachRowInView([&](qsizetype line, const MemoRow& row, bool, int) {
+        if (shown.size() == whole)
+            return;
         const QByteArray& text = FText.Line(line);
-        const std::vector<MemoRow> rows = WrapLine(text, FColumns);
-        for (std::size_t i = std::size_t(row - FRows.FirstRow(line)); i < rows.size() && row < end;
-             ++i, ++row) {
-            QString cells;
-            for (qsizetype at = rows[i].Begin; at < rows[i].End; ++at) {
-                const char byte = text.at(at);
-                if (byte == '\t')
-                    cells += QString(MemoTabCells - cells.size() % MemoTabCells, u' ');
-                else
-                    cells += FGlyphs[static_cast<unsigned char>(byte)].Shown;
-            }
-            shown += cells;
+        QString cells;
+        for (qsizetype at = row.Begin; at < row.End; ++at) {
+            const char byte = text.at(at);
+            if (byte == '\t')
+                cells += QString(MemoTabCells - cells.size() % MemoTabCells, u' ');
+            else
+                cells += FGlyphs[static_cast<unsigned char>(byte)].Shown;
         }
-    }
+        shown += cells;
+    });
     return shown;
 }
 

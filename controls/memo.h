@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QMenu;
@@ -94,6 +95,7 @@ private:
     void FontChanged();
     void Rewrap();
     void LinesReplaced(qsizetype first, qsizetype oldCount, qsizetype newCount);
+    std::vector<int> RowCounts(qsizetype first, qsizetype last) const;
     void UpdateScrollBars();
     void RepaintSoon();
     int RowsInView() const;
@@ -101,6 +103,8 @@ private:
     MemoPosition PositionAtRow(std::int64_t row, double cell) const;
     MemoPosition PositionAt(const QPoint& point) const;
     QRect CaretRect() const;
+    void ForEachRowInView(const std::function<void(qsizetype line, const MemoRow& row,
+                                                   bool lastOfLine, int y)>& visit) const;
 
     // Painting
     void PaintRow(QPainter& painter, qsizetype line, const MemoRow& row, bool lastOfLine,
@@ -120,6 +124,7 @@ private:
     MemoPosition RowEnd(MemoPosition at) const;
     bool IsWordByte(char byte) const;
     void SelectWordAt(MemoPosition at);
+    void DeleteUpTo(MemoPosition to);
     bool HandleEditKey(QKeyEvent* event);
     bool HandleMoveKey(QKeyEvent* event);
     void OfferPrimarySelection() const;

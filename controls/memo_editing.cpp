@@ -70,6 +70,13 @@ void TMemo::DeleteSelection() {
     ReplaceSelection({});
 }
 
+// A delete key takes the selection, or else the text from the cursor up to `to`.
+void TMemo::DeleteUpTo(MemoPosition to) {
+    if (!HasSelection())
+        FAnchor = to;
+    DeleteSelection();
+}
+
 void TMemo::Cut() {
     if (!HasSelection())
         return;

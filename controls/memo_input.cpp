@@ -141,21 +141,13 @@ bool TMemo::HandleEditKey(QKeyEvent* event) {
                event->matches(QKeySequence::InsertLineSeparator)) {
         InsertText(QStringLiteral("\n"));
     } else if (event->matches(QKeySequence::Delete)) {
-        if (!HasSelection())
-            FAnchor = NextChar(FCursor);
-        DeleteSelection();
+        DeleteUpTo(NextChar(FCursor));
     } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        if (!HasSelection())
-            FAnchor = NextWord(FCursor);
-        DeleteSelection();
+        DeleteUpTo(NextWord(FCursor));
     } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        if (!HasSelection())
-            FAnchor = PreviousWord(FCursor);
-        DeleteSelection();
+        DeleteUpTo(PreviousWord(FCursor));
     } else if (IsBackspace(*event)) {
-        if (!HasSelection())
-            FAnchor = PreviousChar(FCursor);
-        DeleteSelection();
+        DeleteUpTo(PreviousChar(FCursor));
     } else {
         return false;
     }

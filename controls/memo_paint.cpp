@@ -52,17 +52,10 @@ void TMemo::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.setFont(font());
     const QRect exposed = event->rect();
-    const int height = viewport()->height();
-    std::int64_t top = TopRow();
-    qsizetype line = FRows.LineAtRow(top);
-    std::size_t skip = std::size_t(top - FRows.FirstRow(line));
-    for (int y = TopMargin; line < FText.LineCount() && y < height; ++line, skip = 0) {
-        const std::vector<MemoRow> rows = WrapLine(FText.Line(line), FColumns);
-        for (std::size_t row = skip; row < rows.size() && y < height; ++row, y += FRowHeight) {
-            if (y + FRowHeight > exposed.top() && y <= exposed.bottom())
-                PaintRow(painter, line, rows[row], row + 1 == rows.size(), y);
-        }
-    }
+    ForEachRowInView([&](qsizetype line, const MemoRow& row, bool lastOfLine, int y) {
+        if (y + FRowHeight > exposed.top() && y <= exposed.bottom())
+            PaintRow(painter, line, row, lastOfLine, y);
+    });
     if (FCaretShown && hasFocus())
         painter.fillRect(CaretRect(), palette().color(QPalette::Text));
 }
