@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <utility>
 
 namespace ostrel::test {
@@ -57,5 +59,14 @@ public:
     int Opens = 0;
     int Closes = 0;
 };
+
+// Makes fake ports for an engine; `newest` is kept on the last one made.
+inline std::function<std::unique_ptr<SerialPort>()> FakePortMaker(FakeCommPort*& newest) {
+    return [&newest] {
+        auto created = std::make_unique<FakeCommPort>();
+        newest = created.get();
+        return created;
+    };
+}
 
 } // namespace ostrel::test

@@ -28,11 +28,7 @@ protected:
         environment.ProgramFolder = dir.Path() + u'/';
         environment.Clock = &clock;
         environment.Files = &files;
-        environment.CreatePort = [this] {
-            auto created = std::make_unique<FakeCommPort>();
-            port = created.get();
-            return created;
-        };
+        environment.CreatePort = FakePortMaker(port);
         return environment;
     }
 

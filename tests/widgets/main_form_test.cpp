@@ -71,11 +71,7 @@ public:
         environment.ProgramFolder = dir.Path() + u'/';
         environment.Clock = &clock;
         environment.Files = &files;
-        environment.CreatePort = [this] {
-            auto created = std::make_unique<FakeCommPort>();
-            port = created.get();
-            return created;
-        };
+        environment.CreatePort = test::FakePortMaker(port);
         return environment;
     }
 

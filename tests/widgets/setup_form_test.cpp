@@ -75,11 +75,7 @@ struct Rig {
         environment.ProgramFolder = services.ProgramFolder;
         environment.Clock = &clock;
         environment.Files = &files;
-        environment.CreatePort = [this] {
-            auto created = std::make_unique<FakeCommPort>();
-            port = created.get();
-            return created;
-        };
+        environment.CreatePort = test::FakePortMaker(port);
         engine = std::make_unique<TCEngine>(std::move(environment));
         main = std::make_unique<TfrmMain>(*engine, services);
         engine->SetView(main.get());
