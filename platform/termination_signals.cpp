@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -10,6 +11,8 @@
 namespace ostrel {
 
 namespace {
+
+constexpr std::array HandledSignals = {SIGTERM, SIGINT, SIGHUP};
 
 // The handler may only write to a pipe; everything else happens on the main loop. One
 // pipe for the process, as signal dispositions are per process.
@@ -24,8 +27,13 @@ extern "C" void OnTerminationSignal(int signal) {
 
 } // namespace
 
+struct TerminationSignals::PreviousActions {
+    std::array<struct sigaction, HandledSignals.size()> Actions{};
+    std::array<bool, HandledSignals.size()> Taken{};
+};
+
 TerminationSignals::TerminationSignals(std::function<void(int)> onSignal)
-    : FOnSignal(std::move(onSignal)) {
+    : FOnSignal(std::move(onSignal)), FPrevious(std::make_unique<PreviousActions>()) {
     if (SignalPipe[0] == -1 && ::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return; // no pipe: the signals keep their default action
     FNotifier = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
@@ -40,16 +48,24 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal)
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (std::size_t i = 0; i < HandledSignals.size(); ++i) {
+        const int signal = HandledSignals[i];
+        struct sigaction previous {};
+        ::sigaction(signal, nullptr, &previous);
+        // Started with nohup, or in the background of a script: the starter chose to keep the
+        // program alive through a hang-up or an interrupt, so that choice stands.
+        if (signal != SIGTERM && previous.sa_handler == SIG_IGN)
+            continue;
+        if (::sigaction(signal, &action, &FPrevious->Actions[i]) == 0)
+            FPrevious->Taken[i] = true;
+    }
 }
 
 TerminationSignals::~TerminationSignals() {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (std::size_t i = 0; i < HandledSignals.size(); ++i) {
+        if (FPrevious->Taken[i])
+            ::sigaction(HandledSignals[i], &FPrevious->Actions[i], nullptr);
+    }
 }
 
 } // namespace ostrel
