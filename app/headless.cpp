@@ -80,11 +80,11 @@ void ApplyPortSettings(TCEngine& engine, const QString& settingsFile) {
                            index(SetupSetting::StopBits));
 }
 
-// One copy per settings file, so two copies with two files can record two ports.
+// One copy per settings file and user, so two copies with two files can record two ports.
 QString InstanceName(const QString& settingsFile) {
     const QFileInfo file(settingsFile);
     const QString path = file.exists() ? file.canonicalFilePath() : file.absoluteFilePath();
-    return QStringLiteral("OstrelHeadless-") +
+    return QStringLiteral("ostrel-headless-") +
            QString::fromLatin1(
                QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
@@ -101,11 +101,13 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
             onTerminate();
     });
 
-    SingleInstance guard(InstanceName(paths.SettingsFile), {});
+    SingleInstance guard(PrivateRuntimeFolder(), InstanceName(paths.SettingsFile), {});
     if (guard.GetRole() == SingleInstance::Role::Second) {
         Report(QStringLiteral("another copy is already recording with %1").arg(paths.SettingsFile));
         return 3;
     }
+    if (guard.GetRole() == SingleInstance::Role::Unguarded)
+        Report(QStringLiteral("running without the one-copy guard: %1").arg(guard.Problem()));
 
     LinuxSerialDevices devices(paths.SettingsFile);
     std::unique_ptr<DemoPort> demo;

@@ -6,6 +6,7 @@
 #include "app/ostrel_application.h"
 #include "app/program_paths.h"
 #include "app/startup_report.h"
+#include "app/unattended_dialogs.h"
 #include "demo/demo_port.h"
 #include "engine/engine.h"
 #include "forms/app_info.h"
@@ -36,10 +37,12 @@ namespace ostrel {
 
 namespace {
 
-// The lock's name; tests that run the program side by side give each run its own.
-QString InstanceName() {
-    const QString name = qEnvironmentVariable("OSTREL_INSTANCE_NAME");
-    return name.isEmpty() ? QStringLiteral("Global\\OstrelMutex") : name;
+// The guard's name in the user's runtime folder.
+const QString InstanceName = QStringLiteral("ostrel");
+
+void Report(const QString& text) {
+    std::fprintf(stderr, "Ostrel: %s\n", qPrintable(text));
+    std::fflush(stderr);
 }
 
 bool HasDisplay() {
@@ -92,14 +95,21 @@ int RunProgram(int argc, char** argv) {
             onTerminate();
     });
 
-    // One copy per machine: a second start brings the first to the front and ends at once.
+    // One copy per user: a second start brings the first to the front and ends at once. Users
+    // do not share a guard, so none can keep another's copy from starting; the port's
+    // exclusive open keeps two users' copies off one port.
     TfrmMain* mainWindow = nullptr;
-    SingleInstance guard(InstanceName(), [&mainWindow] {
+    SingleInstance guard(PrivateRuntimeFolder(), InstanceName, [&mainWindow] {
         if (mainWindow)
             mainWindow->RestoreApp();
     });
     if (guard.GetRole() == SingleInstance::Role::Second)
         return 0;
+    if (guard.GetRole() == SingleInstance::Role::Unguarded)
+        Report(QStringLiteral("running without the one-copy guard: %1").arg(guard.Problem()));
+    else if (!guard.Problem().isEmpty())
+        Report(QStringLiteral("a second start cannot bring this copy to the front: %1")
+                   .arg(guard.Problem()));
 
     application.setStyle(new HintDelayStyle);
     application.setWindowIcon(ProgramIcon());
@@ -130,7 +140,8 @@ int RunProgram(int argc, char** argv) {
     environment.CreatePort = [&devices] { return std::make_unique<TKestComm32>(devices); };
     TCEngine engine(environment);
 
-    QtUserDialogs dialogs;
+    QtUserDialogs userDialogs;
+    UnattendedDialogs dialogs(userDialogs);
     DesktopShellOpen shell;
     QtNotifyArea tray;
     application.SetErrorDisplay(&dialogs);
@@ -151,21 +162,28 @@ int RunProgram(int argc, char** argv) {
     TfrmSetup setup(engine, main, services);
     main.SetSetupForm(&setup);
 
-    // A signal or the end of the session closes the program as its window's close does. If
-    // the close is refused (the copy could not be written), the recording still stops, so
-    // the process ends with everything written.
+    // A signal or the end of the session closes the program as its window's close does, but
+    // nobody may be there to answer a box: none is shown, and one that is already open (an
+    // error of the start, or of a close the user began) is ended. If the close is refused
+    // (the copy could not be written, which is reported), the recording still stops, so the
+    // process ends with everything written.
     bool closing = false;
     const auto closeProgram = [&] {
+        if (closing)
+            return;
         closing = true;
-        if (!main.close()) {
-            engine.ChangeState(0);
-            engine.FreeComm();
+        dialogs.SetUnattended();
+        DismissModalWindows();
+        main.close();
+        try {
+            engine.ChangeState(rsStopped);
+        } catch (const Exception& error) {
+            Report(error.Message());
         }
-        // Before the main loop runs, quitting does nothing: end the box of a start-up
-        // error instead, and the entry returns after it.
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
-        application.quit();
+        engine.FreeComm();
+        // Every loop ends, the nested ones of boxes as well; before the main loop runs, the
+        // entry returns after the start.
+        QCoreApplication::exit(0);
     };
     onTerminate = closeProgram;
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,

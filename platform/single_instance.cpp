@@ -1,11 +1,17 @@
 #include "single_instance.h"
 
+#include "platform/exception.h"
+
+#include <QFile>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -17,84 +23,143 @@ namespace {
 // The one request there is: show the window again.
 constexpr std::uint32_t WM_RESTOREAPP = 32885;
 
-// An abstract socket: no file to leave behind, and the kernel frees the name with the last
-// descriptor, so it dies with the process that holds it.
-socklen_t AbstractAddress(const QString& name, sockaddr_un& address) {
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    const QByteArray bytes = name.toUtf8().left(int(sizeof address.sun_path) - 1);
-    std::memcpy(address.sun_path + 1, bytes.constData(), std::size_t(bytes.size()));
-    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + std::size_t(bytes.size()));
+QString Failure(const QString& what, const QString& path, int error) {
+    return QStringLiteral("%1 \"%2\": %3").arg(what, path, SystemErrorText(error));
 }
 
-bool SendRestoreRequest(const sockaddr_un& address, socklen_t length) {
-    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (client == -1)
+// False when the path does not fit into a socket address.
+bool SocketAddress(const QString& path, sockaddr_un& address, socklen_t& length) {
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (std::size_t(bytes.size()) >= sizeof address.sun_path)
         return false;
-    bool sent = false;
-    if (::connect(client, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+    std::memcpy(address.sun_path, bytes.constData(), std::size_t(bytes.size()));
+    length = socklen_t(offsetof(sockaddr_un, sun_path) + std::size_t(bytes.size()) + 1);
+    return true;
+}
+
+// A first instance that is still starting may not listen yet; it then gets no signal.
+void SendRestoreRequest(const QString& socketPath) {
+    sockaddr_un address;
+    socklen_t length = 0;
+    if (!SocketAddress(socketPath, address, length))
+        return;
+    const FileHandle client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!client.IsOpen())
+        return;
+    int connected;
+    do
+        connected =
+            ::connect(client.Descriptor(), reinterpret_cast<const sockaddr*>(&address), length);
+    while (connected == -1 && errno == EINTR);
+    if (connected == 0) {
         const std::uint32_t message = WM_RESTOREAPP;
-        sent = ::send(client, &message, sizeof message, MSG_NOSIGNAL) == ssize_t(sizeof message);
+        [[maybe_unused]] const ssize_t sent =
+            ::send(client.Descriptor(), &message, sizeof message, MSG_NOSIGNAL);
     }
-    ::close(client);
-    return sent;
 }
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& name, std::function<void()> onRestore)
+QString PrivateRuntimeFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+SingleInstance::SingleInstance(const QString& folder, const QString& name,
+                               std::function<void()> onRestore)
     : FOnRestore(std::move(onRestore)) {
-    sockaddr_un address;
-    const socklen_t length = AbstractAddress(name, address);
-    FSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (FSocket == -1)
-        return; // no guard: run anyway
-    if (::bind(FSocket, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
-        ::listen(FSocket, 8) == 0) {
-        FRole = Role::First;
-        FNotifier = std::make_unique<QSocketNotifier>(FSocket, QSocketNotifier::Read);
-        connect(FNotifier.get(), &QSocketNotifier::activated, this, [this] { AcceptRequests(); });
+    Q_ASSERT(!name.isEmpty() && !name.contains(u'/'));
+    if (folder.isEmpty()) {
+        FProblem = QStringLiteral("there is no runtime folder of this user's own");
         return;
     }
-    const int error = errno;
-    ::close(FSocket);
-    FSocket = -1;
-    if (error != EADDRINUSE)
+    const QString lockPath = folder + u'/' + name + QStringLiteral(".lock");
+    FSocketPath = folder + u'/' + name + QStringLiteral(".socket");
+
+    // A plain file that only the lock marks: it is left in place, since removing it would let
+    // a third start lock a new file while the second still waits on the old one.
+    FLock = FileHandle(::open(QFile::encodeName(lockPath).constData(),
+                              O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!FLock.IsOpen()) {
+        FProblem = Failure(QStringLiteral("cannot open the lock"), lockPath, errno);
         return;
-    FRole = Role::Second;
-    // A first instance that is still starting may not listen yet; it then gets no signal.
-    SendRestoreRequest(address, length);
+    }
+    int locked;
+    do
+        locked = ::flock(FLock.Descriptor(), LOCK_EX | LOCK_NB);
+    while (locked == -1 && errno == EINTR);
+    if (locked == -1) {
+        const int error = errno;
+        FLock.Close();
+        if (error == EWOULDBLOCK) {
+            FRole = Role::Second;
+            SendRestoreRequest(FSocketPath);
+        } else {
+            FProblem = Failure(QStringLiteral("cannot lock"), lockPath, error);
+        }
+        return;
+    }
+    FRole = Role::First;
+    if (FOnRestore)
+        Listen();
 }
 
 SingleInstance::~SingleInstance() {
     FNotifier.reset();
-    if (FSocket != -1)
-        ::close(FSocket);
+    // Removed while the lock is still held, so it never takes away a later holder's socket.
+    if (FSocket.IsOpen())
+        ::unlink(QFile::encodeName(FSocketPath).constData());
+}
+
+void SingleInstance::Listen() {
+    sockaddr_un address;
+    socklen_t length = 0;
+    if (!SocketAddress(FSocketPath, address, length)) {
+        FProblem = QStringLiteral("the socket's name \"%1\" is too long").arg(FSocketPath);
+        return;
+    }
+    // A socket left by a holder that crashed; nobody else listens on it while we hold the lock.
+    const QByteArray path = QFile::encodeName(FSocketPath);
+    if (::unlink(path.constData()) == -1 && errno != ENOENT) {
+        FProblem = Failure(QStringLiteral("cannot remove the old socket"), FSocketPath, errno);
+        return;
+    }
+    FSocket = FileHandle(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!FSocket.IsOpen() ||
+        ::bind(FSocket.Descriptor(), reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
+        ::listen(FSocket.Descriptor(), 8) != 0) {
+        FProblem = Failure(QStringLiteral("cannot listen on"), FSocketPath, errno);
+        FSocket.Close();
+        return;
+    }
+    FNotifier = std::make_unique<QSocketNotifier>(FSocket.Descriptor(), QSocketNotifier::Read);
+    connect(FNotifier.get(), &QSocketNotifier::activated, this, [this] { AcceptRequests(); });
 }
 
 void SingleInstance::AcceptRequests() {
     for (;;) {
-        const int peer = ::accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (peer == -1) {
+        const FileHandle peer(::accept4(FSocket.Descriptor(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!peer.IsOpen()) {
             if (errno == EINTR)
                 continue;
             return; // EAGAIN: all taken
         }
+        // The folder keeps other users out; root can still come in, and is not obeyed either.
         ucred credentials{};
         socklen_t size = sizeof credentials;
         const bool sameUser =
-            ::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
-            credentials.uid == ::getuid();
+            ::getsockopt(peer.Descriptor(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+            credentials.uid == ::geteuid();
         std::uint32_t message = 0;
         bool received = false;
         if (sameUser) {
             // The sender writes at once and closes; never let a silent peer hold the loop.
-            pollfd waiting{peer, POLLIN, 0};
+            pollfd waiting{peer.Descriptor(), POLLIN, 0};
             if (::poll(&waiting, 1, 200) > 0)
-                received =
-                    ::recv(peer, &message, sizeof message, MSG_DONTWAIT) == ssize_t(sizeof message);
+                received = ::recv(peer.Descriptor(), &message, sizeof message, MSG_DONTWAIT) ==
+                           ssize_t(sizeof message);
         }
-        ::close(peer);
         if (received && message == WM_RESTOREAPP && FOnRestore)
             FOnRestore();
     }

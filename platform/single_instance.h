@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,29 +12,42 @@ class QSocketNotifier;
 
 namespace ostrel {
 
-// One running copy per machine: the first process to take the name holds it until it ends
-// (the lock dies with its process, so a crash never leaves it taken). A later start asks the
-// holder to show itself and ends.
+// The folder of this user's guards: the runtime folder (XDG_RUNTIME_DIR, or a folder of the
+// user's own when it is unset), accepted only when it is a real folder owned by the user and
+// closed to everyone else. Empty when there is none; Qt has then said why on standard error.
+QString PrivateRuntimeFolder();
+
+// One running copy per user: the first process to lock `name` in the user's private folder
+// holds it until it ends (the lock dies with its process, so a crash never leaves it taken).
+// Other users cannot reach the folder, so they can neither take the guard nor signal it. A
+// later start asks the holder to show itself and ends.
 class SingleInstance final : public QObject {
 public:
     enum class Role {
-        First,     // holds the name
+        First,     // holds the guard
         Second,    // another process holds it; the request has been sent
-        Unguarded, // the lock could not be made: run without a guard
+        Unguarded, // the guard could not be taken: run without one (Problem() says why)
     };
 
-    // `onRestore` runs on the main loop of the first instance for every request that comes
-    // from the same user; requests of other users are ignored.
-    SingleInstance(const QString& name, std::function<void()> onRestore);
+    // `folder` must be private to the user (PrivateRuntimeFolder). With `onRestore` set, the
+    // first instance runs it on its main loop for every request that comes from the same user.
+    SingleInstance(const QString& folder, const QString& name, std::function<void()> onRestore);
     ~SingleInstance() override;
 
     Role GetRole() const { return FRole; }
+    // Why there is no guard, or why the first instance cannot hear a later start; empty when
+    // everything is in place.
+    QString Problem() const { return FProblem; }
 
 private:
+    void Listen();
     void AcceptRequests();
 
     Role FRole = Role::Unguarded;
-    int FSocket = -1;
+    QString FProblem;
+    QString FSocketPath;
+    FileHandle FLock;
+    FileHandle FSocket;
     std::unique_ptr<QSocketNotifier> FNotifier;
     std::function<void()> FOnRestore;
 };

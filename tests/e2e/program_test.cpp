@@ -4,10 +4,10 @@
 #include "support/wait.h"
 
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -25,11 +25,12 @@ protected:
     ProgramTest() {
         const QString binary = dir.File(QStringLiteral("ostrel"));
         EXPECT_TRUE(QFile::copy(QStringLiteral(OSTREL_BINARY), binary));
+        EXPECT_TRUE(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         program.setProgram(binary);
         program.setWorkingDirectory(dir.Path());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("OSTREL_INSTANCE_NAME"), instance);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         environment.insert(QStringLiteral("OSTREL_DEBUG_FILE"), debugFile);
         program.setProcessEnvironment(environment);
     }
@@ -55,17 +56,15 @@ protected:
                         QString::fromLatin1(extension));
     }
 
-    // The running copy answers on its lock once it is up.
+    // The running copy answers on its socket in the runtime folder once it is up.
     bool Listening() const {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        const QByteArray name = instance.toUtf8();
-        std::memcpy(address.sun_path + 1, name.constData(), std::size_t(name.size()));
+        const QByteArray path = QFile::encodeName(runtime + QStringLiteral("/ostrel.socket"));
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
         const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const bool connected =
-            ::connect(probe, reinterpret_cast<const sockaddr*>(&address),
-                      socklen_t(offsetof(sockaddr_un, sun_path) + 1 + std::size_t(name.size()))) ==
-            0;
+            ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
         ::close(probe);
         return connected;
     }
@@ -83,8 +82,7 @@ protected:
     TempDir dir;
     QString settings = dir.File(QStringLiteral("ostrel.ini"));
     QString debugFile = dir.File(QStringLiteral("debug.txt"));
-    QString instance =
-        QStringLiteral("OstrelE2E-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString runtime = dir.File(QStringLiteral("run"));
     QProcess program;
 };
 
