@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -76,6 +77,10 @@ public:
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         for (const QString& variable : environment)
             variables.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+        // Copies in folders side by side share one runtime folder, never the user's real one.
+        const QString runtime = QFileInfo(FFolder).dir().filePath(QStringLiteral("run"));
+        QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         FProcess.setProcessEnvironment(variables);
         FProcess.start(QStringLiteral(OSTREL_BINARY),
                        {QStringLiteral("--headless"), QStringLiteral("--config"), Settings()});
