@@ -107,8 +107,8 @@ private:
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         else
             environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.insert(QStringLiteral("OSTREL_INSTANCE_NAME"),
-                           QStringLiteral("OstrelStartup-%1-%2").arg(::getpid()).arg(++FStarted));
+        // A runtime folder of the benchmark's own, so a copy the user runs is not the first.
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), FFolder.path());
         environment.insert(QStringLiteral("OSTREL_REPORT_STARTUP"), QStringLiteral("1"));
 
         QProcess program;
@@ -164,7 +164,6 @@ private:
     QTemporaryDir FFolder;
     QString FBinary = FFolder.filePath(QStringLiteral("ostrel"));
     QString FSettings = FFolder.filePath(QStringLiteral("ostrel.ini"));
-    int FStarted = 0;
 };
 
 void PrintSummary(const char* name, const std::vector<double>& values) {
