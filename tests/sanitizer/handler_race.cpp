@@ -49,7 +49,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        Seen = ReadInHandler(FShared);
+        if (FShared.written.load(std::memory_order_relaxed))
+            Seen = ReadInHandler(FShared);
         QPainter(this).fillRect(rect(), Qt::white);
     }
 
@@ -80,13 +81,17 @@ int main(int argc, char** argv) {
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!shared.written.load(std::memory_order_relaxed))
             return;
-        poll.stop();
         if (inPaint) {
-            widget.repaint();
+            // Painted once the offscreen window is exposed, which may be a few turns away.
+            if (widget.Seen == 0) {
+                widget.update();
+                return;
+            }
             seen = widget.Seen;
         } else {
             seen = ReadInHandler(shared);
         }
+        poll.stop();
         application.quit();
     });
     QTimer::singleShot(10000, &application, [&] { application.exit(3); });
