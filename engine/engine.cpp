@@ -109,8 +109,9 @@ void TCEngine::ChangeState(std::uint8_t Command) {
     ShowState();
     // A log that will not open must say why, as a port that will not open does.
     if (!succeeded && FLastOpenError != 0) {
-        throw EFileError(QStringLiteral("Не удаётся открыть log-файл \"%1\".\n%2")
-                             .arg(GetLogFileName(), SystemErrorText(FLastOpenError)));
+        throw EFileError(
+            QStringLiteral("Не удаётся открыть log-файл \"%1\".\n%2")
+                .arg(VisibleFileName(GetLogFileName()), SystemErrorText(FLastOpenError)));
     }
 }
 

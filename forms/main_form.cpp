@@ -8,13 +8,14 @@
 #include "forms/main_tool_bar.h"
 #include "forms/setup_form.h"
 #include "platform/exception.h"
+#include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/user_dialogs.h"
+#include "platform/whole_file.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 
@@ -146,11 +147,12 @@ void TfrmMain::btnSaveClick() {
 }
 
 void TfrmMain::SaveMemo(const QString& fileName) const {
-    // Written whole: a failed save leaves an earlier file of that name as it was.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(MemoText()) < 0 || !file.commit()) {
+    // Written whole: a failed save leaves an earlier file of that name as it was. The user
+    // chose the name, so a link there leads to the file they mean.
+    const ReplaceResult saved = ReplaceFile(fileName, MemoText(), {LinkAtName::Follow, 0666});
+    if (!saved.Ok()) {
         throw EFileError(QStringLiteral("Не удаётся сохранить файл \"%1\".\n%2")
-                             .arg(fileName, file.errorString()));
+                             .arg(VisibleFileName(fileName), saved.Reason));
     }
 }
 

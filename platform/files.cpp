@@ -1,10 +1,11 @@
 #include "files.h"
 
 #include "exception.h"
+#include "whole_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,11 +15,49 @@ namespace ostrel {
 
 namespace {
 
-QByteArray NativePath(const QString& path) {
-    return QFile::encodeName(path);
+bool IsControl(QChar c) {
+    return c.category() == QChar::Other_Control;
 }
 
 } // namespace
+
+std::optional<QByteArray> SystemFileName(const QString& path) {
+    if (std::any_of(path.begin(), path.end(), IsControl))
+        return std::nullopt;
+    return QFile::encodeName(path);
+}
+
+QString VisibleFileName(const QString& path) {
+    QString visible;
+    visible.reserve(path.size());
+    for (const QChar c : path) {
+        if (IsControl(c))
+            visible += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            visible += c;
+    }
+    return visible;
+}
+
+WriteResult WriteAll(int descriptor, const char* data, std::int64_t size) {
+    WriteResult result;
+    while (result.Written < size) {
+        const ssize_t written =
+            ::write(descriptor, data + result.Written, size_t(size - result.Written));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            result.Error = errno;
+            return result;
+        }
+        if (written == 0) {
+            result.Error = EIO;
+            return result;
+        }
+        result.Written += written;
+    }
+    return result;
+}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (this != &other) {
@@ -43,25 +82,37 @@ void FileHandle::Close() {
 }
 
 bool PosixFileSystem::DirectoryExists(const QString& path) const {
+    const std::optional<QByteArray> name = SystemFileName(path);
     struct stat info {};
-    return ::stat(NativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    return name && ::stat(name->constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 int PosixFileSystem::CreateDirectory(const QString& path) {
-    if (::mkdir(NativePath(path).constData(), PrivateFolderMode) == 0)
+    const std::optional<QByteArray> name = SystemFileName(path);
+    if (!name)
+        return EINVAL;
+    if (::mkdir(name->constData(), PrivateFolderMode) == 0)
         return 0;
     return errno;
 }
 
 bool PosixFileSystem::FileExists(const QString& path) const {
+    const std::optional<QByteArray> name = SystemFileName(path);
     struct stat info {};
-    return ::stat(NativePath(path).constData(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return name && ::stat(name->constData(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 bool PosixFileSystem::CreateNewFile(const QString& path, int* error) {
-    // O_EXCL: a file that appears between the caller's test and this call keeps its content.
-    const int descriptor = ::open(NativePath(path).constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, PrivateFileMode);
+    const std::optional<QByteArray> name = SystemFileName(path);
+    if (!name) {
+        if (error)
+            *error = EINVAL;
+        return false;
+    }
+    // O_EXCL: a file that appears between the caller's test and this call keeps its content;
+    // it also never creates through a link at the name.
+    const int descriptor =
+        ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, PrivateFileMode);
     if (descriptor == -1) {
         if (error)
             *error = errno;
@@ -74,9 +125,16 @@ bool PosixFileSystem::CreateNewFile(const QString& path, int* error) {
 }
 
 FileHandle PosixFileSystem::OpenForAppend(const QString& path, int* error) {
+    const std::optional<QByteArray> name = SystemFileName(path);
+    if (!name) {
+        if (error)
+            *error = EINVAL;
+        return {};
+    }
     // O_APPEND moves to the end and writes as one step, so lines written by another
-    // process meanwhile are never overwritten.
-    FileHandle file(::open(NativePath(path).constData(), O_RDWR | O_APPEND | O_CLOEXEC));
+    // process meanwhile are never overwritten. O_NOFOLLOW: in a shared folder, a link
+    // named like the day's log must not send the lines into some other file.
+    FileHandle file(::open(name->constData(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
     if (error)
         *error = file.IsOpen() ? 0 : errno;
     return file;
@@ -88,22 +146,7 @@ WriteResult PosixFileSystem::Append(FileHandle& file, const char* data, std::int
         result.Error = EBADF;
         return result;
     }
-    while (result.Written < size) {
-        const ssize_t written =
-            ::write(file.Descriptor(), data + result.Written, size_t(size - result.Written));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            result.Error = errno;
-            return result;
-        }
-        if (written == 0) {
-            result.Error = EIO;
-            return result;
-        }
-        result.Written += written;
-    }
-    return result;
+    return WriteAll(file.Descriptor(), data, size);
 }
 
 bool PosixFileSystem::IsDeleted(const FileHandle& file) const {
@@ -112,18 +155,12 @@ bool PosixFileSystem::IsDeleted(const FileHandle& file) const {
 }
 
 void PosixFileSystem::WriteWholeFile(const QString& path, const QByteArray& data) {
-    QSaveFile file(path);
-    // A folder the user may write the file in but not create files in still works.
-    file.setDirectWriteFallback(true);
-    const bool created = !QFile::exists(path);
-    const bool opened = file.open(QIODevice::WriteOnly);
-    // A file that was there keeps its own permissions; a new one is private like the log.
-    if (opened && created)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                            QFileDevice::ReadGroup);
-    if (!opened || file.write(data) != data.size() || !file.commit()) {
-        throw EFileError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+    // The copy sits beside the log, in a folder that may be shared: a link at its name is
+    // refused like the log's, never replaced through.
+    const ReplaceResult result = ReplaceFile(path, data, {LinkAtName::Refuse, PrivateFileMode});
+    if (!result.Ok()) {
+        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2")
+                             .arg(VisibleFileName(path), result.Reason));
     }
 }
 

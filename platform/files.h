@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace ostrel {
 
@@ -33,6 +34,17 @@ struct WriteResult {
     bool Ok() const { return Error == 0; }
 };
 
+// The name as the system takes it, or nothing for a name holding a zero byte or another
+// control character: the system would cut the name at a zero byte and record into a file
+// nobody asked for, and the other control characters hide in every message that shows it.
+std::optional<QByteArray> SystemFileName(const QString& path);
+// The name for messages: each control character as \xNN, so none cuts or hides the text.
+QString VisibleFileName(const QString& path);
+
+// Writes all bytes at the descriptor's position, completing short writes and riding out
+// EINTR.
+WriteResult WriteAll(int descriptor, const char* data, std::int64_t size);
+
 // Call records are personal data: new log files and copies are for their owner and group
 // only (the umask may take more away).
 inline constexpr unsigned PrivateFileMode = 0640;
@@ -52,14 +64,16 @@ public:
     // created it; *error is EEXIST for a file that was there, else the failure's errno.
     virtual bool CreateNewFile(const QString& path, int* error) = 0;
     // Opens an existing file so that every write lands at its current end, shared with
-    // other readers and writers. A closed handle and *error on failure.
+    // other readers and writers; a symbolic link at the name is refused (ELOOP). A closed
+    // handle and *error on failure.
     virtual FileHandle OpenForAppend(const QString& path, int* error) = 0;
     // One append of all bytes, completing short writes.
     virtual WriteResult Append(FileHandle& file, const char* data, std::int64_t size) = 0;
     // True when the open file no longer has a name: what is written to it is lost.
     virtual bool IsDeleted(const FileHandle& file) const = 0;
-    // Creates or replaces the whole file; a half-written file never replaces the old one.
-    // Raises EFileError naming the file and the reason.
+    // Creates or replaces the whole file; a half-written file never replaces the old one,
+    // and a symbolic link at the name is refused. Raises EFileError naming the file and the
+    // reason.
     virtual void WriteWholeFile(const QString& path, const QByteArray& data) = 0;
 };
 

@@ -1,10 +1,11 @@
 #include "ini_file.h"
 
 #include "exception.h"
+#include "files.h"
+#include "whole_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdint>
 #include <optional>
@@ -212,8 +213,11 @@ QByteArray WithValue(const IniText& ini, const QString& section, const QString& 
     return ini.Bom + body;
 }
 
-[[noreturn]] void RaiseWriteError(const QString& fileName) {
-    throw EIniFileException(QStringLiteral("Unable to write to ") + fileName);
+[[noreturn]] void RaiseWriteError(const QString& fileName, const QString& reason = {}) {
+    QString message = QStringLiteral("Unable to write to ") + VisibleFileName(fileName);
+    if (!reason.isEmpty())
+        message += u'\n' + reason;
+    throw EIniFileException(message);
 }
 
 bool ParseInteger(const QString& text, int* result) {
@@ -295,10 +299,11 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
         RaiseWriteError(FFileName);
 
     const QByteArray content = WithValue(ini, sectionName, keyName, EncodeValue(value));
-    QSaveFile file(FFileName);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        RaiseWriteError(FFileName);
+    // A link to the file is the user's choice (a dotfile kept elsewhere): its target is
+    // rewritten.
+    const ReplaceResult written = ReplaceFile(FFileName, content, {LinkAtName::Follow, 0666});
+    if (!written.Ok())
+        RaiseWriteError(FFileName, written.Reason);
 }
 
 } // namespace ostrel

@@ -116,3 +116,104 @@ TEST_F(FilesTest, NewLogsCopiesAndFoldersArePrivate) {
 
 } // namespace
 } // namespace ostrel::test
+
+#include "support/small_disk.h"
+
+#include <QFileInfo>
+
+namespace ostrel::test {
+namespace {
+
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+TEST_F(FilesTest, AFullDiskLeavesTheOldCopyAsItWasAndSaysWhy) {
+    SmallDisk disk(dir.File(QStringLiteral("disk")), 64);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    const QString path = disk.Path() + QStringLiteral("/ATS_20040305.txt");
+    files.WriteWholeFile(path, "the copy of the morning\r\n");
+    disk.Fill();
+
+    // Small enough to sit in a write buffer until the very end.
+    for (const QByteArray& data : {QByteArray("the evening\r\n"), QByteArray(256 * 1024, 'x')}) {
+        SCOPED_TRACE(data.size());
+        try {
+            files.WriteWholeFile(path, data);
+            ADD_FAILURE() << "a write to a full disk reported success";
+        } catch (const EFileError& e) {
+            EXPECT_TRUE(e.Message().contains(path)) << e.what();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("No space left on device")))
+                << e.what();
+        }
+        EXPECT_EQ(ReadFile(path), "the copy of the morning\r\n");
+        EXPECT_EQ(Entries(disk.Path()),
+                  (QStringList{QStringLiteral(".filler"), QStringLiteral("ATS_20040305.txt")}));
+    }
+    disk.Free();
+    files.WriteWholeFile(path, "the evening\r\n");
+    EXPECT_EQ(ReadFile(path), "the evening\r\n");
+}
+
+TEST_F(FilesTest, LinksNamedLikeTheLogOrTheCopyAreRefusedAndTheirTargetsKept) {
+    const QString target = dir.File(QStringLiteral("elsewhere.txt"));
+    WriteFile(target, "not ours");
+    const QString log = dir.File(QStringLiteral("ATS_20040305.log"));
+    const QString copy = dir.File(QStringLiteral("ATS_20040305.txt"));
+    const QString dangling = dir.File(QStringLiteral("ATS_20040306.log"));
+    ASSERT_TRUE(QFile::link(target, log));
+    ASSERT_TRUE(QFile::link(target, copy));
+    ASSERT_TRUE(QFile::link(dir.File(QStringLiteral("created-through.log")), dangling));
+
+    int error = 0;
+    EXPECT_FALSE(files.OpenForAppend(log, &error).IsOpen());
+    EXPECT_EQ(error, ELOOP);
+    EXPECT_FALSE(files.CreateNewFile(dangling, &error));
+    EXPECT_FALSE(files.OpenForAppend(dangling, &error).IsOpen());
+    try {
+        files.WriteWholeFile(copy, "the day's lines");
+        ADD_FAILURE() << "the copy went through a link";
+    } catch (const EFileError& e) {
+        EXPECT_TRUE(e.Message().contains(copy)) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("symbolic link"))) << e.what();
+    }
+    EXPECT_EQ(ReadFile(target), "not ours");
+    EXPECT_EQ(QFileInfo(copy).symLinkTarget(), target);
+    EXPECT_FALSE(QFile::exists(dir.File(QStringLiteral("created-through.log"))));
+}
+
+TEST_F(FilesTest, NamesWithControlCharactersAreRefusedEverywhere) {
+    const QString names[] = {
+        QString::fromUtf8("AB\0CD_20040305", 14),
+        QStringLiteral("AB\nCD_20040305"),
+        QStringLiteral("AB\tCD_20040305"),
+        QStringLiteral("AB\x7F"
+                       "CD_20040305"),
+        QStringLiteral("AB\u0085CD_20040305"),
+    };
+    for (const QString& name : names) {
+        const QString base = dir.File(name);
+        SCOPED_TRACE(testing::PrintToString(name.toStdString()));
+        int error = 0;
+        EXPECT_EQ(files.CreateDirectory(base), EINVAL);
+        EXPECT_FALSE(files.DirectoryExists(base));
+        EXPECT_FALSE(files.CreateNewFile(base + QStringLiteral(".log"), &error));
+        EXPECT_EQ(error, EINVAL);
+        EXPECT_FALSE(files.OpenForAppend(base + QStringLiteral(".log"), &error).IsOpen());
+        EXPECT_EQ(error, EINVAL);
+        try {
+            files.WriteWholeFile(base + QStringLiteral(".txt"), "copy");
+            ADD_FAILURE() << "no error";
+        } catch (const EFileError& e) {
+            // Shown visibly, so the message is neither cut nor garbled by the name.
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("AB\\x"))) << e.what();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("control character"))) << e.what();
+        }
+        EXPECT_EQ(Entries(dir.Path()), QStringList()) << "nothing created under a cut name";
+    }
+}
+
+} // namespace
+} // namespace ostrel::test

@@ -1,5 +1,6 @@
 #include "platform/exception.h"
 #include "platform/ini_file.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -12,6 +13,12 @@
 #include <iterator>
 #include <optional>
 #include <string>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ostrel {
 namespace {
@@ -35,13 +42,18 @@ protected:
     TIniFile FIni{FPath};
 };
 
-// Runs a write that must fail and checks the message the user would see.
-void ExpectWriteError(const std::function<void()>& write, const QString& path) {
+// Runs a write that must fail and checks the message the user would see: the file, then the
+// system's reason where there is one.
+void ExpectWriteError(const std::function<void()>& write, const QString& path,
+                      const QString& reason = {}) {
     try {
         write();
         ADD_FAILURE() << "no exception for " << Text(path);
     } catch (const EIniFileException& e) {
-        EXPECT_EQ(Text(e.Message()), "Unable to write to " + Text(path));
+        EXPECT_EQ(Text(e.Message().section(u'\n', 0, 0)), "Unable to write to " + Text(path));
+        if (!reason.isEmpty()) {
+            EXPECT_EQ(Text(e.Message().section(u'\n', 1)), Text(reason));
+        }
     }
 }
 
@@ -350,6 +362,85 @@ TEST_F(IniFileTest, NamesThatCannotBeWrittenSafelyRaise) {
         ExpectWriteError([&] { FIni.WriteString(c.Section, c.Key, "x"); }, FPath);
     }
     EXPECT_EQ(Bytes(ReadFile(FPath)), Bytes(original));
+}
+
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+const QByteArray StoredSettings = "[Common]\ncbxStartLog_Checked=1\n[Log]\n"
+                                  "edtLogPath_Text=/srv/ostrel/LogFiles/\n[Main]\nfrmMain_Top=12\n";
+
+TEST_F(IniFileTest, AFullDiskLeavesTheFileAsItWasAndSaysWhy) {
+    test::SmallDisk disk(FDir.File("disk"), 64);
+    if (!disk.Mounted())
+        GTEST_SKIP() << Text(disk.Reason());
+    const QString path = disk.Path() + "/ostrel.ini";
+    WriteFile(path, StoredSettings);
+    disk.Fill();
+    TIniFile ini(path);
+    ExpectWriteError([&] { ini.WriteInteger("Main", "frmMain_Top", 439); }, path,
+                     "No space left on device");
+    ExpectWriteError([&] { ini.WriteString("Log", "edtLogPrefix_Text", QString(8192, u'x')); },
+                     path, "No space left on device");
+    EXPECT_EQ(Bytes(ReadFile(path)), Bytes(StoredSettings));
+    EXPECT_EQ(Entries(disk.Path()), (QStringList{".filler", "ostrel.ini"}));
+}
+
+// A folder nobody may create files in, whose files stay writable: even root is refused.
+bool MakeImmutable(const QString& folder) {
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    const bool done = handle != -1 && ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 &&
+                      (flags |= FS_IMMUTABLE_FL, ::ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0);
+    if (handle != -1)
+        ::close(handle);
+    return done;
+}
+
+TEST_F(IniFileTest, AFolderThatTakesNoNewFileIsWrittenInPlaceButNeverHalfway) {
+    test::SmallDisk disk(FDir.File("disk"), 64);
+    if (!disk.Mounted())
+        GTEST_SKIP() << Text(disk.Reason());
+    const QString folder = disk.Path() + "/settings";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString path = folder + "/ostrel.ini";
+    WriteFile(path, StoredSettings);
+    ::chmod(QFile::encodeName(path).constData(), 0604);
+    if (!MakeImmutable(folder))
+        GTEST_SKIP() << "the small disk takes no immutable flag";
+    TIniFile ini(path);
+
+    ini.WriteInteger("Main", "frmMain_Top", 439);
+    QByteArray expected = StoredSettings;
+    expected.replace("frmMain_Top=12", "frmMain_Top=439");
+    EXPECT_EQ(Bytes(ReadFile(path)), Bytes(expected));
+    ini.WriteInteger("Main", "frmMain_Top", 4);
+    expected.replace("frmMain_Top=439", "frmMain_Top=4");
+    EXPECT_EQ(Bytes(ReadFile(path)), Bytes(expected)) << "a shorter file leaves no tail";
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, mode_t(0604));
+
+    disk.Fill();
+    ExpectWriteError([&] { ini.WriteString("Log", "edtLogPrefix_Text", QString(8192, u'x')); },
+                     path, "No space left on device");
+    EXPECT_EQ(Bytes(ReadFile(path)), Bytes(expected));
+}
+
+TEST_F(IniFileTest, ALinkToTheFileIsFollowedAndStaysALink) {
+    ASSERT_TRUE(QDir(FDir.Path()).mkpath("dotfiles"));
+    const QString target = FDir.File("dotfiles/ostrel.ini");
+    WriteFile(target, StoredSettings);
+    ASSERT_EQ(::symlink("dotfiles/ostrel.ini", QFile::encodeName(FPath).constData()), 0);
+
+    FIni.WriteInteger("Main", "frmMain_Top", 439);
+    QByteArray expected = StoredSettings;
+    expected.replace("frmMain_Top=12", "frmMain_Top=439");
+    EXPECT_EQ(Bytes(ReadFile(target)), Bytes(expected));
+    EXPECT_EQ(QFileInfo(FPath).symLinkTarget(), target);
+    EXPECT_EQ(Entries(FDir.File("dotfiles")), QStringList{"ostrel.ini"});
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "forms/main_tool_bar.h"
 #include "forms/setup_form.h"
 #include "platform/ini_file.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 #include <QAction>
@@ -166,6 +167,7 @@ private slots:
 
     void saveDialogSuggestsNumberedNames();
     void failedSaveKeepsCounter();
+    void saveOnAFullDiskKeepsTheEarlierFile();
 
     void positionDefaultAndRoundTrip();
     void closePaths_data();
@@ -621,6 +623,29 @@ void MainFormTest::failedSaveKeepsCounter() {
     Activate(*f.main, "btnSave");
     QCOMPARE(ReadFile(saved), QByteArray("line\r\n"));
     QCOMPARE(f.engine->SaveCounter(), 2);
+}
+
+void MainFormTest::saveOnAFullDiskKeepsTheEarlierFile() {
+    Fixture f;
+    SmallDisk disk(f.dir.File(QStringLiteral("disk")), 64);
+    if (!disk.Mounted())
+        QSKIP(qPrintable(disk.Reason()));
+    f.Show();
+    Activate(*f.main, "btnStart");
+    f.port->Deliver("line");
+    const QString saved = disk.Path() + QStringLiteral("/saved.txt");
+    WriteFile(saved, "earlier");
+    disk.Fill();
+    f.dialogs.SaveAnswers.push_back(saved);
+    Activate(*f.main, "btnSave");
+    QCOMPARE(
+        f.dialogs.Errors,
+        QStringList{QStringLiteral("Не удаётся сохранить файл \"%1\".\nNo space left on device")
+                        .arg(saved)});
+    QCOMPARE(ReadFile(saved), QByteArray("earlier"));
+    QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral(".filler"), QStringLiteral("saved.txt")}));
+    QCOMPARE(f.engine->SaveCounter(), 1);
 }
 
 void MainFormTest::positionDefaultAndRoundTrip() {

@@ -1,0 +1,224 @@
+#include "whole_file.h"
+
+#include "exception.h"
+#include "files.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ostrel {
+
+namespace {
+
+// The kernel gives up on a chain of links after as many.
+constexpr int MaxLinkHops = 40;
+// A temporary name is taken only by another writer's file of the same random name.
+constexpr int MaxTemporaryNames = 16;
+// Room for the random part within the system's limit on one name, whatever the encoding.
+constexpr qsizetype TemporaryNameStem = 40;
+
+ReplaceResult Failure(int error) {
+    return {error, SystemErrorText(error)};
+}
+
+ReplaceResult Failure(int error, const char* reason) {
+    return {error, QString::fromLatin1(reason)};
+}
+
+QString FolderOf(const QString& path) {
+    return path.left(path.lastIndexOf(u'/') + 1);
+}
+
+// Where the content lands: the name itself, or the end of the chain of links it starts.
+struct Destination {
+    QString Path;
+    QByteArray Name;
+    bool Exists = false;
+    struct stat Info {};
+};
+
+ReplaceResult Resolve(const QString& path, LinkAtName link, Destination* destination) {
+    QString current = path;
+    for (int hop = 0;; ++hop) {
+        const std::optional<QByteArray> name = SystemFileName(current);
+        if (!name)
+            return Failure(EINVAL, "Name contains a control character");
+        destination->Path = current;
+        destination->Name = *name;
+        if (::lstat(name->constData(), &destination->Info) != 0) {
+            if (errno != ENOENT)
+                return Failure(errno);
+            destination->Exists = false;
+            return {};
+        }
+        destination->Exists = true;
+        if (!S_ISLNK(destination->Info.st_mode))
+            return {};
+        if (link == LinkAtName::Refuse)
+            return Failure(ELOOP, "Is a symbolic link");
+        if (hop == MaxLinkHops)
+            return Failure(ELOOP);
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(name->constData(), target, sizeof target);
+        if (length < 0)
+            return Failure(errno);
+        if (std::size_t(length) == sizeof target)
+            return Failure(ENAMETOOLONG);
+        const QString next = QFile::decodeName(QByteArray(target, length));
+        current = next.startsWith(u'/') ? next : FolderOf(current) + next;
+    }
+}
+
+// A file beside the destination that is removed again unless it took the name.
+class TemporaryFile {
+public:
+    TemporaryFile() = default;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        File.Close();
+        if (!Name.isEmpty() && !Renamed)
+            ::unlink(Name.constData());
+    }
+
+    // 0 or the errno of the failure.
+    int Create(const Destination& destination, unsigned mode) {
+        const QString folder = FolderOf(destination.Path);
+        const QString stem = u'.' + destination.Path.mid(folder.size()).left(TemporaryNameStem);
+        for (int attempt = 0; attempt < MaxTemporaryNames; ++attempt) {
+            const QString random =
+                QString::number(QRandomGenerator::system()->generate64() & 0xFFFFFFFFFFFFu, 36);
+            const QByteArray name = QFile::encodeName(folder + stem + u'.' + random + u'~');
+            const int descriptor =
+                ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                       mode_t(mode));
+            if (descriptor != -1) {
+                Name = name;
+                File = FileHandle(descriptor);
+                return 0;
+            }
+            if (errno != EEXIST && errno != EINTR)
+                return errno;
+        }
+        return EEXIST;
+    }
+
+    QByteArray Name;
+    FileHandle File;
+    bool Renamed = false;
+};
+
+int FlushToDisk(int descriptor) {
+    while (::fsync(descriptor) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+// A failed close can be the first report of a failed write (NFS, for one).
+int CloseChecked(FileHandle& file) {
+    if (::close(file.Release()) != 0 && errno != EINTR)
+        return errno;
+    return 0;
+}
+
+ReplaceResult WriteAndFlush(FileHandle& file, const QByteArray& data) {
+    const WriteResult written = WriteAll(file.Descriptor(), data.constData(), data.size());
+    if (!written.Ok())
+        return Failure(written.Error);
+    if (const int error = FlushToDisk(file.Descriptor()))
+        return Failure(error);
+    return {};
+}
+
+// For a folder that takes no new file: the old content is overwritten only once the disk
+// has granted room for all of the new one.
+ReplaceResult RewriteInPlace(const Destination& destination, const QByteArray& data) {
+    // O_NONBLOCK: should the name have become a pipe meanwhile, the open must not hang.
+    FileHandle file(
+        ::open(destination.Name.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!file.IsOpen())
+        return Failure(errno);
+    struct stat info {};
+    if (::fstat(file.Descriptor(), &info) != 0)
+        return Failure(errno);
+    if (!S_ISREG(info.st_mode))
+        return Failure(EINVAL, "Not a regular file");
+    if (!data.isEmpty()) {
+        while (::fallocate(file.Descriptor(), 0, 0, off_t(data.size())) != 0) {
+            if (errno != EINTR)
+                return Failure(errno);
+        }
+    }
+    const WriteResult written = WriteAll(file.Descriptor(), data.constData(), data.size());
+    if (!written.Ok())
+        return Failure(written.Error);
+    while (::ftruncate(file.Descriptor(), off_t(data.size())) != 0) {
+        if (errno != EINTR)
+            return Failure(errno);
+    }
+    if (const int error = FlushToDisk(file.Descriptor()))
+        return Failure(error);
+    if (const int error = CloseChecked(file))
+        return Failure(error);
+    return {};
+}
+
+// Makes the rename itself survive a power cut; the content is already safe without it.
+void FlushFolder(const QString& path) {
+    const QString folder = FolderOf(path);
+    const QByteArray name = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    FileHandle handle(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.IsOpen())
+        FlushToDisk(handle.Descriptor());
+}
+
+} // namespace
+
+ReplaceResult ReplaceFile(const QString& path, const QByteArray& data,
+                          const ReplaceOptions& options) {
+    Destination destination;
+    if (ReplaceResult resolved = Resolve(path, options.Link, &destination); !resolved.Ok())
+        return resolved;
+    if (destination.Exists && S_ISDIR(destination.Info.st_mode))
+        return Failure(EISDIR);
+    // A device or a pipe would be replaced by a plain file, not written to.
+    if (destination.Exists && !S_ISREG(destination.Info.st_mode))
+        return Failure(EINVAL, "Not a regular file");
+
+    TemporaryFile temporary;
+    const int created = temporary.Create(
+        destination, destination.Exists ? unsigned(S_IRUSR | S_IWUSR) : options.NewFileMode);
+    if ((created == EACCES || created == EPERM) && destination.Exists)
+        return RewriteInPlace(destination, data);
+    if (created != 0)
+        return Failure(created);
+
+    if (destination.Exists) {
+        const struct stat& old = destination.Info;
+        // Only root may give a file away; for anyone else the file becomes theirs, as an
+        // editor's save makes it.
+        if (::fchown(temporary.File.Descriptor(), old.st_uid, old.st_gid) != 0) {
+        }
+        if (::fchmod(temporary.File.Descriptor(), old.st_mode & 07777) != 0)
+            return Failure(errno);
+    }
+    if (ReplaceResult written = WriteAndFlush(temporary.File, data); !written.Ok())
+        return written;
+    if (const int error = CloseChecked(temporary.File))
+        return Failure(error);
+    if (::rename(temporary.Name.constData(), destination.Name.constData()) != 0)
+        return Failure(errno);
+    temporary.Renamed = true;
+    FlushFolder(destination.Path);
+    return {};
+}
+
+} // namespace ostrel
