@@ -3,11 +3,11 @@
 #include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/systemd_unit.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -48,13 +48,12 @@ bool RemoveEntry(const QString& path) {
     return ::unlink(QFile::encodeName(path).constData()) == 0;
 }
 
-// A temporary file renamed over the entry, so that a crash never leaves half an entry.
+// Written whole, so that neither a crash nor a full disk leaves half an entry.
 bool WriteWhole(const QString& path, const QByteArray& text) {
-    // QSaveFile writes through a symbolic link; the link itself is replaced instead.
+    // A symbolic link at the name is replaced, not what it points to.
     if (QFileInfo(path).isSymLink() && !RemoveEntry(path))
         return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    return ReplaceFile(path, text, {}).Ok();
 }
 
 bool ReplaceLink(const QString& link, const QString& target) {

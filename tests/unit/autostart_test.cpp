@@ -2,6 +2,7 @@
 #include "platform/exception.h"
 #include "shell/win_shell.h"
 #include "support/autostart_readers.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -236,6 +237,28 @@ TEST_F(AutoStartTest, PlacesThatCannotBeWritten) {
         EXPECT_TRUE(QFileInfo(blocked).isDir());
         ASSERT_TRUE(QDir(blocked).removeRecursively());
     }
+}
+
+TEST_F(AutoStartTest, AFullDiskLeavesTheEntriesAsTheyWere) {
+    SmallDisk disk(UserConfig(), 64);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    const QString program = dir.File(QStringLiteral("bin/ostrel"));
+    const QString entry = UserConfig() + QStringLiteral("/autostart/Ostrel.desktop");
+    ShortcutFields fields;
+    fields.TargetPath = program;
+    ASSERT_TRUE(places.SaveShortcut(entry, fields));
+    places.WriteRunValue(CurrentUser, QStringLiteral("Ostrel"), program);
+    const QByteArray entryText = ReadFile(entry);
+    const QByteArray unitText = ReadFile(UserUnits() + QStringLiteral("/ostrel.service"));
+
+    disk.Fill();
+    fields.TargetPath = dir.File(QStringLiteral("elsewhere/ostrel"));
+    EXPECT_FALSE(places.SaveShortcut(entry, fields));
+    EXPECT_THROW(places.WriteRunValue(CurrentUser, QStringLiteral("Ostrel"), fields.TargetPath),
+                 ERegistryException);
+    EXPECT_EQ(ReadFile(entry), entryText);
+    EXPECT_EQ(ReadFile(UserUnits() + QStringLiteral("/ostrel.service")), unitText);
 }
 
 TEST_F(AutoStartTest, OnlyTheStartupFoldersHavePaths) {
