@@ -3,6 +3,7 @@
 #include "controls/memo.h"
 #include "controls/zor_tray.h"
 #include "engine/engine.h"
+#include "engine/log_backlog.h"
 #include "forms/app_info.h"
 #include "forms/main_status_bar.h"
 #include "forms/main_tool_bar.h"
@@ -17,6 +18,8 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace ostrel {
 
@@ -116,9 +119,32 @@ bool TfrmMain::DoubleLogEnabled() const {
 
 void TfrmMain::ShowLogWriteFailure(const QString& message) {
     FWriteFailure = message;
-    const bool failing = !message.isEmpty();
-    StatusBar->SetPanelText(0, failing ? message : FStateText);
-    TrayIcon->SetHint(failing ? message : FTrayHint);
+    ShowWriteFailureOrState();
+}
+
+void TfrmMain::ShowDroppedBytes(std::int64_t count) {
+    FDroppedBytes = count;
+    ShowWriteFailureOrState();
+}
+
+void TfrmMain::ShowWriteFailureOrState() {
+    if (FWriteFailure.isEmpty()) {
+        StatusBar->SetPanelText(0, FStateText);
+        TrayIcon->SetHint(FTrayHint);
+        return;
+    }
+    const QString text = FDroppedBytes > 0
+                             ? FWriteFailure + QStringLiteral("; ") + LostBytesText(FDroppedBytes)
+                             : FWriteFailure;
+    StatusBar->SetPanelText(0, text);
+    TrayIcon->SetHint(text);
+}
+
+void TfrmMain::ReportError(const QString& text) {
+    std::fprintf(stderr, "Ostrel: %s\n", qPrintable(text));
+    std::fflush(stderr);
+    // Shown once the engine has returned: a box's own loop must not run inside its work.
+    QTimer::singleShot(0, this, [this, text] { ShowError(text); });
 }
 
 // --- commands ---
