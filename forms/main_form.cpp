@@ -143,8 +143,17 @@ void TfrmMain::ShowWriteFailureOrState() {
 void TfrmMain::ReportError(const QString& text) {
     std::fprintf(stderr, "Ostrel: %s\n", qPrintable(text));
     std::fflush(stderr);
-    // Shown once the engine has returned: a box's own loop must not run inside its work.
-    QTimer::singleShot(0, this, [this, text] { ShowError(text); });
+    // Shown once the engine has returned: a box's own loop must not run inside its work. A
+    // window that closes meanwhile (the stop of its close) shows nothing, so that no box
+    // holds up the end of the program; standard error has the text.
+    auto* later = new QTimer(this);
+    later->setSingleShot(true);
+    connect(later, &QTimer::timeout, this, [this, later, text] {
+        later->deleteLater();
+        ShowError(text);
+    });
+    connect(this, &TfrmMain::Closed, later, &QTimer::stop);
+    later->start(0);
 }
 
 // --- commands ---
