@@ -276,6 +276,10 @@ void TCEngine::WriteLog(const QByteArray& Text) {
 void TCEngine::FlushPendingLog() {
     if (FBacklog.IsEmpty() && FBacklog.Gap() == 0)
         return;
+    // Stopped, the text waits for the file of the next start, and the failure it met stays
+    // shown with its own reason.
+    if (FState == rsStopped && !FLogHandle.IsOpen())
+        return;
     FileSystem& files = *FEnvironment.Files;
     // A log removed while open would swallow every line; write to a new file of its name.
     if (FLogHandle.IsOpen() && files.IsDeleted(FLogHandle))

@@ -108,6 +108,10 @@ TEST_P(StopWithKeptTextTest, TriesOnceMoreAndReportsWhatIsLeft) {
         EXPECT_TRUE(view.Errors[0].contains(QStringLiteral("потеряно 6 байт")))
             << view.Errors[0].toStdString();
         EXPECT_TRUE(view.Errors[0].contains(SystemErrorText(ENOSPC)));
+        // Kept for the next start: the minute's check leaves it, and the reason, alone.
+        engine->RolloverTimerTick();
+        EXPECT_TRUE(view.WriteFailure.contains(SystemErrorText(ENOSPC)))
+            << view.WriteFailure.toStdString();
     }
 }
 
