@@ -1,9 +1,11 @@
 #include "headless.h"
 
+#include "app/headless_application.h"
 #include "app/options.h"
 #include "app/program_paths.h"
 #include "demo/demo_port.h"
 #include "engine/engine.h"
+#include "engine/log_backlog.h"
 #include "forms/setup_keys.h"
 #include "platform/clock.h"
 #include "platform/exception.h"
@@ -18,15 +20,12 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
-#include <cstdio>
-
 namespace ostrel {
 
 namespace {
 
 void Report(const QString& text) {
-    std::fprintf(stderr, "Ostrel: %s\n", qPrintable(text));
-    std::fflush(stderr);
+    ReportOnStandardError(text);
 }
 
 // The engine's view without a window: each change of the status is one line on standard
@@ -51,19 +50,34 @@ public:
         return ReadSetting(TIniFile(FSettingsFile), SetupKeyOf(SetupSetting::DoubleLog), {})
             .toBool();
     }
+    // Each failing line brings the message again; standard error gets it once.
     void ShowLogWriteFailure(const QString& message) override {
-        if (!message.isEmpty())
+        if (!message.isEmpty() && message != FFailure)
             Report(message);
-        else if (FFailing)
+        else if (message.isEmpty() && !FFailure.isEmpty())
             Report(QStringLiteral("Запись log-файла возобновлена"));
-        FFailing = !message.isEmpty();
+        FFailure = message;
     }
+    // Each dropped line brings a new count; standard error gets it each time it has doubled,
+    // and the last one once the log takes writes again.
+    void ShowDroppedBytes(std::int64_t count) override {
+        if (count == 0 && FDropped > 0)
+            Report(LostBytesText(FDropped) + QStringLiteral(" (отмечено в log-файле)"));
+        else if (count >= 2 * FDroppedShown)
+            Report(LostBytesText(count));
+        if (count == 0 || count >= 2 * FDroppedShown)
+            FDroppedShown = count;
+        FDropped = count;
+    }
+    void ReportError(const QString& text) override { Report(text); }
 
 private:
     QString FSettingsFile;
     QString FShown;
     QByteArray FMemo;
-    bool FFailing = false;
+    QString FFailure;
+    std::int64_t FDropped = 0;
+    std::int64_t FDroppedShown = 0;
 };
 
 // The line settings of section "Port"; an index outside its list gives the default.
@@ -92,7 +106,7 @@ QString InstanceName(const QString& settingsFile) {
 } // namespace
 
 int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramOptions& options) {
-    QCoreApplication application(argc, argv);
+    HeadlessApplication application(argc, argv);
 
     // Taken over before anything opens, so a stop during start-up is clean too.
     std::function<void()> onTerminate;
@@ -116,7 +130,7 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
         demo = DemoPort::Open(&error);
         if (!demo) {
             Report(error);
-            return 1;
+            return ExitStatus::StartFailed;
         }
         devices.SetEveryPort(demo->SlavePath());
         demo->Play({});
@@ -152,16 +166,23 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
         engine.ChangeState(3);
     } catch (const Exception& error) {
         Report(error.Message());
-        return 1;
+        return ExitStatus::StartFailed;
     }
     if (engine.State() != rsStarted) {
         Report(QStringLiteral("the recording could not start"));
-        return 1;
+        return ExitStatus::StartFailed;
     }
     const int status = application.exec();
     if (demo)
         demo->Stop();
-    return status;
+    if (status != 0)
+        return status;
+    // Lines that never reached the log make the run a failure, also when it stopped cleanly.
+    if (engine.LostBytes() > 0) {
+        Report(QStringLiteral("the run lost data: %1").arg(LostBytesText(engine.LostBytes())));
+        return ExitStatus::BytesLost;
+    }
+    return ExitStatus::Ok;
 }
 
 } // namespace ostrel

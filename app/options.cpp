@@ -44,6 +44,14 @@ OptionsOutcome ParseOptions(const QStringList& arguments, ProgramOptions& option
         // Parsed before any application object exists, so the parser cannot name the program.
         QString text = parser.helpText();
         text.replace(QStringLiteral("<executable_name>"), QStringLiteral("ostrel"));
+        text +=
+            QStringLiteral("\nExit status:\n"
+                           "  0  stopped with everything received in the log\n"
+                           "  1  the recording could not start\n"
+                           "  2  wrong options\n"
+                           "  3  --headless: another copy is recording with this settings file\n"
+                           "  4  received bytes could not be written to the log and were "
+                           "lost\n");
         std::printf("%s", qPrintable(text));
         options.ConfigFile = parser.value(config);
         options.HelpShown = true;

@@ -12,6 +12,17 @@ struct ProgramOptions {
     bool HelpShown = false; // the help was printed (the caller adds the settings file in use)
 };
 
+// How the program ends, as --help lists them.
+namespace ExitStatus {
+inline constexpr int Ok = 0;
+inline constexpr int StartFailed = 1;
+inline constexpr int WrongOptions = 2;
+inline constexpr int AlreadyRecording = 3;
+// Received bytes that never reached the log: dropped while it refused writes, or left
+// unwritten at the stop.
+inline constexpr int BytesLost = 4;
+} // namespace ExitStatus
+
 enum class OptionsOutcome {
     Run,   // go on with the options
     Done,  // help or version printed: end with status 0

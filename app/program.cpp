@@ -216,7 +216,10 @@ int RunProgram(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("OSTREL_REPORT_STARTUP"))
         startupReport.emplace(main);
     main.show();
-    return application.exec() == 0 ? 0 : 1;
+    if (application.exec() != 0)
+        return 1;
+    // The close has stopped the recording: what the log never got is lost now.
+    return engine.LostBytes() > 0 ? ExitStatus::BytesLost : ExitStatus::Ok;
 }
 
 } // namespace ostrel

@@ -75,6 +75,16 @@ void CountingView::ShowLogWriteFailure(const QString& message) {
         FWriteFailure = message;
 }
 
+void CountingView::ShowDroppedBytes(std::int64_t count) {
+    if (FNext)
+        FNext->ShowDroppedBytes(count);
+}
+
+void CountingView::ReportError(const QString& text) {
+    if (FNext)
+        FNext->ReportError(text);
+}
+
 void CountingView::NotifyAt(std::int64_t contentBytes, std::function<void()> reached) {
     FTarget = contentBytes;
     FReached = std::move(reached);

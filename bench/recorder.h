@@ -34,6 +34,8 @@ public:
     void ClearMemo() override;
     bool DoubleLogEnabled() const override;
     void ShowLogWriteFailure(const QString& message) override;
+    void ShowDroppedBytes(std::int64_t count) override;
+    void ReportError(const QString& text) override;
 
     // `reached` runs once, inside the engine's handling of the chunk that brings the content
     // (bytes other than CR and LF) it was handed to `contentBytes`.

@@ -8,8 +8,6 @@
 
 #include <QScopeGuard>
 
-#include <cstring>
-
 namespace ostrel {
 
 namespace {
@@ -28,6 +26,12 @@ constexpr std::array<int, 4> TrayIconOfState = {3, 0, 1, 2};
 
 QString FolderOf(const QString& path) {
     return path.left(path.lastIndexOf(u'/') + 1);
+}
+
+QString ErrorText(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Exception*>(&error))
+        return own->Message();
+    return QString::fromLocal8Bit(error.what());
 }
 
 } // namespace
@@ -149,7 +153,20 @@ void TCEngine::StopRecording() {
         FComm->ClosePort();
         FComm->DeliverPending();
     }
+    // The kept text gets one more try, also when the log is not open just now.
+    FlushPendingLog();
     CloseLogFile();
+    ReportUnwrittenAtStop();
+}
+
+void TCEngine::ReportUnwrittenAtStop() {
+    const std::int64_t unwritten = FBacklog.Gap() + FBacklog.Text().size();
+    if (unwritten == 0 || !FView)
+        return;
+    // Kept for the next start; lost if the program ends first.
+    FView->ReportError(
+        QStringLiteral("Запись остановлена, %1 (\"%2\": %3).")
+            .arg(LostBytesText(unwritten), GetLogFileName(), SystemErrorText(FLastWriteError)));
 }
 
 void TCEngine::ShowState() {
@@ -178,12 +195,13 @@ void TCEngine::SetPortSettings(std::uint8_t BaudRate, std::uint8_t CommPort, std
 void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength) {
     if (FState != rsResumed && FState != rsStarted)
         return;
+    // A chunk goes to the file of the day it arrived on, also before the minute's check.
+    if (FIdle && !SameDay(Today(), FLogDate))
+        RolloverLog();
     FIdle = false;
     const auto idleAgain = qScopeGuard([this] { FIdle = true; });
-    // The text ends at the first zero byte; the block always has one after its bytes,
-    // so never look further than that.
-    const char* bytes = static_cast<const char*>(Buffer);
-    FReceivedText = QByteArray(bytes, qsizetype(strnlen(bytes, BufferLength)));
+    // The whole block by its length: a zero byte is data like any other.
+    FReceivedText = QByteArray(static_cast<const char*>(Buffer), BufferLength);
     TrimReceived();
     if (FView)
         FView->AddMemoLine(FReceivedText);
@@ -244,13 +262,24 @@ FileHandle TCEngine::OpenLogFile() {
 }
 
 void TCEngine::WriteLog(const QByteArray& Text) {
-    // Text the file refuses waits here and goes out ahead of the next line.
-    FPendingLog += Text;
+    // Text the file refuses waits here and goes out ahead of the next line; while lines are
+    // being dropped, the file gets a try to take the kept text before this one is dropped too.
+    if (FBacklog.Gap() > 0 || !FBacklog.Fits(Text.size()))
+        FlushPendingLog();
+    if (!FBacklog.Add(Text, FEnvironment.Clock->Now())) {
+        if (FView)
+            FView->ShowDroppedBytes(FBacklog.Gap());
+        return;
+    }
     FlushPendingLog();
 }
 
 void TCEngine::FlushPendingLog() {
-    if (FPendingLog.isEmpty())
+    if (FBacklog.IsEmpty() && FBacklog.Gap() == 0)
+        return;
+    // Stopped, the text waits for the file of the next start, and the failure it met stays
+    // shown with its own reason.
+    if (FState == rsStopped && !FLogHandle.IsOpen())
         return;
     FileSystem& files = *FEnvironment.Files;
     // A log removed while open would swallow every line; write to a new file of its name.
@@ -260,17 +289,27 @@ void TCEngine::FlushPendingLog() {
         ReportWriteFailure(FLastOpenError);
         return;
     }
-    const WriteResult result =
-        files.Append(FLogHandle, FPendingLog.constData(), FPendingLog.size());
-    FPendingLog.remove(0, qsizetype(result.Written));
-    if (!result.Ok()) {
-        ReportWriteFailure(result.Error);
-        return;
+    for (;;) {
+        const QByteArray& text = FBacklog.Text();
+        if (!text.isEmpty()) {
+            const WriteResult result = files.Append(FLogHandle, text.constData(), text.size());
+            FBacklog.Written(qsizetype(result.Written));
+            if (!result.Ok()) {
+                ReportWriteFailure(result.Error);
+                return;
+            }
+        }
+        if (FBacklog.Gap() == 0)
+            break;
+        // All that was kept is in the file: the count of what was dropped follows it.
+        FBacklog.CloseGap(FEnvironment.Clock->Now());
     }
     if (FWriteFailing) {
         FWriteFailing = false;
-        if (FView)
+        if (FView) {
             FView->ShowLogWriteFailure({});
+            FView->ShowDroppedBytes(0);
+        }
     }
 }
 
@@ -288,6 +327,7 @@ bool TCEngine::ReopenLogFile() {
 
 void TCEngine::ReportWriteFailure(int error) {
     FWriteFailing = true;
+    FLastWriteError = error;
     if (FView) {
         FView->ShowLogWriteFailure(QStringLiteral("Ошибка записи log-файла \"%1\": %2")
                                        .arg(GetLogFileName(), SystemErrorText(error)));
@@ -312,13 +352,22 @@ void TCEngine::RolloverLog() {
     if (!FIdle)
         return;
     FLogDate = Today();
-    SaveDoubleLog();
+    // The new day's file comes whatever happens to the copy of the old day's memo.
+    QString copyError;
+    try {
+        SaveDoubleLog();
+    } catch (const std::exception& error) {
+        copyError = ErrorText(error);
+    }
     const QString name = BuildLogName();
-    if (FLogHandle.IsOpen())
+    // A recording also gets a file when the old day's would not open.
+    if (FState != rsStopped)
         SetLogName(name);
     else
         FLogBaseName = name;
     ShowState();
+    if (!copyError.isEmpty() && FView)
+        FView->ReportError(copyError);
 }
 
 void TCEngine::SaveDoubleLog() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engine_view.h"
+#include "engine/log_backlog.h"
 #include "platform/date_time.h"
 #include "platform/files.h"
 #include "serial/serial_port.h"
@@ -86,13 +87,17 @@ public:
     int SaveCounter() const { return FSaveCounter; }
     void SetSaveCounter(int value) { FSaveCounter = value; }
     // Received text that the log file has not accepted yet.
-    const QByteArray& PendingLog() const { return FPendingLog; }
+    const QByteArray& PendingLog() const { return FBacklog.Text(); }
+    // Received bytes of this run that are not in the log: dropped while it refused writes, or
+    // still waiting for it. What ending the program now would lose.
+    std::int64_t LostBytes() const { return FBacklog.Dropped() + FBacklog.Text().size(); }
 
 private:
     void TrimReceived();
     void FlushPendingLog();
     bool ReopenLogFile();
     void ReportWriteFailure(int error);
+    void ReportUnwrittenAtStop();
     TDateTime Today() const;
 
     EngineEnvironment FEnvironment;
@@ -112,8 +117,9 @@ private:
     bool FStopping = false;
     QTimer FReconnectTimer;
 
-    QByteArray FPendingLog;
+    TLogBacklog FBacklog;
     bool FWriteFailing = false;
+    int FLastWriteError = 0;
     int FLastOpenError = 0;
 };
 

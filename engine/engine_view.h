@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+
 namespace ostrel {
 
 // How the pause/resume button and its menu twin look and which command they give.
@@ -40,6 +42,12 @@ public:
     // Non-empty while received lines cannot be written to the log; empty once they are
     // written again.
     virtual void ShowLogWriteFailure(const QString& message) = 0;
+    // Received bytes dropped since the log last took writes, because the text kept for it
+    // had reached its bound; 0 once the log takes writes again and the loss is marked in it.
+    virtual void ShowDroppedBytes(std::int64_t count) = 0;
+    // An error that ends nothing (a copy that could not be written, text a stop could not
+    // write): shown to the user without holding up the engine, which goes on.
+    virtual void ReportError(const QString& text) = 0;
 };
 
 } // namespace ostrel

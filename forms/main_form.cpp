@@ -3,6 +3,7 @@
 #include "controls/memo.h"
 #include "controls/zor_tray.h"
 #include "engine/engine.h"
+#include "engine/log_backlog.h"
 #include "forms/app_info.h"
 #include "forms/main_status_bar.h"
 #include "forms/main_tool_bar.h"
@@ -18,6 +19,8 @@
 #include <QCloseEvent>
 #include <QScreen>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace ostrel {
 
@@ -117,9 +120,41 @@ bool TfrmMain::DoubleLogEnabled() const {
 
 void TfrmMain::ShowLogWriteFailure(const QString& message) {
     FWriteFailure = message;
-    const bool failing = !message.isEmpty();
-    StatusBar->SetPanelText(0, failing ? message : FStateText);
-    TrayIcon->SetHint(failing ? message : FTrayHint);
+    ShowWriteFailureOrState();
+}
+
+void TfrmMain::ShowDroppedBytes(std::int64_t count) {
+    FDroppedBytes = count;
+    ShowWriteFailureOrState();
+}
+
+void TfrmMain::ShowWriteFailureOrState() {
+    if (FWriteFailure.isEmpty()) {
+        StatusBar->SetPanelText(0, FStateText);
+        TrayIcon->SetHint(FTrayHint);
+        return;
+    }
+    const QString text = FDroppedBytes > 0
+                             ? FWriteFailure + QStringLiteral("; ") + LostBytesText(FDroppedBytes)
+                             : FWriteFailure;
+    StatusBar->SetPanelText(0, text);
+    TrayIcon->SetHint(text);
+}
+
+void TfrmMain::ReportError(const QString& text) {
+    std::fprintf(stderr, "Ostrel: %s\n", qPrintable(text));
+    std::fflush(stderr);
+    // Shown once the engine has returned: a box's own loop must not run inside its work. A
+    // window that closes meanwhile (the stop of its close) shows nothing, so that no box
+    // holds up the end of the program; standard error has the text.
+    auto* later = new QTimer(this);
+    later->setSingleShot(true);
+    connect(later, &QTimer::timeout, this, [this, later, text] {
+        later->deleteLater();
+        ShowError(text);
+    });
+    connect(this, &TfrmMain::Closed, later, &QTimer::stop);
+    later->start(0);
 }
 
 // --- commands ---

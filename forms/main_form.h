@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 class QAction;
@@ -69,6 +70,8 @@ public:
     void ClearMemo() override;
     bool DoubleLogEnabled() const override;
     void ShowLogWriteFailure(const QString& message) override;
+    void ShowDroppedBytes(std::int64_t count) override;
+    void ReportError(const QString& text) override;
 
     // The command of a tool button or menu item: the low byte of its "Tag" property.
     void UpdateEngineClick(QObject* sender);
@@ -137,6 +140,9 @@ private:
     void StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect) const;
     QString StatusHint(TStatusZone zone) const;
 
+    // Panel 0 and the tray's hint: the write failure while there is one, else the state.
+    void ShowWriteFailureOrState();
+
     // Runs a handler; an error it raises is shown to the user and ends it there.
     void Guarded(const std::function<void()>& handler);
     void ShowError(const QString& text);
@@ -147,6 +153,7 @@ private:
     QString FStateText;
     QString FTrayHint;
     QString FWriteFailure; // shown instead of the state while not empty
+    std::int64_t FDroppedBytes = 0;
 };
 
 } // namespace ostrel

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
     }
     bool DoubleLogEnabled() const override { return DoubleLog; }
     void ShowLogWriteFailure(const QString& message) override { WriteFailure = message; }
+    void ShowDroppedBytes(std::int64_t count) override { Dropped = count; }
+    void ReportError(const QString& text) override { Errors.push_back(text); }
 
     QString StateText;
     int StateShown = 0;
@@ -50,6 +53,8 @@ public:
     int MemoCleared = 0;
     bool DoubleLog = true;
     QString WriteFailure;
+    std::int64_t Dropped = 0;
+    std::vector<QString> Errors;
     std::function<void()> OnMemoLine;
 };
 

@@ -3,6 +3,11 @@
 namespace ostrel::test {
 namespace {
 
+// All bytes of a literal, zero bytes included.
+template <std::size_t N> QByteArray Bytes(const char (&text)[N]) {
+    return QByteArray(text, qsizetype(N - 1));
+}
+
 struct ReceivedCase {
     const char* Name;
     QByteArray Received;
@@ -24,12 +29,14 @@ TEST_P(ReceivedTextTest, ReachesMemoAndLogWithoutTrailingLineEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ReceivedTextTest,
-    ::testing::Values(ReceivedCase{"TrailingCrLfCr", "ABC\r\n\r", "ABC", "ABC\r\n"},
-                      ReceivedCase{"OnlyLineEnds", "\r\n\r\n", "", "\r\n"},
-                      ReceivedCase{"ZeroByteCutsTheText", QByteArray("AB\0CD", 5), "AB", "AB\r\n"},
-                      ReceivedCase{"InnerLineEndsStay", "A\r\nB\n", "A\r\nB", "A\r\nB\r\n"},
-                      ReceivedCase{"BytesAreNotConverted", "\xC0\xE1\xFF", "\xC0\xE1\xFF",
-                                   "\xC0\xE1\xFF\r\n"}),
+    ::testing::Values(
+        ReceivedCase{"TrailingCrLfCr", "ABC\r\n\r", "ABC", "ABC\r\n"},
+        ReceivedCase{"OnlyLineEnds", "\r\n\r\n", "", "\r\n"},
+        ReceivedCase{"ZeroByteInside", Bytes("CALL 0012\0 DUR\r\n"), Bytes("CALL 0012\0 DUR"),
+                     Bytes("CALL 0012\0 DUR\r\n")},
+        ReceivedCase{"ZeroByteFirst", Bytes("\0AB"), Bytes("\0AB"), Bytes("\0AB\r\n")},
+        ReceivedCase{"InnerLineEndsStay", "A\r\nB\n", "A\r\nB", "A\r\nB\r\n"},
+        ReceivedCase{"BytesAreNotConverted", "\xC0\xE1\xFF", "\xC0\xE1\xFF", "\xC0\xE1\xFF\r\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(EngineTest, TextIsDroppedWhilePausedAndAfterAStop) {

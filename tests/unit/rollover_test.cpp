@@ -65,10 +65,68 @@ INSTANTIATE_TEST_SUITE_P(States, MidnightTest,
                                            MidnightCase{"Stopped", {0}, rsStopped}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(EngineTest, TheFirstChunkOfANewDayGoesToItsFileBeforeTheMinutesCheck) {
+    clock.Set(At(2004, 3, 5, 23, 59, 50));
+    engine->ChangeState(3);
+    Receive("late on the fifth");
+    engine->SetSaveCounter(4);
+    clock.Set(At(2004, 3, 6, 0, 0, 20));
+    Receive("early on the sixth");
+
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "late on the fifth\r\n");
+    EXPECT_EQ(ReadFile(DefaultLog("20040306")), "early on the sixth\r\n");
+    EXPECT_EQ(ReadFile(DefaultLog("20040305", ".txt")), "late on the fifth\r\n");
+    EXPECT_EQ(view.Memo, (std::vector<QByteArray>{"early on the sixth"}));
+    EXPECT_EQ(view.LogFileName, QStringLiteral("ATS_20040306.log"));
+    EXPECT_EQ(engine->SaveCounter(), 1);
+
+    // The minute's check that follows has nothing left to do.
+    engine->RolloverTimerTick();
+    EXPECT_EQ(view.Memo, (std::vector<QByteArray>{"early on the sixth"}));
+    EXPECT_EQ(ReadFile(DefaultLog("20040305", ".txt")), "late on the fifth\r\n");
+}
+
+// How the engine learns that the day has changed.
+enum class Midnight { MinuteCheck, FirstChunk };
+
+class FailingCopyAtMidnightTest : public EngineTest,
+                                  public ::testing::WithParamInterface<Midnight> {};
+
+TEST_P(FailingCopyAtMidnightTest, StillSwitchesToTheNewDayAndReportsTheCopy) {
+    engine->ChangeState(3);
+    Receive("on the fifth");
+    ASSERT_TRUE(QDir().mkpath(DefaultLog("20040305", ".txt"))); // a folder in the copy's place
+    clock.Set(At(2004, 3, 6, 0, 0, 30));
+    if (GetParam() == Midnight::MinuteCheck) {
+        EXPECT_NO_THROW(engine->RolloverTimerTick());
+    }
+    EXPECT_NO_THROW(Receive("on the sixth"));
+
+    EXPECT_EQ(ReadFile(DefaultLog("20040306")), "on the sixth\r\n");
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "on the fifth\r\n");
+    EXPECT_EQ(view.LogFileName, QStringLiteral("ATS_20040306.log"));
+    EXPECT_EQ(view.Memo, (std::vector<QByteArray>{"on the sixth"}));
+    ASSERT_EQ(view.Errors.size(), 1u);
+    EXPECT_TRUE(view.Errors[0].contains(DefaultLog("20040305", ".txt")))
+        << view.Errors[0].toStdString();
+    EXPECT_EQ(engine->State(), rsStarted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Noticed, FailingCopyAtMidnightTest,
+                         ::testing::Values(Midnight::MinuteCheck, Midnight::FirstChunk),
+                         [](const auto& info) {
+                             return std::string(info.param == Midnight::MinuteCheck ? "ByTheMinute"
+                                                                                    : "ByAChunk");
+                         });
+
 TEST_F(EngineTest, ATickDuringAReceivedTextWaitsForTheNextTick) {
     engine->ChangeState(3);
-    clock.Set(At(2004, 3, 6, 0, 0, 10));
-    view.OnMemoLine = [this] { engine->RolloverTimerTick(); };
+    clock.Set(At(2004, 3, 5, 23, 59, 59));
+    // Midnight passes while the text is being handled.
+    view.OnMemoLine = [this] {
+        clock.Set(At(2004, 3, 6, 0, 0, 10));
+        engine->RolloverTimerTick();
+    };
     Receive("handled across the tick");
     view.OnMemoLine = nullptr;
 

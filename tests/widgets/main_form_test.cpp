@@ -151,6 +151,7 @@ private slots:
     void commands();
     void startOnMissingPortShowsError();
     void writeFailureShownUntilCleared();
+    void engineErrorsWaitForTheEngineAndNeverHoldUpTheClose();
 
     void clockFollowsTime();
     void statusHints_data();
@@ -376,6 +377,29 @@ void MainFormTest::writeFailureShownUntilCleared() {
     f.port->Deliver("written again");
     QCOMPARE(f.Panel(0), QStringLiteral("Процесс возобновлен"));
     QCOMPARE(f.main->TrayIcon->Hint(), QStringLiteral("Процесс возобновлен"));
+}
+
+void MainFormTest::engineErrorsWaitForTheEngineAndNeverHoldUpTheClose() {
+    Fixture f;
+    f.Show();
+    Activate(*f.main, "btnStart");
+    f.port->Deliver("on the fifth");
+    const QString copy = f.LogBase("20040305") + QStringLiteral(".txt");
+    QVERIFY(QDir().mkpath(copy)); // a folder where the copy should go
+    f.clock.Set(QDateTime(QDate(2004, 3, 6), QTime(0, 0, 10)));
+    f.port->Deliver("on the sixth"); // the rollover and its failing copy run in here
+    QCOMPARE(f.dialogs.Errors.size(), 0);
+    QTRY_COMPARE(f.dialogs.Errors.size(), 1);
+    QVERIFY2(f.dialogs.Errors[0].contains(copy), qPrintable(f.dialogs.Errors[0]));
+    QCOMPARE(f.Panel(3), QStringLiteral("ATS_20040306.log"));
+
+    // The stop of a close cannot write what the disk refused: said on standard error only.
+    f.files.FailAppends();
+    f.port->Deliver("kept");
+    QVERIFY(f.main->close());
+    QCoreApplication::processEvents();
+    QCOMPARE(f.dialogs.Errors.size(), 1);
+    QCOMPARE(f.engine->LostBytes(), 6);
 }
 
 void MainFormTest::clockFollowsTime() {

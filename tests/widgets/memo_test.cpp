@@ -252,6 +252,12 @@ void MemoTest::shownAsTheBytesCame() {
              (QStringList{QStringLiteral("A\u240DB"), QStringLiteral("C       D\u2401А-")}));
     QCOMPARE(memo->Bytes(), QByteArray("A\rB\nC\tD\x01\xC0\xAD\r\n"));
     QCOMPARE(memo->RowCount(), 3);
+
+    // A zero byte is a mark of its own, and the text keeps it.
+    memo->Clear();
+    memo->AddLine(QByteArray("CALL\0 DUR", 9));
+    QCOMPARE(memo->VisibleRows().at(0), QStringLiteral("CALL\u2400 DUR"));
+    QCOMPARE(memo->Bytes(), QByteArray("CALL\0 DUR\r\n", 11));
 }
 
 void MemoTest::resizeRewrapsAndKeepsTheTopLine() {

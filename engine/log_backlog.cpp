@@ -1,0 +1,44 @@
+#include "log_backlog.h"
+
+#include "platform/code_page.h"
+#include "platform/date_format.h"
+
+namespace ostrel {
+
+QString LostBytesText(std::int64_t count) {
+    return QStringLiteral("потеряно %1 байт: log-файл не принимал запись").arg(count);
+}
+
+QByteArray MarkerLine(const QDateTime& at, const QString& text) {
+    const QString line = QStringLiteral("--- %1 Ostrel: %2 ---")
+                             .arg(FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), at), text);
+    return EncodeCp1251(line) + "\r\n";
+}
+
+bool TLogBacklog::Add(const QByteArray& line, const QDateTime& now) {
+    if (!Fits(line.size()) || (FGap > 0 && !FWrittenSinceGap)) {
+        FGap += line.size();
+        FDropped += line.size();
+        return false;
+    }
+    if (FGap > 0)
+        CloseGap(now);
+    FText += line;
+    return true;
+}
+
+void TLogBacklog::Written(qsizetype count) {
+    FText.remove(0, count);
+    if (count > 0 && FGap > 0)
+        FWrittenSinceGap = true;
+}
+
+void TLogBacklog::CloseGap(const QDateTime& now) {
+    if (FGap == 0)
+        return;
+    FText += MarkerLine(now, LostBytesText(FGap));
+    FGap = 0;
+    FWrittenSinceGap = false;
+}
+
+} // namespace ostrel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+namespace ostrel {
+
+// "потеряно N байт: log-файл не принимал запись": the words for bytes that never reached the
+// log, in the marker line and wherever the loss is shown.
+QString LostBytesText(std::int64_t count);
+
+// The line put into the log where bytes were dropped: "--- dd.mm.yyyy hh:nn:ss Ostrel: <text>
+// ---" and CR LF, in the data code page like the received lines around it.
+QByteArray MarkerLine(const QDateTime& at, const QString& text);
+
+// Received text that the log file has not taken yet. A disk that refuses writes for days
+// must not take the machine's memory with it, so the text is kept only up to Limit; a line
+// that does not fit is dropped whole (the newest go, the kept text stays one piece) and
+// counted, and so is every line after it until the file takes writes again: one gap per
+// outage. Its count goes into the log as a marker line at the place of the gap, ahead of the
+// first line kept after it, or at the end once everything kept is written.
+class TLogBacklog {
+public:
+    static constexpr qsizetype Limit = qsizetype(64) * 1024 * 1024;
+
+    bool IsEmpty() const { return FText.isEmpty(); }
+    const QByteArray& Text() const { return FText; }
+    // False when `line` was dropped.
+    bool Add(const QByteArray& line, const QDateTime& now);
+    bool Fits(qsizetype size) const { return FText.size() + size <= Limit; }
+    // The first `count` bytes reached the file.
+    void Written(qsizetype count);
+
+    // Dropped since the last marker; the marker comes once the kept text is written.
+    std::int64_t Gap() const { return FGap; }
+    // Puts the marker of the gap at the end of the kept text.
+    void CloseGap(const QDateTime& now);
+    // Every byte dropped in this run, marked or not.
+    std::int64_t Dropped() const { return FDropped; }
+
+private:
+    QByteArray FText;
+    std::int64_t FGap = 0;
+    bool FWrittenSinceGap = false;
+    std::int64_t FDropped = 0;
+};
+
+} // namespace ostrel
