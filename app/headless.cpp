@@ -118,7 +118,7 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
     SingleInstance guard(PrivateRuntimeFolder(), InstanceName(paths.SettingsFile), {});
     if (guard.GetRole() == SingleInstance::Role::Second) {
         Report(QStringLiteral("another copy is already recording with %1").arg(paths.SettingsFile));
-        return 3;
+        return ExitStatus::AlreadyRecording;
     }
     if (guard.GetRole() == SingleInstance::Role::Unguarded)
         Report(QStringLiteral("running without the one-copy guard: %1").arg(guard.Problem()));

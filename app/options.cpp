@@ -24,7 +24,7 @@ OptionsOutcome ParseOptions(const QStringList& arguments, ProgramOptions& option
     const QCommandLineOption headless(
         QStringLiteral("headless"),
         QStringLiteral("Record without a window: start at once, report on standard error, "
-                       "stop on SIGTERM or SIGINT."));
+                       "stop on SIGTERM, SIGINT or SIGHUP."));
     const QCommandLineOption demo(
         QStringLiteral("demo"),
         QStringLiteral("Record from a built-in demo device that plays call records, instead "

@@ -64,9 +64,9 @@ int RunProgram(int argc, char** argv) {
         if (options.HelpShown)
             std::printf("\nSettings file: %s\n",
                         qPrintable(ResolvePaths(options, executable).SettingsFile));
-        return 0;
+        return ExitStatus::Ok;
     case OptionsOutcome::Wrong:
-        return 2;
+        return ExitStatus::WrongOptions;
     case OptionsOutcome::Run:
         break;
     }
@@ -79,7 +79,7 @@ int RunProgram(int argc, char** argv) {
     if (!HasDisplay()) {
         std::fprintf(stderr, "Ostrel: no graphical display found (DISPLAY is not set). "
                              "Start it from a desktop session.\n");
-        return 1;
+        return ExitStatus::StartFailed;
     }
 
     TApplication application(argc, argv);
@@ -104,7 +104,7 @@ int RunProgram(int argc, char** argv) {
             mainWindow->RestoreApp();
     });
     if (guard.GetRole() == SingleInstance::Role::Second)
-        return 0;
+        return ExitStatus::Ok;
     if (guard.GetRole() == SingleInstance::Role::Unguarded)
         Report(QStringLiteral("running without the one-copy guard: %1").arg(guard.Problem()));
     else if (!guard.Problem().isEmpty())
@@ -205,7 +205,7 @@ int RunProgram(int argc, char** argv) {
     }
     // Asked to end while the start-up error was on the screen.
     if (closing)
-        return 0;
+        return engine.LostBytes() > 0 ? ExitStatus::BytesLost : ExitStatus::Ok;
 
     // The window hides itself in the tray, so the last visible window closing (the settings
     // dialog) must not end the program: only the main window's close does.
@@ -217,7 +217,7 @@ int RunProgram(int argc, char** argv) {
         startupReport.emplace(main);
     main.show();
     if (application.exec() != 0)
-        return 1;
+        return ExitStatus::StartFailed;
     // The close has stopped the recording: what the log never got is lost now.
     return engine.LostBytes() > 0 ? ExitStatus::BytesLost : ExitStatus::Ok;
 }
