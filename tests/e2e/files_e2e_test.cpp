@@ -1,4 +1,5 @@
 #include "platform/ini_file.h"
+#include "support/headless_run.h"
 #include "support/pseudo_terminal.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
@@ -25,46 +26,6 @@ QStringList Entries(const QString& folder) {
                                   QDir::NoDotAndDotDot);
 }
 
-// The headless recorder on a settings file given by the test, its standard error collected.
-class Recorder {
-public:
-    explicit Recorder(QString settings) : FSettings(std::move(settings)) {
-        FProcess.start(QStringLiteral(OSTREL_BINARY),
-                       {QStringLiteral("--headless"), QStringLiteral("--config"), FSettings});
-        FProcess.waitForStarted();
-    }
-    ~Recorder() {
-        if (FProcess.state() != QProcess::NotRunning) {
-            FProcess.kill();
-            FProcess.waitForFinished();
-        }
-    }
-    bool Reported(const char* text) {
-        return WaitUntil(
-            [&] {
-                FErrors += FProcess.readAllStandardError();
-                return FErrors.contains(text);
-            },
-            10000);
-    }
-    bool Terminate() {
-        ::kill(pid_t(FProcess.processId()), SIGTERM);
-        return Finished();
-    }
-    bool Finished() {
-        const bool ended = FProcess.waitForFinished(10000);
-        FErrors += FProcess.readAllStandardError();
-        return ended && FProcess.exitStatus() == QProcess::NormalExit;
-    }
-    int ExitCode() const { return FProcess.exitCode(); }
-    QString Errors() const { return QString::fromUtf8(FErrors); }
-
-private:
-    QString FSettings;
-    QProcess FProcess;
-    QByteArray FErrors;
-};
-
 void Set(const QString& settings, const char* section, const char* key, const QString& value) {
     TIniFile(settings).WriteString(QString::fromLatin1(section), QString::fromLatin1(key), value);
 }
@@ -88,14 +49,15 @@ TEST(FilesEndToEnd, AFullDiskKeepsTheSettingsAndTheEarlierCopyAndSaysSo) {
     const QByteArray storedSettings = ReadFile(settings);
     disk.Fill();
 
-    Recorder recorder(settings);
+    HeadlessRecorder recorder(disk.Path());
+    recorder.Start();
     ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.Errors().toStdString();
     // The line fits in the room the log's last block still has; the copy needs a new one.
     terminal.Write("a call of the evening\r\n");
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).endsWith("a call of the evening\r\n"); }));
     ASSERT_TRUE(recorder.Terminate());
 
-    const QString errors = recorder.Errors();
+    const QString errors = recorder.ErrorText();
     EXPECT_TRUE(errors.contains(
         QStringLiteral("Cannot create file \"%1\". No space left on device").arg(copy)))
         << errors.toStdString();
@@ -141,12 +103,13 @@ TEST(FilesEndToEnd, AStartOnANameItMustNotUseFailsAndWritesNothing) {
         }
         const QStringList before = Entries(logs);
 
-        Recorder recorder(settings);
+        HeadlessRecorder recorder(dir.Path());
+        recorder.Start();
         ASSERT_TRUE(recorder.Finished()) << recorder.Errors().toStdString();
         EXPECT_NE(recorder.ExitCode(), 0);
-        EXPECT_TRUE(
-            recorder.Errors().contains(QStringLiteral("Не удаётся открыть log-файл \"%1%2%3.log\"")
-                                           .arg(logs, QString::fromLatin1(c.Shown), Today())))
+        EXPECT_TRUE(recorder.ErrorText().contains(
+            QStringLiteral("Не удаётся открыть log-файл \"%1%2%3.log\"")
+                .arg(logs, QString::fromLatin1(c.Shown), Today())))
             << recorder.Errors().toStdString();
         EXPECT_EQ(Entries(logs), before);
         EXPECT_EQ(ReadFile(target), "not the recorder's\n");

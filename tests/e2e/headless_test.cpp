@@ -1,55 +1,18 @@
-#include "demo/call_record_generator.h"
-#include "platform/ini_file.h"
+#include "support/headless_run.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
 #include <QDate>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 
 namespace ostrel::test {
 namespace {
 
-// The demo device tool, playing a file into its pseudo-terminal.
-class DemoDevice {
-public:
-    DemoDevice(const QString& file, int pauseMs, int baud = 0) {
-        FProcess.start(QStringLiteral(OSTREL_DEMO_DEVICE),
-                       {QStringLiteral("--file"), file, QStringLiteral("--pause-ms"),
-                        QString::number(pauseMs), QStringLiteral("--baud"), QString::number(baud)});
-        FProcess.waitForStarted();
-        WaitUntil([this] { return FProcess.canReadLine(); });
-        FPath = QString::fromLocal8Bit(FProcess.readLine().trimmed());
-    }
-    ~DemoDevice() {
-        FProcess.terminate();
-        FProcess.waitForFinished();
-    }
-    QString Path() const { return FPath; }
-    bool Done() {
-        FOutput += FProcess.readAll();
-        return FOutput.contains("done");
-    }
-
-private:
-    QProcess FProcess;
-    QString FPath;
-    QByteArray FOutput;
-};
-
 QByteArray Calls(int count, std::uint32_t seed = 7) {
-    CallRecordGenerator generator(seed, QDateTime(QDate(2026, 12, 22), QTime(9, 0)));
-    QByteArray calls;
-    for (int i = 0; i < count; ++i)
-        calls += generator.NextCall();
-    return calls;
+    return ostrel::test::Calls(count, seed, QDateTime(QDate(2026, 12, 22), QTime(9, 0)));
 }
 
 QByteArray WithoutLineEnds(QByteArray bytes) {
@@ -57,83 +20,9 @@ QByteArray WithoutLineEnds(QByteArray bytes) {
     return bytes;
 }
 
-// One headless copy of the program on a settings file of its own in a folder of its own.
-class Recorder {
-public:
-    explicit Recorder(const QString& folder) : FFolder(folder) {}
+using Recorder = HeadlessRecorder;
 
-    void Set(const char* section, const char* key, const QString& value) {
-        TIniFile(Settings())
-            .WriteString(QString::fromLatin1(section), QString::fromLatin1(key), value);
-    }
-    QString Settings() const { return FFolder + QStringLiteral("/ostrel.ini"); }
-    QString Log(const QDate& day = QDate::currentDate(), const char* extension = ".log") const {
-        return FFolder + QStringLiteral("/LogFiles/ATS_") +
-               day.toString(QStringLiteral("yyyyMMdd")) + QString::fromLatin1(extension);
-    }
-
-    // `environment`: variables added for the recorder (a fake clock, say).
-    void Start(const QStringList& environment = {}) {
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        for (const QString& variable : environment)
-            variables.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
-        // Copies in folders side by side share one runtime folder, never the user's real one.
-        const QString runtime = QFileInfo(FFolder).dir().filePath(QStringLiteral("run"));
-        QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        FProcess.setProcessEnvironment(variables);
-        FProcess.start(QStringLiteral(OSTREL_BINARY),
-                       {QStringLiteral("--headless"), QStringLiteral("--config"), Settings()});
-        FProcess.waitForStarted();
-    }
-    bool Reported(const char* text, int timeoutMs = 10000) {
-        return WaitUntil(
-            [&] {
-                FErrors += FProcess.readAllStandardError();
-                return FErrors.contains(text);
-            },
-            timeoutMs);
-    }
-    bool Terminate() {
-        ::kill(pid_t(FProcess.processId()), SIGTERM);
-        return Finished();
-    }
-    bool Finished() {
-        const bool ended = FProcess.waitForFinished(10000);
-        FErrors += FProcess.readAllStandardError();
-        return ended && FProcess.exitStatus() == QProcess::NormalExit;
-    }
-    int ExitCode() const { return FProcess.exitCode(); }
-    QByteArray Errors() const { return FErrors; }
-    ~Recorder() {
-        if (FProcess.state() != QProcess::NotRunning) {
-            FProcess.kill();
-            FProcess.waitForFinished();
-        }
-    }
-
-private:
-    QString FFolder;
-    QProcess FProcess;
-    QByteArray FErrors;
-};
-
-class HeadlessTest : public ::testing::Test {
-protected:
-    QString Folder(const char* name) {
-        const QString folder = dir.File(QString::fromLatin1(name));
-        QDir().mkpath(folder);
-        return folder;
-    }
-    QString CallsFile(const QByteArray& calls) {
-        const QString file = dir.File(QStringLiteral("calls-%1.txt").arg(++files));
-        WriteFile(file, calls);
-        return file;
-    }
-
-    TempDir dir;
-    int files = 0;
-};
+using HeadlessTest = HeadlessRunTest;
 
 TEST_F(HeadlessTest, RecordsExactlyTheBytesPlayedAndStopsCleanly) {
     const QByteArray calls = Calls(8);
@@ -219,9 +108,7 @@ TEST_F(HeadlessTest, TwoSettingsFilesRecordTwoPortsAndOneFileOnlyOnce) {
 }
 
 TEST_F(HeadlessTest, AtMidnightTheFollowingLinesGoToTheNewDaysFile) {
-    const QString fakeClock =
-        QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1");
-    if (!QFile::exists(fakeClock))
+    if (!QFile::exists(FakeClockLibrary()))
         GTEST_SKIP() << "libfaketime is not installed";
     const QByteArray calls = Calls(24);
     DemoDevice device(CallsFile(calls), 300);
@@ -229,10 +116,7 @@ TEST_F(HeadlessTest, AtMidnightTheFollowingLinesGoToTheNewDaysFile) {
     recorder.Set("Devices", "COM1", device.Path());
     // Two seconds before midnight, the clock running ten times as fast: the minute's check
     // comes six seconds later, in the middle of the calls.
-    // (The address sanitizer wants to be loaded first; the fake clock comes first here.)
-    recorder.Start({QStringLiteral("LD_PRELOAD=") + fakeClock,
-                    QStringLiteral("FAKETIME=@2026-12-22 23:59:58 x10"),
-                    QStringLiteral("ASAN_OPTIONS=verify_asan_link_order=0")});
+    recorder.StartAt("2026-12-22 23:59:58", 10);
     const QDate first(2026, 12, 22);
     const QDate second(2026, 12, 23);
     ASSERT_TRUE(WaitUntil(

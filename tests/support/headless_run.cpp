@@ -1,0 +1,130 @@
+#include "headless_run.h"
+
+#include "demo/call_record_generator.h"
+#include "platform/ini_file.h"
+#include "support/wait.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+namespace ostrel::test {
+
+namespace {
+
+constexpr int EndTimeoutMs = 10000;
+
+QString SharedRuntimeFolder() {
+    static const QTemporaryDir folder; // made with mode 0700, as a runtime folder must be
+    return folder.path();
+}
+
+} // namespace
+
+QString FakeClockLibrary() {
+    return QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1");
+}
+
+DemoDevice::DemoDevice(const QString& file, int pauseMs, int baud) {
+    FProcess.start(QStringLiteral(OSTREL_DEMO_DEVICE),
+                   {QStringLiteral("--file"), file, QStringLiteral("--pause-ms"),
+                    QString::number(pauseMs), QStringLiteral("--baud"), QString::number(baud)});
+    FProcess.waitForStarted();
+    WaitUntil([this] { return FProcess.canReadLine(); });
+    FPath = QString::fromLocal8Bit(FProcess.readLine().trimmed());
+}
+
+DemoDevice::~DemoDevice() {
+    FProcess.terminate();
+    FProcess.waitForFinished();
+}
+
+bool DemoDevice::Done() {
+    FOutput += FProcess.readAll();
+    return FOutput.contains("done");
+}
+
+HeadlessRecorder::HeadlessRecorder(QString folder) : FFolder(std::move(folder)) {}
+
+HeadlessRecorder::~HeadlessRecorder() {
+    if (FProcess.state() != QProcess::NotRunning) {
+        FProcess.kill();
+        FProcess.waitForFinished();
+    }
+}
+
+void HeadlessRecorder::Set(const char* section, const char* key, const QString& value) const {
+    TIniFile(Settings()).WriteString(QString::fromLatin1(section), QString::fromLatin1(key), value);
+}
+
+QString HeadlessRecorder::Log(const QDate& day, const char* extension) const {
+    return LogFolder() + QStringLiteral("/ATS_") + day.toString(QStringLiteral("yyyyMMdd")) +
+           QString::fromLatin1(extension);
+}
+
+void HeadlessRecorder::Start(const QStringList& environment) {
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), SharedRuntimeFolder());
+    for (const QString& variable : environment)
+        variables.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+    FProcess.setProcessEnvironment(variables);
+    FProcess.start(QStringLiteral(OSTREL_BINARY),
+                   {QStringLiteral("--headless"), QStringLiteral("--config"), Settings()});
+    FProcess.waitForStarted();
+}
+
+void HeadlessRecorder::StartAt(const char* start, int rate) {
+    QString clock = QStringLiteral("FAKETIME=@") + QString::fromLatin1(start);
+    if (rate != 1)
+        clock += QStringLiteral(" x%1").arg(rate);
+    // The address sanitizer wants to be loaded first; the fake clock comes first here.
+    Start({QStringLiteral("LD_PRELOAD=") + FakeClockLibrary(), clock,
+           QStringLiteral("ASAN_OPTIONS=verify_asan_link_order=0")});
+}
+
+bool HeadlessRecorder::Reported(const QByteArray& text, int timeoutMs) {
+    return WaitUntil(
+        [&] {
+            FErrors += FProcess.readAllStandardError();
+            return FErrors.contains(text);
+        },
+        timeoutMs);
+}
+
+bool HeadlessRecorder::EndsOn(int signal) {
+    ::kill(pid_t(FProcess.processId()), signal);
+    return Finished();
+}
+
+bool HeadlessRecorder::Terminate() {
+    return EndsOn(SIGTERM);
+}
+
+bool HeadlessRecorder::Finished() {
+    const bool ended = FProcess.waitForFinished(EndTimeoutMs);
+    FErrors += FProcess.readAllStandardError();
+    return ended && FProcess.exitStatus() == QProcess::NormalExit;
+}
+
+QByteArray Calls(int count, std::uint32_t seed, const QDateTime& start) {
+    CallRecordGenerator generator(seed, start);
+    QByteArray calls;
+    for (int i = 0; i < count; ++i)
+        calls += generator.NextCall();
+    return calls;
+}
+
+QString HeadlessRunTest::Folder(const char* name) {
+    const QString folder = dir.File(QString::fromLatin1(name));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString HeadlessRunTest::CallsFile(const QByteArray& calls) {
+    const QString file = dir.File(QStringLiteral("calls-%1.txt").arg(++FFiles));
+    WriteFile(file, calls);
+    return file;
+}
+
+} // namespace ostrel::test
