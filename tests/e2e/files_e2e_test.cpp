@@ -8,11 +8,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 
 namespace ostrel::test {
 namespace {
