@@ -32,7 +32,11 @@ void Report(const QString& text) {
 // error, and the received lines are kept as the memo would keep them, for the day's copy.
 class HeadlessView final : public EngineView {
 public:
-    explicit HeadlessView(QString settingsFile) : FSettingsFile(std::move(settingsFile)) {}
+    // The copy option is read once, as the port settings are: without it, keeping a day of
+    // lines in memory would serve nothing.
+    explicit HeadlessView(const QString& settingsFile)
+        : FDoubleLog(ReadSetting(TIniFile(settingsFile), SetupKeyOf(SetupSetting::DoubleLog), {})
+                         .toBool()) {}
 
     void ShowStateText(const QString& text) override {
         if (text != FShown)
@@ -43,13 +47,13 @@ public:
     void ShowPauseResume(const TPauseResumeLook&) override {}
     void SetTrayHint(const QString&) override {}
     void SetTrayIconIndex(int) override {}
-    void AddMemoLine(const QByteArray& line) override { FMemo += line + "\r\n"; }
+    void AddMemoLine(const QByteArray& line) override {
+        if (FDoubleLog)
+            FMemo += line + "\r\n";
+    }
     QByteArray MemoText() const override { return FMemo; }
     void ClearMemo() override { FMemo.clear(); }
-    bool DoubleLogEnabled() const override {
-        return ReadSetting(TIniFile(FSettingsFile), SetupKeyOf(SetupSetting::DoubleLog), {})
-            .toBool();
-    }
+    bool DoubleLogEnabled() const override { return FDoubleLog; }
     // Each failing line brings the message again; standard error gets it once.
     void ShowLogWriteFailure(const QString& message) override {
         if (!message.isEmpty() && message != FFailure)
@@ -61,18 +65,20 @@ public:
     // Each dropped line brings a new count; standard error gets it each time it has doubled,
     // and the last one once the log takes writes again.
     void ShowDroppedBytes(std::int64_t count) override {
-        if (count == 0 && FDropped > 0)
-            Report(LostBytesText(FDropped) + QStringLiteral(" (отмечено в log-файле)"));
-        else if (count >= 2 * FDroppedShown)
+        if (count == 0) {
+            if (FDropped > 0)
+                Report(LostBytesText(FDropped) + QStringLiteral(" (отмечено в log-файле)"));
+            FDroppedShown = 0;
+        } else if (count >= 2 * FDroppedShown) {
             Report(LostBytesText(count));
-        if (count == 0 || count >= 2 * FDroppedShown)
             FDroppedShown = count;
+        }
         FDropped = count;
     }
     void ReportError(const QString& text) override { Report(text); }
 
 private:
-    QString FSettingsFile;
+    bool FDoubleLog;
     QString FShown;
     QByteArray FMemo;
     QString FFailure;

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace ostrel::test {
 namespace {
 
@@ -94,6 +93,29 @@ TEST_F(HeadlessFaultsTest, AStopWithTextTheFullDiskRefusedReportsTheLossAndFails
     EXPECT_GT(lost.captured(1).toLongLong(), 0);
     EXPECT_LE(lost.captured(1).toLongLong(), calls.size());
     EXPECT_TRUE(ReadFile(recorder.Log()).isEmpty());
+}
+
+TEST_F(HeadlessFaultsTest, TextTheFullDiskRefusedIsWrittenOnceItHasRoomAndNothingIsLost) {
+    Recorder recorder(Folder("recovers"));
+    SmallDisk disk(recorder.LogFolder(), 64);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    const QByteArray calls = Calls(5);
+    DemoDevice device(CallsFile(calls), 100);
+    recorder.Set("Devices", "COM1", device.Path());
+    disk.Fill();
+    recorder.Start();
+    ASSERT_TRUE(recorder.Reported("Ошибка записи log-файла")) << recorder.Errors().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return device.Done(); }, 10000));
+    disk.Free();
+
+    // The stop gives the kept text its last try, and it goes in whole.
+    ASSERT_TRUE(recorder.Terminate());
+    EXPECT_EQ(ReadFile(recorder.Log()), calls);
+    EXPECT_EQ(recorder.ExitCode(), 0) << recorder.Errors().toStdString();
+    EXPECT_TRUE(recorder.Errors().contains("Запись log-файла возобновлена"))
+        << recorder.Errors().toStdString();
+    EXPECT_FALSE(recorder.Errors().contains("потеряно")) << recorder.Errors().toStdString();
 }
 
 TEST_F(HeadlessFaultsTest, ZeroBytesReachTheLogAndTheCopy) {
