@@ -205,8 +205,8 @@ ReplaceResult ReplaceFile(const QString& path, const QByteArray& data,
         const struct stat& old = destination.Info;
         // Only root may give a file away; for anyone else the file becomes theirs, as an
         // editor's save makes it.
-        if (::fchown(temporary.File.Descriptor(), old.st_uid, old.st_gid) != 0) {
-        }
+        [[maybe_unused]] const int owned =
+            ::fchown(temporary.File.Descriptor(), old.st_uid, old.st_gid);
         if (::fchmod(temporary.File.Descriptor(), old.st_mode & 07777) != 0)
             return Failure(errno);
     }
