@@ -192,6 +192,11 @@ void TCEngine::SetPortSettings(std::uint8_t BaudRate, std::uint8_t CommPort, std
     FComm->SetStopBits(TStopBits(StopBits));
 }
 
+void TCEngine::SetFlowControl(std::uint8_t FlowControl) {
+    if (FComm)
+        FComm->SetFlowControl(TFlowControl(FlowControl));
+}
+
 void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength) {
     if (FState != rsResumed && FState != rsStarted)
         return;

@@ -60,6 +60,8 @@ public:
     void ShowState();
     void SetPortSettings(std::uint8_t BaudRate, std::uint8_t CommPort, std::uint8_t DataBits,
                          std::uint8_t Parity, std::uint8_t StopBits);
+    // Flow control of the next open (TFlowControl's ordinal).
+    void SetFlowControl(std::uint8_t FlowControl);
     void ReceiveData(const void* Buffer, std::uint16_t BufferLength);
 
     QString BuildLogName() const;

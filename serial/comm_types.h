@@ -22,6 +22,12 @@ enum class TBaudRate : std::uint8_t {
     __56000,
     _128000,
     _256000,
+    // Added later, after the classic table, so that stored indices keep their meaning.
+    __57600,
+    _115200,
+    _230400,
+    _460800,
+    _921600,
 };
 
 enum class TDataBits : std::uint8_t { _4, _5, _6, _7, _8 };
@@ -29,5 +35,7 @@ enum class TDataBits : std::uint8_t { _4, _5, _6, _7, _8 };
 enum class TParity : std::uint8_t { None, Odd, Even, Mark, Space };
 
 enum class TStopBits : std::uint8_t { _1, _1_5, _2 };
+
+enum class TFlowControl : std::uint8_t { None, RtsCts, XonXoff };
 
 } // namespace ostrel

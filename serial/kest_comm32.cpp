@@ -20,8 +20,9 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 13> BaudRates = {
-    110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 128000, 256000};
+constexpr std::array<std::uint32_t, 18> BaudRates = {110,    300,   600,    1200,   2400,   4800,
+                                                     9600,   14400, 19200,  38400,  56000,  128000,
+                                                     256000, 57600, 115200, 230400, 460800, 921600};
 constexpr std::array<std::uint8_t, 5> ByteSizes = {4, 5, 6, 7, 8};
 
 QString DeviceName(TCommPort port) {

@@ -12,7 +12,7 @@ namespace ostrel {
 using TReceiveDataEvent = std::function<void(const void* Buffer, std::uint16_t BufferLength)>;
 using TNotifyEvent = std::function<void()>;
 
-// A serial port as its owner sees it: five line settings read at the next open, the open
+// A serial port as its owner sees it: the line settings read at the next open, the open
 // and close, and the two events fired on the main thread.
 class SerialPort {
 public:
@@ -36,6 +36,8 @@ public:
     void SetDataBits(TDataBits value) { FDataBits = value; }
     TStopBits StopBits() const { return FStopBits; }
     void SetStopBits(TStopBits value) { FStopBits = value; }
+    TFlowControl FlowControl() const { return FFlowControl; }
+    void SetFlowControl(TFlowControl value) { FFlowControl = value; }
 
     void SetOnReceiveData(TReceiveDataEvent handler) { FOnReceiveData = std::move(handler); }
     void SetOnRequestHangup(TNotifyEvent handler) { FOnRequestHangup = std::move(handler); }
@@ -56,6 +58,7 @@ private:
     TParity FParity = TParity::None;
     TDataBits FDataBits = TDataBits::_4;
     TStopBits FStopBits = TStopBits::_1;
+    TFlowControl FFlowControl = TFlowControl::None;
     TReceiveDataEvent FOnReceiveData;
     TNotifyEvent FOnRequestHangup;
 };

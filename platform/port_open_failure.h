@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace ostrel {
+
+// Why the serial device `device` could not be opened, for the user: in Russian, with the
+// system's reason and what to do about it. `error` is the errno of the failed open, or
+// EWOULDBLOCK when another program holds the device's exclusive lock.
+QString PortOpenFailureText(const QString& device, int error);
+
+} // namespace ostrel
