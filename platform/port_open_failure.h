@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/port_probe.h"
+
 #include <QString>
 
 namespace ostrel {
@@ -8,5 +10,8 @@ namespace ostrel {
 // system's reason and what to do about it. `error` is the errno of the failed open, or
 // EWOULDBLOCK when another program holds the device's exclusive lock.
 QString PortOpenFailureText(const QString& device, int error);
+
+// The same from facts gathered already (ProbePort), for callers that have their own.
+QString PortOpenFailureText(const QString& device, int error, const PortFacts& facts);
 
 } // namespace ostrel
