@@ -81,7 +81,13 @@ QStringList PermissionLines(const QString& device, int error, const PortFacts& f
     const DeviceGroup& group = *facts.Group;
     lines << QStringLiteral("Владелец устройства — пользователь «%1», группа — «%2», права %3.")
                  .arg(facts.Owner, group.Name, facts.Mode);
-    if (group.IsRoot || !group.GrantsReadWrite) {
+    if (facts.ModeAllowsUser) {
+        lines << QStringLiteral("Права устройства уже разрешают пользователю «%1» чтение и запись, "
+                                "но система всё равно отказала в доступе (так бывает из-за "
+                                "списка доступа, параметров монтирования или политики "
+                                "безопасности): обратитесь к администратору.")
+                     .arg(facts.UserName);
+    } else if (group.IsRoot || !group.GrantsReadWrite) {
         lines << QStringLiteral("Группа «%1» не даёт права на чтение и запись этого устройства: "
                                 "доступ к нему может дать только администратор (например, "
                                 "правилом udev).")

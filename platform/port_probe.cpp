@@ -377,6 +377,15 @@ void ProbeGroup(const struct stat& status, PortFacts& facts) {
     group.MemberNow = ProcessHasGroup(status.st_gid);
     if (const std::optional<UserEntry> user = FindUser(::geteuid()))
         group.MemberListed = DatabaseListsUser(*user, status.st_gid);
+    const auto readWrite = [&](mode_t read, mode_t write) {
+        return (status.st_mode & (read | write)) == (read | write);
+    };
+    if (status.st_uid == ::geteuid())
+        facts.ModeAllowsUser = readWrite(S_IRUSR, S_IWUSR);
+    else if (group.MemberNow)
+        facts.ModeAllowsUser = readWrite(S_IRGRP, S_IWGRP);
+    else
+        facts.ModeAllowsUser = readWrite(S_IROTH, S_IWOTH);
     facts.Group = group;
     facts.Owner = UserName(status.st_uid);
 }

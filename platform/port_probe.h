@@ -50,6 +50,9 @@ struct PortFacts {
     QString LinkTarget; // where the path leads when it is a symbolic link
     QString Owner;      // the owner's user name, empty when not looked at
     QString Mode;       // as ls shows it, e.g. "crw-rw----"
+    // The permission bits already let this process read and write (for the owner, the group
+    // or others, as the system checks them): a refusal then comes from elsewhere.
+    bool ModeAllowsUser = false;
     std::optional<DeviceGroup> Group;
     QString UserName;
     std::vector<DeviceHolder> Holders;

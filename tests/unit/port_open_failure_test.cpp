@@ -91,6 +91,8 @@ TEST(PortOpenFailureTest, SaysWhatIsWrongWithThePath) {
     ASSERT_TRUE(QFile::link(gone, link));
     PseudoTerminal terminal;
     ASSERT_TRUE(terminal.IsOpen());
+    const QString toTerminal = dir.File("by-id/usb-Prolific-if00-port0");
+    ASSERT_TRUE(QFile::link(terminal.SlavePath(), toTerminal));
 
     struct Case {
         const char* Name;
@@ -133,6 +135,11 @@ TEST(PortOpenFailureTest, SaysWhatIsWrongWithThePath) {
          OpenFailed,
          {terminal.SlavePath(), SystemText(EINVAL)}},
         {"any other failure", terminal.SlavePath(), EIO, OpenFailed, {SystemText(EIO)}},
+        {"link to a terminal",
+         toTerminal,
+         EBUSY,
+         OpenFailed,
+         {toTerminal + " (ссылка на " + terminal.SlavePath() + ")"}},
         {"no device named", QString(), ENOENT, OpenFailed, {"[Devices]"}},
     };
     for (const Case& c : cases) {
@@ -292,18 +299,21 @@ TEST(PortOpenFailureTest, DeniedDeviceSaysWhichGroupGivesAccess) {
 }
 
 // The group database cannot be changed by a test: these turns of membership come as facts.
-TEST(PortOpenFailureTest, MemberOfTheGroupIsNotToldToJoinIt) {
+TEST(PortOpenFailureTest, UserWhoCannotGainByJoiningIsNotToldToJoin) {
     struct Case {
         const char* Name;
         bool MemberNow;
         bool MemberListed;
+        bool ModeAllows;
         QString Says;
     };
     const std::vector<Case> cases = {
-        {"added after this login", false, true,
+        {"added after this login", false, true, false,
          "уже добавлен в группу «dialout», но этот сеанс начат раньше: выйдите из системы и "
          "войдите снова"},
-        {"in the group and still refused", true, true, "обратитесь к администратору"},
+        {"in the group and still refused", true, true, true, "обратитесь к администратору"},
+        {"refused although the mode allows it", false, false, true,
+         "уже разрешают пользователю «operator» чтение и запись"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -312,6 +322,7 @@ TEST(PortOpenFailureTest, MemberOfTheGroupIsNotToldToJoinIt) {
         facts.Owner = "root";
         facts.Mode = "crw-rw----";
         facts.UserName = "operator";
+        facts.ModeAllowsUser = c.ModeAllows;
         facts.Group = DeviceGroup{"dialout", false, true, c.MemberNow, c.MemberListed};
         const QString text = PortOpenFailureText("/dev/ttyUSB0", EACCES, facts);
         EXPECT_TRUE(text.contains(c.Says)) << text.toStdString();
