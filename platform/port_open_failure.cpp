@@ -60,8 +60,9 @@ QStringList NotFoundLines(const QString& device, int error, const PortFacts& fac
     if (facts.Kind == DeviceKind::Missing && !facts.LinkTarget.isEmpty())
         lines << QStringLiteral("Устройство %1 не найдено: ссылка ведёт на %2, которого нет (%3).")
                      .arg(device, facts.LinkTarget, reason);
-    else if (facts.Kind == DeviceKind::Missing || facts.Kind == DeviceKind::Unknown)
-        lines << QStringLiteral("Устройство %1 не найдено (%2).").arg(device, reason);
+    else if (error == ENOENT || facts.Kind == DeviceKind::Missing ||
+             facts.Kind == DeviceKind::Unknown)
+        lines << QStringLiteral("Устройство %1 не найдено (%2).").arg(Where(device, facts), reason);
     else
         lines << QStringLiteral("Файл устройства %1 есть, но самого устройства за ним нет (%2).")
                      .arg(Where(device, facts), reason);

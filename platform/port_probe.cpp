@@ -248,11 +248,14 @@ QString ProgramName(qint64 pid) {
 // The pid a lock file names: ten digits and a newline by the old convention, a pid on the
 // first line for Qt's lock files, four bytes of binary for the oldest programs.
 std::optional<qint64> LockFilePid(const QByteArray& content) {
-    const QByteArray firstLine = content.left(content.indexOf('\n')).trimmed();
-    bool ok = false;
-    const qint64 pid = firstLine.toLongLong(&ok);
-    if (ok)
-        return pid;
+    const bool text = std::all_of(content.begin(), content.end(), [](char c) {
+        return (c >= ' ' && c <= '~') || c == '\n' || c == '\t' || c == '\r';
+    });
+    if (text) {
+        bool ok = false;
+        const qint64 pid = content.left(content.indexOf('\n')).trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(pid) : std::nullopt;
+    }
     if (content.size() == 4) {
         std::int32_t binary = 0;
         std::memcpy(&binary, content.constData(), sizeof binary);
