@@ -174,6 +174,13 @@ QString PortOpenFailureText(const QString& device, int error, const PortFacts& f
                                 "файла настроек.");
     } else if (IsNotASerialPort(error, facts.Kind)) {
         lines << NotACommHandle() << NotASerialPortLines(device, error, facts);
+    } else if (!KindText(facts.Kind).isEmpty()) {
+        // A file that will not open would be no port even if it did: no advice about groups
+        // or other programs for it.
+        lines << OpenFailed()
+              << QStringLiteral("Не удалось открыть %1 (%2).")
+                     .arg(Where(device, facts), SystemErrorText(error))
+              << NotASerialPortLines(device, error, facts);
     } else if (error == ENOENT || error == ENODEV || error == ENXIO) {
         lines << OpenFailed() << NotFoundLines(device, error, facts);
     } else if (error == EACCES || error == EPERM) {
