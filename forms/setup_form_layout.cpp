@@ -120,7 +120,7 @@ void TfrmSetup::CreateControls() {
 }
 
 void TfrmSetup::CreateCommonPage(QWidget* page) {
-    cbxSysTray = NewCheckBox(QStringLiteral("Сворачивать в SystemTray"), page, {8, 4, 153, 17});
+    cbxSysTray = NewCheckBox(QStringLiteral("Сворачивать в трей"), page, {8, 4, 153, 17});
     cbxAnimate = NewCheckBox(QStringLiteral("Анимированные иконки"), page, {20, 24, 141, 17});
 
     auto* bevel = new QFrame(page);
@@ -136,10 +136,10 @@ void TfrmSetup::CreateCommonPage(QWidget* page) {
     cgbAutoStart = new TCheckGroupBox(page);
     cgbAutoStart->setGeometry(4, 44, 329, 105);
     cgbAutoStart->SetBoxAlignment(TLeftRight::taRightJustify);
-    cgbAutoStart->SetCaption(QStringLiteral("Загружать при старте Windows"));
+    cgbAutoStart->SetCaption(QStringLiteral("Запускать при входе в систему"));
     rgpSource =
         NewRadioGroup(QStringLiteral(" Источник автозагрузки "),
-                      {QStringLiteral("Системный реестр"), QStringLiteral("Меню автозагрузки")},
+                      {QStringLiteral("Служба systemd"), QStringLiteral("Папка автозапуска")},
                       cgbAutoStart, {8, 24, 145, 73});
     rgpUser = NewRadioGroup(
         QStringLiteral(" От имени "),
