@@ -21,6 +21,8 @@
 #include <QShowEvent>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace ostrel {
 
 TfrmSetup::TfrmSetup(TCEngine& engine, TfrmMain& main, const FormServices& services,
