@@ -38,9 +38,14 @@ public:
         : FDoubleLog(ReadSetting(TIniFile(settingsFile), SetupKeyOf(SetupSetting::DoubleLog), {})
                          .toBool()) {}
 
+    // What the start's line adds after the state: the device and the log file.
+    void SetStartDetail(std::function<QString()> detail) { FStartDetail = std::move(detail); }
+
     void ShowStateText(const QString& text) override {
-        if (text != FShown)
-            Report(text);
+        if (text != FShown) {
+            const bool started = text == StateText(rsStarted) && FStartDetail;
+            Report(started ? text + QStringLiteral(": ") + FStartDetail() : text);
+        }
         FShown = text;
     }
     void ShowLogFileName(const QString&) override {}
@@ -78,6 +83,7 @@ public:
     void ReportError(const QString& text) override { Report(text); }
 
 private:
+    std::function<QString()> FStartDetail;
     bool FDoubleLog;
     QString FShown;
     QByteArray FMemo;
@@ -86,8 +92,9 @@ private:
     std::int64_t FDroppedShown = 0;
 };
 
-// The line settings of section "Port"; an index outside its list gives the default.
-void ApplyPortSettings(TCEngine& engine, const QString& settingsFile) {
+// The line settings of section "Port"; an index outside its list gives the default. Returns
+// the port's name.
+QString ApplyPortSettings(TCEngine& engine, const QString& settingsFile) {
     const TIniFile ini(settingsFile);
     const auto index = [&ini](SetupSetting setting) {
         const SetupKey& key = SetupKeyOf(setting);
@@ -95,9 +102,11 @@ void ApplyPortSettings(TCEngine& engine, const QString& settingsFile) {
         return std::uint8_t(value >= 0 && value < PortListItems(setting).size() ? value
                                                                                 : key.Number);
     };
-    engine.SetPortSettings(index(SetupSetting::PortSpeed), index(SetupSetting::PortNumber),
-                           index(SetupSetting::DataBits), index(SetupSetting::PortParity),
-                           index(SetupSetting::StopBits));
+    const std::uint8_t port = index(SetupSetting::PortNumber);
+    engine.SetPortSettings(index(SetupSetting::PortSpeed), port, index(SetupSetting::DataBits),
+                           index(SetupSetting::PortParity), index(SetupSetting::StopBits));
+    engine.SetFlowControl(index(SetupSetting::FlowControl));
+    return PortName(port);
 }
 
 // One copy per settings file and user, so two copies with two files can record two ports.
@@ -154,7 +163,11 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
     TCEngine engine(environment);
     HeadlessView view(paths.SettingsFile);
     engine.SetView(&view);
-    ApplyPortSettings(engine, paths.SettingsFile);
+    const QString portName = ApplyPortSettings(engine, paths.SettingsFile);
+    // "Процесс запущен: /dev/ttyUSB0 → …/ATS_20261222.log": which line goes where.
+    view.SetStartDetail([&devices, &engine, portName] {
+        return devices.DevicePath(portName) + QStringLiteral(" → ") + engine.GetLogFileName();
+    });
 
     // As the window's close: the day's copy, then the stop (log and port closed).
     onTerminate = [&] {

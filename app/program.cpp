@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/notify_area.h"
 #include "platform/serial_device.h"
+#include "platform/serial_port_catalog.h"
 #include "platform/shell_open.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
@@ -155,6 +156,11 @@ int RunProgram(int argc, char** argv) {
     services.Tray = &tray;
     AutoStartPlaces autoStart = AutoStartPlaces::ForThisUser();
     services.AutoStart = &autoStart;
+    const QtSerialPortCatalog ports;
+    services.Ports = &ports;
+    services.PortDevice = [&devices](const QString& portName) {
+        return devices.DevicePath(portName);
+    };
 
     TfrmMain main(engine, services);
     mainWindow = &main;

@@ -2,11 +2,14 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace ostrel {
 
 class AutoStartPlaces;
 class Clock;
 class NotifyArea;
+class SerialPortCatalog;
 class ShellOpen;
 class UserDialogs;
 
@@ -20,6 +23,14 @@ struct FormServices {
     ShellOpen* Shell = nullptr;
     NotifyArea* Tray = nullptr;
     AutoStartPlaces* AutoStart = nullptr;
+    // The machine's ports for the device list; without it the list is empty.
+    const SerialPortCatalog* Ports = nullptr;
+    // The device a port name ("COM1") opens; without it, what section "Devices" of the
+    // settings file gives.
+    std::function<QString(const QString& portName)> PortDevice;
 };
+
+// The device port `index` (0 for COM1) opens now, as the services tell.
+QString PortDeviceInUse(const FormServices& services, int index);
 
 } // namespace ostrel

@@ -5,9 +5,11 @@
 #include "engine/engine.h"
 #include "forms/app_info.h"
 #include "forms/main_status_bar.h"
+#include "forms/setup_keys.h"
 #include "forms/status_zones.h"
 #include "platform/clock.h"
 #include "platform/date_format.h"
+#include "platform/ini_file.h"
 #include "platform/shell_open.h"
 #include "platform/user_dialogs.h"
 
@@ -36,6 +38,17 @@ QString TwoLineHint(const QString& caption, const QString& value) {
     return value.isEmpty() ? caption : caption + u'\n' + value;
 }
 
+// The port the settings file names, and the device it opens.
+QString PortHint(const FormServices& services) {
+    const int port =
+        ReadSetting(TIniFile(services.SettingsFile), SetupKeyOf(SetupSetting::PortNumber), {})
+            .toInt();
+    const QString device = PortDeviceInUse(services, port);
+    if (device.isEmpty())
+        return {};
+    return QStringLiteral("Порт %1: %2").arg(PortName(port), device);
+}
+
 } // namespace
 
 void TfrmMain::TimerTimer() {
@@ -50,6 +63,8 @@ QString TfrmMain::StatusHint(TStatusZone zone) const {
     switch (zone) {
     case TStatusZone::None:
         return {};
+    case TStatusZone::State:
+        return PortHint(FServices);
     case TStatusZone::Time:
         return FormatDateTime(formats.LongTimeFormat, FServices.Time->Now());
     case TStatusZone::Date:

@@ -36,12 +36,12 @@ void TfrmSetup::UpdateAutoStart() {
         return;
     }
     switch (rgpSource->ItemIndex()) {
-    case 0: // "Системный реестр"
+    case 0: // "Служба systemd"
         DeleteStartupShortcut(CommonStartup);
         DeleteStartupShortcut(UserStartup);
         RegisterRunValue();
         break;
-    case 1: // "Меню автозагрузки"
+    case 1: // "Папка автозапуска"
         DeleteRunValue(AllUsers);
         DeleteRunValue(CurrentUser);
         RegisterStartupShortcut();

@@ -8,16 +8,20 @@
 #include "forms/setup_controls.h"
 #include "forms/setup_keys.h"
 #include "platform/exception.h"
-#include "platform/serial_device.h"
+#include "platform/serial_port_catalog.h"
 #include "platform/user_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace ostrel {
 
@@ -33,11 +37,18 @@ TfrmSetup::TfrmSetup(TCEngine& engine, TfrmMain& main, const FormServices& servi
     // Also when the settings are loaded, as a check box's click follows its Checked.
     connect(cbxSysTray, &QCheckBox::toggled, this, &TfrmSetup::UpdateAnimateEnabled);
     connect(cmbPortNumber, &QComboBox::currentIndexChanged, this, &TfrmSetup::ShowPortDevice);
+    connect(cmbPortDevice, &QComboBox::editTextChanged, this, &TfrmSetup::PortDeviceEdited);
+    connect(cmbPortDevice, &QComboBox::activated, this, &TfrmSetup::PortDeviceChosen);
+    connect(btnRefreshPorts, &QToolButton::clicked, this, &TfrmSetup::RefreshPortList);
+    for (QComboBox* list :
+         {cmbPortNumber, cmbPortSpeed, cmbDataBits, cmbPortParity, cmbStopBits, cmbFlowControl})
+        connect(list, &QComboBox::currentIndexChanged, this, &TfrmSetup::UpdatePortNotice);
 }
 
 void TfrmSetup::FormCreate() {
     LoadSettings();
     ApplySettings();
+    FPortInUse = PortChoice();
     FEngine.ChangeState(cbxStartLog->isChecked() ? rsStarted : rsStopped);
     UpdateEnabling();
     FEngine.ShowState();
@@ -46,11 +57,30 @@ void TfrmSetup::FormCreate() {
 void TfrmSetup::LoadSettings() {
     for (const SetupKey& key : SetupKeys())
         SetControlValue(Control(key.Setting), ReadSetting(FSetupIni, key, FServices.ProgramFolder));
+    LoadDevices();
 }
 
 void TfrmSetup::SaveSettings() {
     for (const SetupKey& key : SetupKeys())
         WriteSetting(FSetupIni, key, ControlValue(Control(key.Setting)));
+    SaveDevices();
+}
+
+void TfrmSetup::LoadDevices() {
+    for (int index = 0; index < PortNameCount; ++index)
+        FDevices[std::size_t(index)] = StoredDevicePath(FSetupIni, index);
+    ShowPortDevice();
+}
+
+// The chosen port's device is written every time, as every other key is; the others only
+// when they were edited, so the file does not fill with defaults.
+void TfrmSetup::SaveDevices() {
+    const QString section = QString::fromLatin1(DevicesSection);
+    for (int index = 0; index < PortNameCount; ++index) {
+        const QString device = DevicePathOf(FDevices[std::size_t(index)], index);
+        if (index == cmbPortNumber->currentIndex() || device != StoredDevicePath(FSetupIni, index))
+            FSetupIni.WriteString(section, PortName(index), device);
+    }
 }
 
 void TfrmSetup::ApplySettings() {
@@ -68,6 +98,7 @@ void TfrmSetup::ApplySettings() {
                             std::uint8_t(PortIndex(cmbDataBits, DataBits)),
                             std::uint8_t(PortIndex(cmbPortParity, PortParity)),
                             std::uint8_t(PortIndex(cmbStopBits, StopBits)));
+    FEngine.SetFlowControl(std::uint8_t(PortIndex(cmbFlowControl, FlowControl)));
 }
 
 void TfrmSetup::UpdateEnabling() {
@@ -114,7 +145,11 @@ void TfrmSetup::keyPressEvent(QKeyEvent* event) {
 void TfrmSetup::FormShow() {
     LoadSettings();
     UpdateEnabling();
-    ShowPortDevice();
+    RefreshPortList();
+    // While stopped, the next start takes what the file holds.
+    if (FEngine.State() == rsStopped)
+        FPortInUse = PortChoice();
+    UpdatePortNotice();
 }
 
 void TfrmSetup::btnOkClick() {
@@ -135,6 +170,9 @@ void TfrmSetup::btnApplyClick() {
 void TfrmSetup::ApplyAndSave() {
     try {
         ApplySettings();
+        // An open port keeps its settings until the recording starts again.
+        if (FEngine.State() == rsStopped)
+            FPortInUse = PortChoice();
         UpdateAutoStart();
         SaveSettings();
     } catch (const Exception& error) {
@@ -142,6 +180,8 @@ void TfrmSetup::ApplyAndSave() {
     } catch (const std::exception& error) {
         FServices.Dialogs->ShowError(this, QString::fromUtf8(error.what()));
     }
+    // The device in use may have changed with the file.
+    cmbPortNumber->setToolTip(PortDeviceInUse(FServices, cmbPortNumber->currentIndex()));
 }
 
 void TfrmSetup::btnFolderClick() {
@@ -153,9 +193,65 @@ void TfrmSetup::btnFolderClick() {
 }
 
 void TfrmSetup::ShowPortDevice() {
-    const QString device =
-        LinuxSerialDevices(FServices.SettingsFile).DevicePath(cmbPortNumber->currentText());
-    cmbPortNumber->setToolTip(device);
+    const int port = cmbPortNumber->currentIndex();
+    cmbPortNumber->setToolTip(PortDeviceInUse(FServices, port));
+    // No port chosen (an index outside the list in the file): no device to edit.
+    FDevicePort = -1;
+    cmbPortDevice->setEnabled(port >= 0);
+    cmbPortDevice->setEditText(port >= 0 ? FDevices[std::size_t(port)] : QString());
+    // A long path shows from its start; the tool tip holds all of it.
+    cmbPortDevice->lineEdit()->setCursorPosition(0);
+    FDevicePort = port;
+    cmbPortDevice->setToolTip(cmbPortDevice->currentText());
+}
+
+void TfrmSetup::PortDeviceEdited(const QString& text) {
+    if (FDevicePort < 0)
+        return;
+    FDevices[std::size_t(FDevicePort)] = text;
+    cmbPortDevice->setToolTip(text);
+    UpdatePortNotice();
+}
+
+// The list shows each port with its description; the field takes the path to open.
+void TfrmSetup::PortDeviceChosen(int index) {
+    if (index >= 0)
+        cmbPortDevice->setEditText(cmbPortDevice->itemData(index).toString());
+}
+
+void TfrmSetup::RefreshPortList() {
+    const QList<SerialPortEntry> ports =
+        FServices.Ports ? FServices.Ports->Ports() : QList<SerialPortEntry>{};
+    const QString typed = cmbPortDevice->currentText();
+    {
+        const QSignalBlocker blocker(cmbPortDevice);
+        cmbPortDevice->clear();
+        for (const SerialPortEntry& port : ports)
+            cmbPortDevice->addItem(PortCaption(port), port.Path);
+        cmbPortDevice->setCurrentIndex(-1);
+        cmbPortDevice->setEditText(typed);
+        cmbPortDevice->lineEdit()->setCursorPosition(0);
+    }
+    // The captions are longer than the field: the open list is as wide as they need.
+    QAbstractItemView* view = cmbPortDevice->view();
+    view->setMinimumWidth(
+        std::max(cmbPortDevice->width(), view->sizeHintForColumn(0) + 2 * view->frameWidth() + 4));
+}
+
+QStringList TfrmSetup::PortChoice() const {
+    QStringList choice;
+    for (const QComboBox* list :
+         {cmbPortNumber, cmbPortSpeed, cmbDataBits, cmbPortParity, cmbStopBits, cmbFlowControl})
+        choice << QString::number(list->currentIndex());
+    const int port = cmbPortNumber->currentIndex();
+    if (port >= 0)
+        choice << DevicePathOf(FDevices[std::size_t(port)], port);
+    return choice;
+}
+
+void TfrmSetup::UpdatePortNotice() {
+    lblPortNotice->setVisible(FEngine.State() != rsStopped && !FPortInUse.isEmpty() &&
+                              PortChoice() != FPortInUse);
 }
 
 QWidget* TfrmSetup::Control(SetupSetting setting) const {
@@ -183,6 +279,8 @@ QWidget* TfrmSetup::Control(SetupSetting setting) const {
         return cmbPortParity;
     case StopBits:
         return cmbStopBits;
+    case FlowControl:
+        return cmbFlowControl;
     case LogPath:
         return edtLogPath;
     case LogPrefix:

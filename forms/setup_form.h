@@ -1,12 +1,17 @@
 #pragma once
 
 #include "forms/form_services.h"
+#include "forms/setup_keys.h"
 #include "platform/ini_file.h"
 
 #include <QDialog>
+#include <QStringList>
+
+#include <array>
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -45,6 +50,12 @@ public:
     QComboBox* cmbDataBits;
     QComboBox* cmbPortParity;
     QComboBox* cmbStopBits;
+    // The device of the chosen port: the ports found, or any path typed in.
+    QComboBox* cmbPortDevice;
+    QToolButton* btnRefreshPorts;
+    QComboBox* cmbFlowControl;
+    // Shown while recording once a port setting differs from the one the open port uses.
+    QLabel* lblPortNotice;
     QCheckBox* cbxDoubleLog;
     QLineEdit* edtLogPath;
     QToolButton* btnFolder;
@@ -63,6 +74,8 @@ public:
     void UpdateAnimateEnabled();
     void UpdateAutoStartEnabled(bool enabled);
     void UpdateLogEnabled();
+    // Reads the machine's ports into the device list again; the field keeps its text.
+    void RefreshPortList();
     // Registers or removes the program's start with the desktop session; nothing without
     // the autostart service. May raise: the steps made before stay made.
     virtual void UpdateAutoStart();
@@ -87,6 +100,14 @@ private:
     // OK and "Применить": apply, register, save; an error is shown and ends the steps.
     void ApplyAndSave();
     void ShowPortDevice();
+    void PortDeviceEdited(const QString& text);
+    void PortDeviceChosen(int index);
+    void LoadDevices();
+    // Raises EIniFileException at the first device that cannot be written.
+    void SaveDevices();
+    // What decides how the port opens: every line setting and the chosen port's device.
+    QStringList PortChoice() const;
+    void UpdatePortNotice();
 
     // The steps of UpdateAutoStart (setup_autostart.cpp).
     void RegisterRunValue();
@@ -104,6 +125,10 @@ private:
     TfrmMain& FMain;
     FormServices FServices;
     TIniFile FSetupIni;
+    // The device of each port name as edited; saved under "Devices" with the other keys.
+    std::array<QString, PortNameCount> FDevices;
+    int FDevicePort = -1;   // whose device the field shows
+    QStringList FPortInUse; // PortChoice() when the port last took the settings
 };
 
 } // namespace ostrel

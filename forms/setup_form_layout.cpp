@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -24,8 +25,11 @@ namespace ostrel {
 
 namespace {
 
+// The port page holds two rows more than the original form and a notice below them; the
+// dialog is taller by that much.
+constexpr int ExtraHeight = 72;
 constexpr int ClientWidth = 352;
-constexpr int ClientHeight = 215;
+constexpr int ClientHeight = 215 + ExtraHeight;
 
 // Where a check box's text begins, so a second line of its caption can stand under it.
 int CheckBoxTextLeft(const QCheckBox* box) {
@@ -90,7 +94,7 @@ void TfrmSetup::CreateControls() {
     setFont(font);
 
     PageControl = new QTabWidget(this);
-    PageControl->setGeometry(4, 4, 345, 181);
+    PageControl->setGeometry(4, 4, 345, 181 + ExtraHeight);
     const TImageList* images = SetupTabImages(this);
     PageControl->setIconSize(QSize(images->Width(), images->Height()));
     auto* tbcCommon = new QWidget;
@@ -105,18 +109,18 @@ void TfrmSetup::CreateControls() {
     PageControl->setCurrentIndex(0);
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setGeometry(4, 188, 105, 25);
+    btnOk->setGeometry(4, 188 + ExtraHeight, 105, 25);
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setGeometry(124, 188, 105, 25);
+    btnCancel->setGeometry(124, 188 + ExtraHeight, 105, 25);
     btnApply = new QPushButton(ApplyButtonImage(), QStringLiteral("Применить"), this);
-    btnApply->setGeometry(244, 188, 105, 25);
+    btnApply->setGeometry(244, 188 + ExtraHeight, 105, 25);
 
     SetTabOrder();
 }
 
 void TfrmSetup::CreateCommonPage(QWidget* page) {
-    cbxSysTray = NewCheckBox(QStringLiteral("Сворачивать в SystemTray"), page, {8, 4, 153, 17});
+    cbxSysTray = NewCheckBox(QStringLiteral("Сворачивать в трей"), page, {8, 4, 153, 17});
     cbxAnimate = NewCheckBox(QStringLiteral("Анимированные иконки"), page, {20, 24, 141, 17});
 
     auto* bevel = new QFrame(page);
@@ -132,10 +136,10 @@ void TfrmSetup::CreateCommonPage(QWidget* page) {
     cgbAutoStart = new TCheckGroupBox(page);
     cgbAutoStart->setGeometry(4, 44, 329, 105);
     cgbAutoStart->SetBoxAlignment(TLeftRight::taRightJustify);
-    cgbAutoStart->SetCaption(QStringLiteral("Загружать при старте Windows"));
+    cgbAutoStart->SetCaption(QStringLiteral("Запускать при входе в систему"));
     rgpSource =
         NewRadioGroup(QStringLiteral(" Источник автозагрузки "),
-                      {QStringLiteral("Системный реестр"), QStringLiteral("Меню автозагрузки")},
+                      {QStringLiteral("Служба systemd"), QStringLiteral("Папка автозапуска")},
                       cgbAutoStart, {8, 24, 145, 73});
     rgpUser = NewRadioGroup(
         QStringLiteral(" От имени "),
@@ -146,25 +150,62 @@ void TfrmSetup::CreateCommonPage(QWidget* page) {
 }
 
 void TfrmSetup::CreatePortPage(QWidget* page) {
+    constexpr int Pitch = 26;
+    constexpr int ListLeft = 112;
+    constexpr int ListWidth = 177;
+    constexpr int RowHeight = 21;
+    const auto label = [page](const char* caption, int top, QWidget* buddy) {
+        NewLabel(QString::fromUtf8(caption), page, {40, top, 66, RowHeight},
+                 Qt::AlignRight | Qt::AlignVCenter)
+            ->setBuddy(buddy);
+    };
+
+    cmbPortNumber =
+        NewList(PortListItems(SetupSetting::PortNumber), page, {ListLeft, 8, ListWidth, RowHeight});
+    label("Номер", 8, cmbPortNumber);
+
+    // Paths under /dev/serial/by-id are long: the field takes the page's width.
+    const int deviceTop = 8 + Pitch;
+    constexpr int RefreshLeft = 330 - RowHeight;
+    cmbPortDevice = new QComboBox(page);
+    cmbPortDevice->setEditable(true);
+    cmbPortDevice->setInsertPolicy(QComboBox::NoInsert);
+    // Completing from the captions would put a description into the path.
+    cmbPortDevice->setCompleter(nullptr);
+    cmbPortDevice->setGeometry(ListLeft, deviceTop, RefreshLeft - 4 - ListLeft, RowHeight);
+    label("Устройство", deviceTop, cmbPortDevice);
+    btnRefreshPorts = new QToolButton(page);
+    btnRefreshPorts->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    btnRefreshPorts->setToolTip(QStringLiteral("Обновить список портов"));
+    btnRefreshPorts->setGeometry(RefreshLeft, deviceTop, RowHeight, RowHeight);
+
     struct Row {
-        int Top;
         const char* Label;
         QComboBox*& List;
         SetupSetting Setting;
     };
     const Row rows[] = {
-        {8, "Номер", cmbPortNumber, SetupSetting::PortNumber},
-        {36, "Скорость", cmbPortSpeed, SetupSetting::PortSpeed},
-        {64, "Биты данных", cmbDataBits, SetupSetting::DataBits},
-        {92, "Паритет", cmbPortParity, SetupSetting::PortParity},
-        {120, "Стоп-биты", cmbStopBits, SetupSetting::StopBits},
+        {"Скорость", cmbPortSpeed, SetupSetting::PortSpeed},
+        {"Биты данных", cmbDataBits, SetupSetting::DataBits},
+        {"Паритет", cmbPortParity, SetupSetting::PortParity},
+        {"Стоп-биты", cmbStopBits, SetupSetting::StopBits},
+        {"Управление потоком", cmbFlowControl, SetupSetting::FlowControl},
     };
+    int top = deviceTop + Pitch;
     for (const Row& row : rows) {
-        row.List = NewList(PortListItems(row.Setting), page, {112, row.Top, 177, 21});
-        NewLabel(QString::fromUtf8(row.Label), page, {40, row.Top, 66, 21},
-                 Qt::AlignRight | Qt::AlignVCenter)
-            ->setBuddy(row.List);
+        row.List = NewList(PortListItems(row.Setting), page, {ListLeft, top, ListWidth, RowHeight});
+        label(row.Label, top, row.List);
+        top += Pitch;
     }
+
+    lblPortNotice =
+        new QLabel(QStringLiteral("Порт открыт с прежними настройками: новые вступят в силу при "
+                                  "следующем запуске записи"),
+                   page);
+    lblPortNotice->setWordWrap(true);
+    lblPortNotice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblPortNotice->setGeometry(8, top, 322, 2 * fontMetrics().lineSpacing() + 2);
+    lblPortNotice->hide();
 }
 
 void TfrmSetup::CreateLogPage(QWidget* page) {
@@ -205,8 +246,9 @@ void TfrmSetup::SetTabOrder() {
         for (int index = 0; index < group->Items().size(); ++index)
             order << group->Button(index);
     }
-    order << cmbPortNumber << cmbPortSpeed << cmbDataBits << cmbPortParity << cmbStopBits
-          << cbxDoubleLog << edtLogPath << btnFolder << edtLogPrefix;
+    order << cmbPortNumber << cmbPortDevice << btnRefreshPorts << cmbPortSpeed << cmbDataBits
+          << cmbPortParity << cmbStopBits << cmbFlowControl << cbxDoubleLog << edtLogPath
+          << btnFolder << edtLogPrefix;
     for (int index = 0; index < rgpLogName->Items().size(); ++index)
         order << rgpLogName->Button(index);
     order << btnOk << btnCancel << btnApply;

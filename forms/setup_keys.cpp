@@ -13,7 +13,7 @@ constexpr char Port[] = "Port";
 using enum SetupSetting;
 using enum SettingKind;
 
-constexpr std::array<SetupKey, 15> Keys = {{
+constexpr std::array<SetupKey, 16> Keys = {{
     {SysTray, Common, "cbxSysTray_Checked", Boolean, 1, nullptr},
     {Animate, Common, "cbxAnimate_Checked", Boolean, 0, nullptr},
     {StartLog, Common, "cbxStartLog_Checked", Boolean, 0, nullptr},
@@ -25,6 +25,7 @@ constexpr std::array<SetupKey, 15> Keys = {{
     {DataBits, Port, "cmbDataBits_ItemIndex", Integer, 4, nullptr},
     {PortParity, Port, "cmbPortParity_ItemIndex", Integer, 0, nullptr},
     {StopBits, Port, "cmbStopBits_ItemIndex", Integer, 0, nullptr},
+    {FlowControl, Port, "cmbFlowControl_ItemIndex", Integer, 0, nullptr},
     {LogPath, LogKeys::Section, LogKeys::Path, Text, 0, DefaultLogFolderName},
     {LogPrefix, LogKeys::Section, LogKeys::Prefix, Text, 0, DefaultLogPrefix},
     {LogName, LogKeys::Section, LogKeys::NameFormat, Integer, DefaultLogNameFormat, nullptr},
@@ -43,7 +44,7 @@ static_assert(InEnumerationOrder());
 
 } // namespace
 
-const std::array<SetupKey, 15>& SetupKeys() {
+const std::array<SetupKey, 16>& SetupKeys() {
     return Keys;
 }
 
@@ -100,17 +101,42 @@ QStringList PortListItems(SetupSetting setting) {
     case SetupSetting::PortNumber:
         return {"COM1", "COM2", "COM3", "COM4"};
     case SetupSetting::PortSpeed:
-        return {"110",   "300",   "600",   "1200",  "2400",   "4800",  "9600",
-                "14400", "19200", "38400", "56000", "128000", "256000"};
+        // The later speeds follow the first thirteen, so stored indices keep their meaning.
+        return {"110",    "300",   "600",    "1200",   "2400",   "4800",
+                "9600",   "14400", "19200",  "38400",  "56000",  "128000",
+                "256000", "57600", "115200", "230400", "460800", "921600"};
     case SetupSetting::DataBits:
         return {"4 бит", "5 бит", "6 бит", "7 бит", "8 бит"};
     case SetupSetting::PortParity:
         return {"None", "Odd", "Even", "Mark", "Space"};
     case SetupSetting::StopBits:
         return {"1", "1.5", "2"};
+    case SetupSetting::FlowControl:
+        return {"Нет", "RTS/CTS", "XON/XOFF"};
     default:
         return {};
     }
+}
+
+QString PortName(int index) {
+    return QStringLiteral("COM%1").arg(index + 1);
+}
+
+QString DefaultDevicePath(int index) {
+    return QStringLiteral("/dev/ttyS%1").arg(index);
+}
+
+QString DevicePathOf(const QString& typed, int index) {
+    const QString path = typed.trimmed();
+    if (path.isEmpty())
+        return DefaultDevicePath(index);
+    // Opened as it stands, a bare name would be looked for in the working folder.
+    return path.contains(u'/') ? path : QStringLiteral("/dev/") + path;
+}
+
+QString StoredDevicePath(const TCustomIniFile& ini, int index) {
+    return ini.ReadString(QString::fromLatin1(DevicesSection), PortName(index),
+                          DefaultDevicePath(index));
 }
 
 } // namespace ostrel

@@ -23,6 +23,7 @@ enum class SetupSetting {
     DataBits,
     PortParity,
     StopBits,
+    FlowControl,
     LogPath,
     LogPrefix,
     LogName,
@@ -41,7 +42,7 @@ struct SetupKey {
 };
 
 // Every key of sections "Common", "Port" and "Log", in the order of SetupSetting.
-const std::array<SetupKey, 15>& SetupKeys();
+const std::array<SetupKey, 16>& SetupKeys();
 const SetupKey& SetupKeyOf(SetupSetting setting);
 
 // The default as the dialog shows it: bool, int or QString. The log folder's default lies
@@ -59,5 +60,16 @@ QStringList PortListItems(SetupSetting setting);
 
 // Section "Devices": the device file each port name opens.
 inline constexpr char DevicesSection[] = "Devices";
+
+// The names of the port list, COM1 first; each is a key of section "Devices".
+inline constexpr int PortNameCount = 4;
+QString PortName(int index);
+// The device a port name opens while section "Devices" does not name one.
+QString DefaultDevicePath(int index);
+// The device section "Devices" gives port `index` (0 for COM1), or its default.
+QString StoredDevicePath(const TCustomIniFile& ini, int index);
+// The device to store for what was typed for port `index`: surrounding blanks dropped, a
+// bare name ("ttyUSB0") taken as one in /dev, nothing as the port's default.
+QString DevicePathOf(const QString& typed, int index);
 
 } // namespace ostrel

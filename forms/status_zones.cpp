@@ -12,7 +12,8 @@ struct ZoneRange {
     TStatusZone Zone;
 };
 
-constexpr std::array<ZoneRange, 6> Zones = {{
+constexpr std::array<ZoneRange, 7> Zones = {{
+    {0, 129, TStatusZone::State},
     {131, 179, TStatusZone::Time},
     {181, 242, TStatusZone::Date},
     {244, 412, TStatusZone::LogFile},

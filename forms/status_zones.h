@@ -3,8 +3,8 @@
 namespace ostrel {
 
 // What lies under the pointer on the main window's status bar. The zones follow the panels,
-// leaving out the state panel and the pixel at each panel border.
-enum class TStatusZone { None, Time, Date, LogFile, HomePage, Mail, About };
+// leaving out the pixel at each panel border.
+enum class TStatusZone { None, State, Time, Date, LogFile, HomePage, Mail, About };
 
 TStatusZone StatusZoneAt(int x);
 

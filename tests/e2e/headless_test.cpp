@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace ostrel::test {
 namespace {
 
@@ -39,6 +38,20 @@ TEST_F(HeadlessTest, RecordsExactlyTheBytesPlayedAndStopsCleanly) {
     EXPECT_EQ(
         ReadFile(QString(recorder.Log()).replace(QStringLiteral(".log"), QStringLiteral(".txt"))),
         calls);
+}
+
+// Which device goes to which file, in the line that users and scripts look for.
+TEST_F(HeadlessTest, StartLineNamesTheDeviceAndTheLogFile) {
+    DemoDevice device(CallsFile(Calls(1)), 300);
+    Recorder recorder(Folder("named"));
+    recorder.Set("Port", "cmbPortNumber_ItemIndex", QStringLiteral("2"));
+    recorder.Set("Devices", "COM3", device.Path());
+    recorder.Start();
+    const QString line = QStringLiteral("Процесс запущен: ") + device.Path() +
+                         QStringLiteral(" → ") + recorder.Log();
+    ASSERT_TRUE(recorder.Reported(line.toUtf8())) << recorder.Errors().data();
+    ASSERT_TRUE(recorder.Terminate());
+    EXPECT_EQ(recorder.ExitCode(), 0);
 }
 
 TEST_F(HeadlessTest, SigtermDuringABurstKeepsEverythingThatWasRead) {

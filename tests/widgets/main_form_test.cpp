@@ -85,6 +85,7 @@ public:
         services.Dialogs = &dialogs;
         services.Shell = &shell;
         services.Tray = &tray;
+        services.PortDevice = portDevice;
         return services;
     }
 
@@ -100,6 +101,7 @@ public:
     ScriptedDialogs dialogs;
     RecordingShellOpen shell;
     RecordingNotifyArea tray;
+    std::function<QString(const QString& portName)> portDevice;
     FakeCommPort* port = nullptr;
     std::unique_ptr<TCEngine> engine;
     std::unique_ptr<TfrmMain> main;
@@ -156,6 +158,7 @@ private slots:
     void clockFollowsTime();
     void statusHints_data();
     void statusHints();
+    void stateHintNamesTheDeviceInUse();
     void hintShowsAfterPause();
     void linkPanels_data();
     void linkPanels();
@@ -421,7 +424,8 @@ void MainFormTest::statusHints_data() {
     const QString date = QStringLiteral("5 марта 2004 года, пятница");
     const QString home = QStringLiteral("Домашняя страница");
     const QString mail = QStringLiteral("Письмо автору");
-    QTest::newRow("state panel") << 10 << true << false << "";
+    QTest::newRow("state panel from") << 0 << true << false << "Порт COM1: /dev/ttyS0";
+    QTest::newRow("state panel") << 10 << true << false << "Порт COM1: /dev/ttyS0";
     QTest::newRow("state panel's border") << 130 << true << false << "";
     QTest::newRow("time from") << 131 << true << false << time;
     QTest::newRow("time to") << 179 << true << false << time;
@@ -461,6 +465,29 @@ void MainFormTest::statusHints() {
     MoveOver(*f.main->StatusBar, x == 300 ? 200 : 300);
     MoveOver(*f.main->StatusBar, x);
     QCOMPARE(f.main->StatusBar->toolTip(), hint);
+}
+
+void MainFormTest::stateHintNamesTheDeviceInUse() {
+    Fixture f;
+    TIniFile(f.SettingsFile())
+        .WriteString(QStringLiteral("Port"), QStringLiteral("cmbPortNumber_ItemIndex"),
+                     QStringLiteral("1"));
+    TIniFile(f.SettingsFile())
+        .WriteString(QStringLiteral("Devices"), QStringLiteral("COM2"),
+                     QStringLiteral("/dev/serial/by-id/usb-FTDI_A5-if00-port0"));
+    f.Show();
+    MoveOver(*f.main->StatusBar, 300);
+    MoveOver(*f.main->StatusBar, 60);
+    QCOMPARE(f.main->StatusBar->toolTip(),
+             QStringLiteral("Порт COM2: /dev/serial/by-id/usb-FTDI_A5-if00-port0"));
+
+    // A device given for this run only (the demo) is the one named.
+    f.portDevice = [](const QString& portName) { return QStringLiteral("/dev/pts/9 ") + portName; };
+    f.Open();
+    f.Show();
+    MoveOver(*f.main->StatusBar, 300);
+    MoveOver(*f.main->StatusBar, 60);
+    QCOMPARE(f.main->StatusBar->toolTip(), QStringLiteral("Порт COM2: /dev/pts/9 COM2"));
 }
 
 void MainFormTest::hintShowsAfterPause() {

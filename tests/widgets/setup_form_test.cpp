@@ -3,6 +3,7 @@
 #include "controls/zor_tray.h"
 #include "engine/engine.h"
 #include "fakes/fake_comm_port.h"
+#include "fakes/fake_port_catalog.h"
 #include "fakes/manual_clock.h"
 #include "fakes/recording_notify_area.h"
 #include "fakes/scripted_dialogs.h"
@@ -61,6 +62,7 @@ struct Rig {
         services.Dialogs = &dialogs;
         services.Shell = &shell;
         services.Tray = &tray;
+        services.Ports = &ports;
     }
 
     ~Rig() {
@@ -93,6 +95,7 @@ struct Rig {
         port->SetDataBits(TDataBits::_5);
         port->SetParity(TParity::Mark);
         port->SetStopBits(TStopBits::_1_5);
+        port->SetFlowControl(TFlowControl::RtsCts);
     }
 
     void Store(const char* section, const char* key, const QString& value) const {
@@ -130,6 +133,7 @@ struct Rig {
     ostrel::test::ScriptedDialogs dialogs;
     ostrel::test::RecordingShellOpen shell;
     ostrel::test::RecordingNotifyArea tray;
+    ostrel::test::FakePortCatalog ports;
     FormServices services;
     FakeCommPort* port = nullptr;
     std::unique_ptr<TCEngine> engine;
@@ -163,6 +167,7 @@ QStringList Shown(const TfrmSetup& form) {
                                   form.cmbPortParity, form.cmbStopBits})
         shown << list->currentText();
     shown << form.edtLogPath->text() << form.edtLogPrefix->text();
+    shown << form.cmbFlowControl->currentText() << form.cmbPortDevice->currentText();
     return shown;
 }
 
@@ -178,8 +183,12 @@ QString Name(const QWidget* widget) {
 // What a caption needs: its text beside the indicator, with the focus frame around it.
 QSize CaptionSize(const QWidget* widget) {
     const QFontMetrics metrics = widget->fontMetrics();
-    if (const auto* label = qobject_cast<const QLabel*>(widget))
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        // A wrapping label needs the height of its lines at its width.
+        if (label->wordWrap())
+            return {label->minimumSizeHint().width(), label->heightForWidth(label->width())};
         return {metrics.horizontalAdvance(label->text()), metrics.height()};
+    }
     const auto* button = qobject_cast<const QAbstractButton*>(widget);
     const bool radio = qobject_cast<const QRadioButton*>(widget) != nullptr;
     if (!button || (!radio && !qobject_cast<const QCheckBox*>(widget)))
@@ -223,9 +232,9 @@ private slots:
         rig.ScramblePort();
         form.FormCreate();
 
-        QCOMPARE(Shown(form),
-                 (QStringList{"1", "0", "0", "1", "0", "-1", "-1", "1", "COM1", "9600", "8 бит",
-                              "None", "1", rig.dir.Path() + "/LogFiles/", "ATS_"}));
+        QCOMPARE(Shown(form), (QStringList{"1", "0", "0", "1", "0", "-1", "-1", "1", "COM1", "9600",
+                                           "8 бит", "None", "1", rig.dir.Path() + "/LogFiles/",
+                                           "ATS_", "Нет", "/dev/ttyS0"}));
         QCOMPARE(form.rgpLogName->Button(1)->text(), QStringLiteral("год, месяц, день"));
         QVERIFY(!form.rgpSource->isEnabled());
         QVERIFY(!form.rgpUser->isEnabled());
@@ -238,6 +247,7 @@ private slots:
         QCOMPARE(rig.port->DataBits(), TDataBits::_8);
         QCOMPARE(rig.port->Parity(), TParity::None);
         QCOMPARE(rig.port->StopBits(), TStopBits::_1);
+        QCOMPARE(rig.port->FlowControl(), TFlowControl::None);
         QVERIFY(!QFile::exists(rig.services.SettingsFile));
 
         rig.Show();
@@ -255,10 +265,12 @@ private slots:
                                         "Port/cmbDataBits_ItemIndex=4",
                                         "Port/cmbPortParity_ItemIndex=0",
                                         "Port/cmbStopBits_ItemIndex=0",
+                                        "Port/cmbFlowControl_ItemIndex=0",
                                         "Log/edtLogPath_Text=" + rig.dir.Path() + "/LogFiles/",
                                         "Log/edtLogPrefix_Text=ATS_",
                                         "Log/rgpLogName_ItemIndex=1",
                                         "Log/cbxDoubleLog_Checked=1",
+                                        "Devices/COM1=/dev/ttyS0",
                                     }));
         QCOMPARE(form.isVisible(), press == Press::Apply);
         if (press == Press::Ok)
@@ -270,10 +282,12 @@ private slots:
     void StoredSettingsAreShownAppliedAndWrittenBack() {
         Rig rig;
         const QString folder = QStringLiteral("/srv/ats logs");
+        rig.Store("Devices", "COM4", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0");
         rig.Store("Log", "cbxDoubleLog_Checked", "0");
         rig.Store("Log", "rgpLogName_ItemIndex", "3");
         rig.Store("Log", "edtLogPrefix_Text", QStringLiteral("Станция-"));
         rig.Store("Log", "edtLogPath_Text", folder);
+        rig.Store("Port", "cmbFlowControl_ItemIndex", "2");
         rig.Store("Port", "cmbStopBits_ItemIndex", "2");
         rig.Store("Port", "cmbPortParity_ItemIndex", "4");
         rig.Store("Port", "cmbDataBits_ItemIndex", "2");
@@ -292,7 +306,8 @@ private slots:
 
         QCOMPARE(Shown(form),
                  (QStringList{"0", "1", "0", "0", "1", "1", "0", "3", "COM4", "256000", "6 бит",
-                              "Space", "2", folder, QStringLiteral("Станция-")}));
+                              "Space", "2", folder, QStringLiteral("Станция-"), "XON/XOFF",
+                              "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0"}));
         QVERIFY(form.rgpSource->isEnabled());
         QVERIFY(!rig.main->TrayIcon->Visible());
         QCOMPARE(rig.main->TrayIcon->IconUsed(), TOIconUsed::iuAnimate);
@@ -301,6 +316,7 @@ private slots:
         QCOMPARE(rig.port->DataBits(), TDataBits::_6);
         QCOMPARE(rig.port->Parity(), TParity::Space);
         QCOMPARE(rig.port->StopBits(), TStopBits::_2);
+        QCOMPARE(rig.port->FlowControl(), TFlowControl::XonXoff);
 
         rig.Show();
         PressButton(form, Press::Ok);
@@ -327,6 +343,7 @@ private slots:
         row("data bits negative", "Port", "cmbDataBits_ItemIndex", "-2", -1, "-1");
         row("parity past the end", "Port", "cmbPortParity_ItemIndex", "5", -1, "-1");
         row("stop bits past the end", "Port", "cmbStopBits_ItemIndex", "3", -1, "-1");
+        row("flow control past the end", "Port", "cmbFlowControl_ItemIndex", "3", -1, "-1");
     }
     void IndexOutsideItems() {
         QFETCH(QString, section);
@@ -348,6 +365,7 @@ private slots:
             {"cmbDataBits_ItemIndex", [&] { return form.cmbDataBits->currentIndex(); }},
             {"cmbPortParity_ItemIndex", [&] { return form.cmbPortParity->currentIndex(); }},
             {"cmbStopBits_ItemIndex", [&] { return form.cmbStopBits->currentIndex(); }},
+            {"cmbFlowControl_ItemIndex", [&] { return form.cmbFlowControl->currentIndex(); }},
         };
         QCOMPARE(shownIndex.at(key)(), shown);
         // A list showing nothing hands its default on, never an index outside its items.
@@ -356,6 +374,7 @@ private slots:
         QCOMPARE(rig.port->DataBits(), TDataBits::_8);
         QCOMPARE(rig.port->Parity(), TParity::None);
         QCOMPARE(rig.port->StopBits(), TStopBits::_1);
+        QCOMPARE(rig.port->FlowControl(), TFlowControl::None);
 
         rig.Show();
         QCOMPARE(shownIndex.at(key)(), shown);
@@ -636,6 +655,174 @@ private slots:
         QCOMPARE(form.cmbPortNumber->toolTip(), QStringLiteral("/dev/ttyACM1"));
     }
 
+    // The ports found are offered with their descriptions; the field takes the path, and
+    // each port name keeps its own device until OK writes them under "Devices".
+    void DeviceFieldOffersPortsAndStoresPaths() {
+        const QString byId =
+            QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5-if00-port0");
+        Rig rig;
+        rig.ports.Listed = {{byId, "ttyUSB0", "FT232R USB UART", "FTDI"},
+                            {"/dev/ttyACM0", "ttyACM0", "", "Arduino"},
+                            {"/dev/ttyS0", "ttyS0", "", ""}};
+        TfrmSetup& form = rig.Start();
+        form.FormCreate();
+        QCOMPARE(rig.ports.Reads, 0); // nothing is looked for before the dialog opens
+        rig.Show();
+        QCOMPARE(rig.ports.Reads, 1);
+        form.PageControl->setCurrentIndex(1);
+        QComboBox* device = form.cmbPortDevice;
+        QCOMPARE(device->count(), 3);
+        QCOMPARE(device->itemText(0), QStringLiteral("ttyUSB0 — FT232R USB UART (FTDI)"));
+        QCOMPARE(device->itemText(1), QStringLiteral("ttyACM0 — Arduino"));
+        QCOMPARE(device->itemText(2), QStringLiteral("ttyS0"));
+        QCOMPARE(device->currentText(), QStringLiteral("/dev/ttyS0"));
+
+        // Chosen from the list: the stable path, not the caption.
+        device->setFocus();
+        QTest::keyClick(device, Qt::Key_Down);
+        QCOMPARE(device->currentText(), byId);
+        QCOMPARE(device->toolTip(), byId);
+
+        // COM2 gets a typed name; COM1 keeps its choice meanwhile.
+        QTest::keyClick(form.cmbPortNumber, Qt::Key_Down);
+        QCOMPARE(device->currentText(), QStringLiteral("/dev/ttyS1"));
+        device->lineEdit()->selectAll();
+        QTest::keyClicks(device, QStringLiteral(" ttyACM3 "));
+        QCOMPARE(device->count(), 3); // typing adds nothing to the list
+        PressButton(form, Press::Ok);
+        QCOMPARE(rig.Stored("Devices", "COM1"), byId);
+        QCOMPARE(rig.Stored("Devices", "COM2"), QStringLiteral("/dev/ttyACM3"));
+        QCOMPARE(rig.Stored("Devices", "COM3"), QStringLiteral("<missing>"));
+        QCOMPARE(form.cmbPortNumber->toolTip(), QStringLiteral("/dev/ttyACM3"));
+
+        // Shown again from the file.
+        rig.Store("Devices", "COM1", "/dev/ttyUSB7");
+        rig.Show();
+        QCOMPARE(rig.ports.Reads, 2);
+        QCOMPARE(form.cmbPortNumber->currentText(), QStringLiteral("COM2"));
+        QCOMPARE(device->currentText(), QStringLiteral("/dev/ttyACM3"));
+        form.cmbPortNumber->setCurrentIndex(0);
+        QCOMPARE(device->currentText(), QStringLiteral("/dev/ttyUSB7"));
+
+        // "Отмена" drops an edited device.
+        device->setEditText(QStringLiteral("/dev/ttyUSB9"));
+        Click(form.btnCancel);
+        QCOMPARE(rig.Stored("Devices", "COM1"), QStringLiteral("/dev/ttyUSB7"));
+        QCOMPARE(device->currentText(), QStringLiteral("/dev/ttyACM3"));
+    }
+
+    void RefreshReadsThePortsAgainAndKeepsTheField() {
+        Rig rig;
+        rig.Store("Devices", "COM1", "/dev/ttyUSB4");
+        TfrmSetup& form = rig.Start();
+        form.FormCreate();
+        rig.Show();
+        form.PageControl->setCurrentIndex(1);
+        QCOMPARE(form.cmbPortDevice->count(), 0);
+
+        rig.ports.Listed = {{"/dev/ttyUSB0", "ttyUSB0", "CP2102 USB to UART", "Silicon Labs"}};
+        Click(form.btnRefreshPorts);
+        QCOMPARE(rig.ports.Reads, 2);
+        QCOMPARE(form.cmbPortDevice->count(), 1);
+        QCOMPARE(form.cmbPortDevice->itemData(0).toString(), QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(form.cmbPortDevice->currentText(), QStringLiteral("/dev/ttyUSB4"));
+
+        // Unplugged: the list empties, the path stays.
+        rig.ports.Listed.clear();
+        Click(form.btnRefreshPorts);
+        QCOMPARE(form.cmbPortDevice->count(), 0);
+        QCOMPARE(form.cmbPortDevice->currentText(), QStringLiteral("/dev/ttyUSB4"));
+        PressButton(form, Press::Apply);
+        QCOMPARE(rig.Stored("Devices", "COM1"), QStringLiteral("/dev/ttyUSB4"));
+    }
+
+    // No ports found, or no catalog at all: the field still takes a path; an empty field
+    // is the port's default device, never an empty one.
+    void WithoutListTheFieldStillTakesAPath_data() {
+        QTest::addColumn<bool>("catalog");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty list") << true << "/dev/pts/7"
+                                    << "/dev/pts/7";
+        QTest::newRow("no catalog") << false << "/tmp/ostrel port"
+                                    << "/tmp/ostrel port";
+        QTest::newRow("bare name") << true << "ttyAMA0"
+                                   << "/dev/ttyAMA0";
+        QTest::newRow("nothing typed") << true << "  "
+                                       << "/dev/ttyS2";
+    }
+    void WithoutListTheFieldStillTakesAPath() {
+        QFETCH(bool, catalog);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Rig rig;
+        if (!catalog)
+            rig.services.Ports = nullptr;
+        rig.Store("Port", "cmbPortNumber_ItemIndex", "2");
+        TfrmSetup& form = rig.Start();
+        form.FormCreate();
+        rig.Show();
+        form.PageControl->setCurrentIndex(1);
+        QCOMPARE(form.cmbPortDevice->count(), 0);
+        form.cmbPortDevice->lineEdit()->selectAll();
+        QTest::keyClicks(form.cmbPortDevice, typed);
+        PressButton(form, Press::Ok);
+        QCOMPARE(rig.Stored("Devices", "COM3"), stored);
+        rig.Show();
+        QCOMPARE(form.cmbPortDevice->currentText(), stored);
+    }
+
+    // A port that is open keeps its settings; the dialog says when a change waits for the
+    // next start, also after it was applied and at the next showing.
+    void PortChangeWhileRecordingSaysWhenItTakesEffect() {
+        Rig rig;
+        rig.Store("Common", "cbxStartLog_Checked", "1");
+        TfrmSetup& form = rig.Start();
+        form.FormCreate();
+        QCOMPARE(rig.engine->State(), rsStarted);
+        rig.Show();
+        form.PageControl->setCurrentIndex(1);
+        QVERIFY(!form.lblPortNotice->isVisible());
+
+        QTest::keyClick(form.cmbFlowControl, Qt::Key_Down);
+        QVERIFY(form.lblPortNotice->isVisible());
+        QTest::keyClick(form.cmbFlowControl, Qt::Key_Up);
+        QVERIFY(!form.lblPortNotice->isVisible());
+        form.cmbPortDevice->setEditText(QStringLiteral("/dev/ttyUSB0"));
+        QVERIFY(form.lblPortNotice->isVisible());
+
+        PressButton(form, Press::Ok);
+        rig.Show();
+        form.PageControl->setCurrentIndex(1);
+        QVERIFY(form.lblPortNotice->isVisible());
+        // Stopped, the next start takes the new settings: nothing to say.
+        rig.engine->ChangeState(rsStopped);
+        form.close();
+        rig.Show();
+        form.PageControl->setCurrentIndex(1);
+        QVERIFY(!form.lblPortNotice->isVisible());
+        QTest::keyClick(form.cmbPortSpeed, Qt::Key_Down);
+        QVERIFY(!form.lblPortNotice->isVisible());
+    }
+
+    void SpeedListKeepsItsIndicesAndGainsTheFastRates() {
+        Rig rig;
+        rig.Store("Port", "cmbPortSpeed_ItemIndex", "14");
+        TfrmSetup& form = rig.Start();
+        form.FormCreate();
+        QCOMPARE(form.cmbPortSpeed->itemText(6), QStringLiteral("9600"));
+        QCOMPARE(form.cmbPortSpeed->itemText(12), QStringLiteral("256000"));
+        QCOMPARE(form.cmbPortSpeed->currentText(), QStringLiteral("115200"));
+        QCOMPARE(rig.port->BaudRate(), TBaudRate::_115200);
+        form.cmbPortSpeed->setCurrentIndex(form.cmbPortSpeed->count() - 1);
+        QCOMPARE(form.cmbPortSpeed->currentText(), QStringLiteral("921600"));
+        rig.Show();
+        form.cmbPortSpeed->setCurrentIndex(17);
+        PressButton(form, Press::Apply);
+        QCOMPARE(rig.port->BaudRate(), TBaudRate::_921600);
+        QCOMPARE(rig.Stored("Port", "cmbPortSpeed_ItemIndex"), QStringLiteral("17"));
+    }
+
     // The places are those of a form designed for another font: every caption must still
     // fit its control, every control its parent, and no two controls of a page overlap.
     void NothingIsClipped() {
@@ -643,7 +830,7 @@ private slots:
         TfrmSetup& form = rig.Start();
         form.FormCreate();
         rig.Show();
-        QCOMPARE(form.size(), QSize(352, 215));
+        QCOMPARE(form.size(), QSize(352, 287));
         for (int page = 0; page < form.PageControl->count(); ++page) {
             form.PageControl->setCurrentIndex(page);
             const QWidget* sheet = form.PageControl->widget(page);
@@ -657,6 +844,9 @@ private slots:
                 }
             }
             for (const QWidget* widget : sheet->findChildren<QWidget*>()) {
+                // A list's popup is a window of its own.
+                if (widget->window() != &form)
+                    continue;
                 const QSize needed = CaptionSize(widget);
                 QVERIFY2(needed.width() <= widget->width() && needed.height() <= widget->height(),
                          qPrintable(Name(widget)));

@@ -1,0 +1,16 @@
+#include "form_services.h"
+
+#include "forms/setup_keys.h"
+#include "platform/ini_file.h"
+
+namespace ostrel {
+
+QString PortDeviceInUse(const FormServices& services, int index) {
+    if (index < 0 || index >= PortNameCount)
+        return {};
+    if (services.PortDevice)
+        return services.PortDevice(PortName(index));
+    return StoredDevicePath(TIniFile(services.SettingsFile), index);
+}
+
+} // namespace ostrel
