@@ -206,6 +206,10 @@ void TCEngine::SetFlowControl(std::uint8_t FlowControl) {
 void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChunkEnd End) {
     if (FState != rsResumed && FState != rsStarted)
         return;
+    // The quiet after full chunks ends their line; with none open (a report, a pause or a
+    // day's end came between) there is nothing to end.
+    if (BufferLength == 0 && End == TChunkEnd::Quiet && !FLineOpen)
+        return;
     // A chunk goes to the file of the day it arrived on, also before the minute's check.
     if (FIdle && !SameDay(Today(), FLogDate))
         RolloverLog();
