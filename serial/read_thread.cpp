@@ -224,8 +224,11 @@ void TReadThread::CheckLineErrors() {
         return;
     const std::uint32_t errors = GrownErrors(FCounts, now);
     FCounts = now;
-    if (errors != 0)
-        FMailbox.Post({ReaderNews::Chunk, CommEventReport(errors), TChunkEnd::Report});
+    if (errors == 0)
+        return;
+    FMailbox.Post({ReaderNews::Chunk, CommEventReport(errors), TChunkEnd::Report});
+    // The report ends the line that full chunks left open.
+    FLineOpen = false;
 }
 
 void TReadThread::SendQueued(QSerialPort& port) {
