@@ -1,3 +1,4 @@
+#include "platform/port_open_failure.h"
 #include "support/headless_run.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 
 namespace ostrel::test {
@@ -68,11 +70,12 @@ TEST_F(HeadlessTest, SigtermDuringABurstKeepsEverythingThatWasRead) {
 
 TEST_F(HeadlessTest, AStartThatFailsSaysWhyAndEndsWithAnError) {
     Recorder missingPort(Folder("missing-port"));
-    missingPort.Set("Devices", "COM1", dir.File(QStringLiteral("no-such-device")));
+    const QString missing = dir.File(QStringLiteral("no-such-device"));
+    missingPort.Set("Devices", "COM1", missing);
     missingPort.Start();
     ASSERT_TRUE(missingPort.Finished());
     EXPECT_NE(missingPort.ExitCode(), 0);
-    EXPECT_TRUE(missingPort.Errors().contains("Error opening com port"))
+    EXPECT_TRUE(missingPort.ErrorText().contains(PortOpenFailureText(missing, ENOENT)))
         << missingPort.Errors().data();
 
     Recorder noFolder(Folder("no-folder"));
