@@ -221,11 +221,16 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChun
     if (End == TChunkEnd::Report)
         EndOpenLine();
     const bool continuing = FLineOpen;
-    // A chunk cut at its size is part of a record: it goes out exactly as it came and the
-    // line goes on with the next chunk.
+    if (continuing)
+        FReceivedText.prepend(std::exchange(FHeldLineEnd, {}));
+    // A chunk cut at its size is part of a record: its bytes go out as they came and the
+    // line goes on with the next chunk. Only the line ends it ends with wait: they are
+    // trimmed as any line's if the line ends next, and go out ahead of its rest if not.
     const bool lineGoesOn = End == TChunkEnd::Full;
-    if (!lineGoesOn)
-        TrimReceived();
+    const QByteArray whole = FReceivedText;
+    TrimReceived();
+    if (lineGoesOn)
+        FHeldLineEnd = whole.mid(FReceivedText.size());
     if (FView) {
         if (continuing)
             FView->ContinueMemoLine(FReceivedText);
@@ -233,12 +238,17 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChun
             FView->AddMemoLine(FReceivedText);
     }
     FLineOpen = lineGoesOn;
-    WriteLog(lineGoesOn ? FReceivedText : FReceivedText + "\r\n");
+    if (!lineGoesOn)
+        WriteLog(FReceivedText + "\r\n");
+    else if (!FReceivedText.isEmpty())
+        WriteLog(FReceivedText);
 }
 
 void TCEngine::EndOpenLine() {
     if (!std::exchange(FLineOpen, false))
         return;
+    // Our line end stands for the ones the line ended with.
+    FHeldLineEnd.clear();
     WriteLog("\r\n");
 }
 

@@ -120,6 +120,8 @@ private:
     QByteArray FReceivedText;
     // The last chunk written was a full one: the log's last line has no line end yet.
     bool FLineOpen = false;
+    // The line ends the open line ended with so far, not yet written.
+    QByteArray FHeldLineEnd;
 
     bool FPortLost = false;
     bool FStopping = false;

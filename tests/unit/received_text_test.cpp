@@ -139,6 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"ab\r\n", Full}, {"cd\r", Full}, {"ef\r\n", Quiet}},
                     {"ab\r\ncd\ref"},
                     "ab\r\ncd\ref\r\n"},
+        ChunkedCase{"RecordsThatFillTheChunkExactlyGetNoEmptyLine",
+                    {{"rec1\r\nrec2\r\n", Full}, {"", Quiet}},
+                    {"rec1\r\nrec2"},
+                    "rec1\r\nrec2\r\n"},
+        ChunkedCase{
+            "ALineEndCutInTwoIsOne", {{"rec1\r", Full}, {"\n", Quiet}}, {"rec1"}, "rec1\r\n"},
         ChunkedCase{"AnEmptyQuietChunkEndsTheOpenLine",
                     {{"whole", Full}, {"", Quiet}, {"next", Quiet}},
                     {"whole", "next"},
