@@ -56,6 +56,14 @@ public:
         if (FDoubleLog)
             FMemo += line + "\r\n";
     }
+    void ContinueMemoLine(const QByteArray& rest) override {
+        if (!FDoubleLog)
+            return;
+        // The line's end goes after its rest.
+        if (FMemo.endsWith("\r\n"))
+            FMemo.chop(2);
+        FMemo += rest + "\r\n";
+    }
     QByteArray MemoText() const override { return FMemo; }
     void ClearMemo() override { FMemo.clear(); }
     bool DoubleLogEnabled() const override { return FDoubleLog; }

@@ -48,6 +48,16 @@ void CountingView::AddMemoLine(const QByteArray& line) {
     // The window first: the chunk that reaches the target has been shown when it is reported.
     if (FNext)
         FNext->AddMemoLine(line);
+    Count(line);
+}
+
+void CountingView::ContinueMemoLine(const QByteArray& rest) {
+    if (FNext)
+        FNext->ContinueMemoLine(rest);
+    Count(rest);
+}
+
+void CountingView::Count(const QByteArray& line) {
     ++FChunks;
     FLastChunkSize = line.size();
     FContent += line.size() - line.count('\r') - line.count('\n');

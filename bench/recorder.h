@@ -30,6 +30,7 @@ public:
     void SetTrayHint(const QString& hint) override;
     void SetTrayIconIndex(int index) override;
     void AddMemoLine(const QByteArray& line) override;
+    void ContinueMemoLine(const QByteArray& rest) override;
     QByteArray MemoText() const override;
     void ClearMemo() override;
     bool DoubleLogEnabled() const override;
@@ -48,6 +49,8 @@ public:
     const QString& WriteFailure() const { return FWriteFailure; }
 
 private:
+    void Count(const QByteArray& line);
+
     std::int64_t FChunks = 0;
     qsizetype FLastChunkSize = 0;
     std::int64_t FContent = 0;

@@ -22,20 +22,48 @@ TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void TMemo::AddLine(const QByteArray& bytes) {
+    AddReceived(bytes, false);
+}
+
+void TMemo::ContinueLine(const QByteArray& bytes) {
+    AddReceived(bytes, true);
+}
+
+void TMemo::AddReceived(const QByteArray& bytes, bool continuing) {
     QScrollBar* bar = verticalScrollBar();
     const bool following = bar->value() == bar->maximum();
     const MemoPosition end = FText.End();
     const bool cursorAtEnd = FCursor == end;
     const bool anchorAtEnd = FAnchor == end;
 
-    std::vector<QByteArray> pieces = SplitAtCrLf(bytes);
+    qsizetype first = end.Line;
+    qsizetype replaced = 1;
+    MemoPosition at = end;
+    QByteArray rest = bytes;
+    const bool joined = continuing && end.Offset == 0 && end.Line > 0;
+    // Only the line the last received bytes ended can go on: after typed text, or in an
+    // empty memo, the bytes start a line of their own.
+    if (joined) {
+        first = end.Line - 1;
+        replaced = 2;
+        at = {first, FText.Line(first).size()};
+        // A CR LF cut in two by the chunks is one line end.
+        if (FText.Line(first).endsWith('\r') && rest.startsWith('\n')) {
+            --at.Offset;
+            rest.prepend('\r');
+        }
+        FText.Remove(at, end);
+    }
+    std::vector<QByteArray> pieces = SplitAtCrLf(rest);
     // Text the user typed after the last line end is a line of its own.
-    if (end.Offset > 0)
+    if (!joined && at.Offset > 0)
         pieces.insert(pieces.begin(), QByteArray());
     pieces.emplace_back();
     const auto added = qsizetype(pieces.size());
-    FText.Insert(end, std::move(pieces));
-    LinesReplaced(end.Line, 1, added);
+    FText.Insert(at, std::move(pieces));
+    LinesReplaced(first, replaced, added);
+    FCursor = FText.Clamp(FCursor);
+    FAnchor = FText.Clamp(FAnchor);
 
     // A cursor at the end stays at the end, as typing goes on after the received lines.
     if (cursorAtEnd)

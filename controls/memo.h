@@ -31,6 +31,9 @@ public:
 
     // Received bytes: CR LF inside them breaks the line; a lone CR or LF stays in it.
     void AddLine(const QByteArray& bytes);
+    // More received bytes of the line added last, which goes on with them; a line of its
+    // own when text was typed after it.
+    void ContinueLine(const QByteArray& bytes);
     // Every line followed by CR LF, in the data code page.
     QByteArray Bytes() const;
     // Empties the memo and gives its memory back.
@@ -95,6 +98,7 @@ private:
     void FontChanged();
     void Rewrap();
     void LinesReplaced(qsizetype first, qsizetype oldCount, qsizetype newCount);
+    void AddReceived(const QByteArray& bytes, bool continuing);
     std::vector<int> RowCounts(qsizetype first, qsizetype last) const;
     void UpdateScrollBars();
     void RepaintSoon();

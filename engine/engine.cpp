@@ -8,6 +8,8 @@
 
 #include <QScopeGuard>
 
+#include <utility>
+
 namespace ostrel {
 
 namespace {
@@ -87,8 +89,9 @@ void TCEngine::CreateComm() {
     FComm->SetDataBits(TDataBits::_8);
     FComm->SetParity(TParity::None);
     FComm->SetStopBits(TStopBits::_1);
-    FComm->SetOnReceiveData(
-        [this](const void* buffer, std::uint16_t length) { ReceiveData(buffer, length); });
+    FComm->SetOnReceiveData([this](const void* buffer, std::uint16_t length, TChunkEnd end) {
+        ReceiveData(buffer, length, end);
+    });
     FComm->SetOnRequestHangup([this] { HandleHangupRequest(); });
 }
 
@@ -106,6 +109,8 @@ void TCEngine::ChangeState(std::uint8_t Command) {
     bool succeeded = true;
     if (Command == rsStopped)
         StopRecording();
+    else if (Command == rsPaused)
+        EndOpenLine(); // what comes while paused is dropped: the line cannot go on
     else if (Command == rsStarted)
         succeeded = StartRecording();
     if (succeeded)
@@ -153,6 +158,7 @@ void TCEngine::StopRecording() {
         FComm->ClosePort();
         FComm->DeliverPending();
     }
+    EndOpenLine();
     // The kept text gets one more try, also when the log is not open just now.
     FlushPendingLog();
     CloseLogFile();
@@ -197,8 +203,12 @@ void TCEngine::SetFlowControl(std::uint8_t FlowControl) {
         FComm->SetFlowControl(TFlowControl(FlowControl));
 }
 
-void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength) {
+void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChunkEnd End) {
     if (FState != rsResumed && FState != rsStarted)
+        return;
+    // The quiet after full chunks ends their line; with none open (a report, a pause or a
+    // day's end came between) there is nothing to end.
+    if (BufferLength == 0 && End == TChunkEnd::Quiet && !FLineOpen)
         return;
     // A chunk goes to the file of the day it arrived on, also before the minute's check.
     if (FIdle && !SameDay(Today(), FLogDate))
@@ -207,10 +217,39 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength) {
     const auto idleAgain = qScopeGuard([this] { FIdle = true; });
     // The whole block by its length: a zero byte is data like any other.
     FReceivedText = QByteArray(static_cast<const char*>(Buffer), BufferLength);
+    // A report never goes into a record that is still coming.
+    if (End == TChunkEnd::Report)
+        EndOpenLine();
+    const bool continuing = FLineOpen;
+    if (continuing)
+        FReceivedText.prepend(std::exchange(FHeldLineEnd, {}));
+    // A chunk cut at its size is part of a record: its bytes go out as they came and the
+    // line goes on with the next chunk. Only the line ends it ends with wait: they are
+    // trimmed as any line's if the line ends next, and go out ahead of its rest if not.
+    const bool lineGoesOn = End == TChunkEnd::Full;
+    const QByteArray whole = FReceivedText;
     TrimReceived();
-    if (FView)
-        FView->AddMemoLine(FReceivedText);
-    WriteLog(FReceivedText + "\r\n");
+    if (lineGoesOn)
+        FHeldLineEnd = whole.mid(FReceivedText.size());
+    if (FView) {
+        if (continuing)
+            FView->ContinueMemoLine(FReceivedText);
+        else
+            FView->AddMemoLine(FReceivedText);
+    }
+    FLineOpen = lineGoesOn;
+    if (!lineGoesOn)
+        WriteLog(FReceivedText + "\r\n");
+    else if (!FReceivedText.isEmpty())
+        WriteLog(FReceivedText);
+}
+
+void TCEngine::EndOpenLine() {
+    if (!std::exchange(FLineOpen, false))
+        return;
+    // Our line end stands for the ones the line ended with.
+    FHeldLineEnd.clear();
+    WriteLog("\r\n");
 }
 
 void TCEngine::TrimReceived() {
@@ -357,6 +396,8 @@ void TCEngine::RolloverLog() {
     if (!FIdle)
         return;
     FLogDate = Today();
+    // Each day's file holds whole lines.
+    EndOpenLine();
     // The new day's file comes whatever happens to the copy of the old day's memo.
     QString copyError;
     try {

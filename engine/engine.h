@@ -62,7 +62,9 @@ public:
                          std::uint8_t Parity, std::uint8_t StopBits);
     // Flow control of the next open (TFlowControl's ordinal).
     void SetFlowControl(std::uint8_t FlowControl);
-    void ReceiveData(const void* Buffer, std::uint16_t BufferLength);
+    // `End` tells whether the chunk ends its line (Quiet, Report) or the line goes on (Full).
+    void ReceiveData(const void* Buffer, std::uint16_t BufferLength,
+                     TChunkEnd End = TChunkEnd::Quiet);
 
     QString BuildLogName() const;
     void SetLogName(const QString& Name);
@@ -96,6 +98,8 @@ public:
 
 private:
     void TrimReceived();
+    // Ends in the log the line that full chunks left open; nothing when none is.
+    void EndOpenLine();
     void FlushPendingLog();
     bool ReopenLogFile();
     void ReportWriteFailure(int error);
@@ -114,6 +118,10 @@ private:
     bool FIdle = true;
     int FSaveCounter = 1;
     QByteArray FReceivedText;
+    // The last chunk written was a full one: the log's last line has no line end yet.
+    bool FLineOpen = false;
+    // The line ends the open line ended with so far, not yet written.
+    QByteArray FHeldLineEnd;
 
     bool FPortLost = false;
     bool FStopping = false;

@@ -33,6 +33,8 @@ public:
 
     // Received bytes as they came; the window decodes them for display.
     virtual void AddMemoLine(const QByteArray& line) = 0;
+    // More bytes of the line added last, which had not ended yet: they go on that line.
+    virtual void ContinueMemoLine(const QByteArray& rest) = 0;
     // The memo's text encoded back to bytes, each line followed by CR LF.
     virtual QByteArray MemoText() const = 0;
     virtual void ClearMemo() = 0;

@@ -106,6 +106,10 @@ void TfrmMain::AddMemoLine(const QByteArray& line) {
     Memo->AddLine(line);
 }
 
+void TfrmMain::ContinueMemoLine(const QByteArray& rest) {
+    Memo->ContinueLine(rest);
+}
+
 QByteArray TfrmMain::MemoText() const {
     return Memo->Bytes();
 }

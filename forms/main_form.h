@@ -66,6 +66,7 @@ public:
     void SetTrayHint(const QString& hint) override;
     void SetTrayIconIndex(int index) override;
     void AddMemoLine(const QByteArray& line) override;
+    void ContinueMemoLine(const QByteArray& rest) override;
     QByteArray MemoText() const override;
     void ClearMemo() override;
     bool DoubleLogEnabled() const override;

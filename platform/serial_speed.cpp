@@ -24,25 +24,6 @@ int GetTermios2(int descriptor, termios2& settings) {
 
 } // namespace
 
-// BOTHER takes the rate as a number, so the driver sees the rate asked for and no nearest
-// classic code.
-int SetBaudRate(int descriptor, std::uint32_t rate) {
-    if (rate == 0)
-        return EINVAL;
-    termios2 settings{};
-    if (const int error = GetTermios2(descriptor, settings); error != 0)
-        return error;
-    settings.c_cflag &= ~(CBAUD | (CBAUD << IBSHIFT));
-    settings.c_cflag |= BOTHER | (BOTHER << IBSHIFT);
-    settings.c_ospeed = rate;
-    settings.c_ispeed = rate;
-    while (::ioctl(descriptor, TCSETS2, &settings) != 0) {
-        if (errno != EINTR)
-            return errno;
-    }
-    return 0;
-}
-
 // The kernel keeps c_ospeed current whichever way the rate was set.
 int GetBaudRate(int descriptor, std::uint32_t* rate) {
     termios2 settings{};
@@ -54,11 +35,7 @@ int GetBaudRate(int descriptor, std::uint32_t* rate) {
 
 #else
 
-// Without termios2 only the classic rates exist; the caller handles those itself.
-int SetBaudRate(int, std::uint32_t) {
-    return ENOTSUP;
-}
-
+// Without termios2 there is no rate by number to read.
 int GetBaudRate(int, std::uint32_t*) {
     return ENOTSUP;
 }

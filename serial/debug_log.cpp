@@ -1,8 +1,6 @@
 #include "debug_log.h"
 
 #include "platform/exception.h"
-#include "platform/serial_device.h"
-#include "serial/comm_messages.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -69,15 +67,6 @@ void DebugSystemError(int error, const char* prefix) {
         DebugLine(start + QStringLiteral("Out of memory"));
     else
         DebugLine(start + QStringLiteral("GetLastError returned: \"") + message + u'"');
-}
-
-bool DebugIoFailure(int error, const char* prefix) {
-    if (IsInvalidHandleError(error)) {
-        DebugLine(QString::fromLatin1(InvalidHandleText));
-        return true;
-    }
-    DebugSystemError(error, prefix);
-    return false;
 }
 
 void OutputDebugString(const char* text) {

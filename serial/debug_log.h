@@ -13,9 +13,6 @@ QString DebugFileName();
 void DebugLine(const QString& text);
 // The prefix, then the system's text for the error in double quotes.
 void DebugSystemError(int error, const char* prefix);
-// The diagnostic of a failed port call: the invalid-handle text when the device is gone,
-// else the system's text after `prefix`. True when the device is gone.
-bool DebugIoFailure(int error, const char* prefix);
 // To the debugger's output (the logging category "ostrel.debugger", off by default).
 void OutputDebugString(const char* text);
 

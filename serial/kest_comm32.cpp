@@ -1,17 +1,14 @@
 #include "kest_comm32.h"
 
-#include "platform/message_window.h"
 #include "platform/serial_device.h"
 #include "platform/sync_event.h"
-#include "serial/comm_messages.h"
+#include "serial/chunk_mailbox.h"
 #include "serial/comms_error.h"
 #include "serial/debug_log.h"
 #include "serial/read_thread.h"
-#include "serial/write_thread.h"
 
 #include <QString>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <system_error>
@@ -20,28 +17,17 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 18> BaudRates = {110,    300,   600,    1200,   2400,   4800,
-                                                     9600,   14400, 19200,  38400,  56000,  128000,
-                                                     256000, 57600, 115200, 230400, 460800, 921600};
-constexpr std::array<std::uint8_t, 5> ByteSizes = {4, 5, 6, 7, 8};
-
 QString DeviceName(TCommPort port) {
     const auto index = std::uint8_t(port);
     return index < 4 ? QStringLiteral("COM%1").arg(index + 1) : QString();
 }
 
-void ReleaseDataBlock(const WindowMessage& message) {
-    if (message.Msg == WM_COMM_DATA)
-        TakeFromMessage(message.LParam);
-}
-
 } // namespace
 
-TKestComm32::TKestComm32(SerialDevices& devices) : FDevices(devices) {
+TKestComm32::TKestComm32(SerialDevices& devices)
+    : FDevices(devices), FMailbox(std::make_unique<ChunkMailbox>([this] { DeliverPending(); })) {
     SetCommPort(TCommPort::Com1);
     SetDebugFileName(qEnvironmentVariable("OSTREL_DEBUG_FILE"));
-    FNotifyWindow = std::make_unique<QtMessageWindow>(
-        [this](const WindowMessage& message) { NotifyWndProc(message); }, ReleaseDataBlock);
 }
 
 TKestComm32::~TKestComm32() {
@@ -49,122 +35,69 @@ TKestComm32::~TKestComm32() {
 }
 
 bool TKestComm32::OpenPort() {
-    if (FPortHandle)
+    if (FReader)
         throw ECommsError(QStringLiteral("Already have a comm file open"));
-
-    SerialDevices::OpenError openError = SerialDevices::OpenError::None;
-    std::unique_ptr<CommDevice> device = FDevices.Open(DeviceName(CommPort()), &openError);
-    if (!device) {
-        if (openError == SerialDevices::OpenError::NotACommDevice)
-            throw ECommsError(QStringLiteral("File handle is not a comm handle. "));
-        throw ECommsError(QStringLiteral("Error opening com port"));
-    }
-    FPortHandle = std::move(device);
-
-    // A read waits as long as it takes for its first byte, then ends after 250 ms of quiet.
-    TDCB dcb;
-    FPortHandle->GetCommState(dcb);
-    TCommTimeouts timeouts;
-    timeouts.ReadIntervalTimeout = 250;
-    FPortHandle->SetCommTimeouts(timeouts);
-    // Settings outside the tables keep what the driver had; a setting the driver refuses
-    // leaves the port as it was, and the open still goes on.
-    if (const auto rate = std::size_t(BaudRate()); rate < BaudRates.size())
-        dcb.BaudRate = BaudRates[rate];
-    if (const auto bits = std::size_t(DataBits()); bits < ByteSizes.size())
-        dcb.ByteSize = ByteSizes[bits];
-    dcb.Parity = std::uint8_t(Parity());
-    dcb.StopBits = std::uint8_t(StopBits());
-    FPortHandle->SetCommState(dcb);
 
     FStopEvent = ManualResetEvent::Create();
     if (!FStopEvent) {
         DebugSystemError(errno, "Unable to CreateEvent: ");
-        FPortHandle.reset();
         return false;
     }
-
+    TReadThread::Setup setup;
+    setup.DevicePath = FDevices.DevicePath(DeviceName(CommPort()));
+    setup.Line = {BaudRate(), DataBits(), Parity(), StopBits(), FlowControl()};
+    setup.Devices = &FDevices;
+    auto reader = std::make_unique<TReadThread>(std::move(setup), *FStopEvent, *FMailbox);
     try {
-        FReader = std::make_unique<TReadThread>(*FPortHandle, *FStopEvent, *FNotifyWindow);
-        FReader->Start(TWorkerThread::Priority::Highest);
+        reader->Start(TWorkerThread::Priority::Highest);
     } catch (const std::system_error& error) {
-        FReader.reset();
         DebugSystemError(error.code().value(), "Unable to create Read thread");
+        FStopEvent.reset();
         throw ECommsError(QStringLiteral("Unable to create Read thread"));
     }
-    try {
-        FWriter = std::make_unique<TWriteThread>(*FPortHandle, *FStopEvent, *FNotifyWindow);
-        FWriter->Start(TWorkerThread::Priority::AboveNormal);
-    } catch (const std::system_error& error) {
-        FWriter.reset();
-        DebugSystemError(error.code().value(), "Unable to create Write thread");
-        throw ECommsError(QStringLiteral("Unable to create Write thread"));
+    // The thread opens the port itself, so that the port lives and dies on one thread.
+    if (const QString failure = reader->WaitForOpen(); !failure.isEmpty()) {
+        reader.reset();
+        FStopEvent.reset();
+        throw ECommsError(failure);
     }
+    FReader = std::move(reader);
     return true;
 }
 
 void TKestComm32::ClosePort() {
-    if (!FPortHandle)
-        return;
-    DebugLine(QStringLiteral("Stopping the Comm"));
-    StopReader();
-    StopWriter();
-    FStopEvent.reset();
-    FPortHandle.reset();
-}
-
-void TKestComm32::StopReader() {
     if (!FReader)
         return;
+    DebugLine(QStringLiteral("Stopping the Comm"));
     DebugLine(QStringLiteral("Closing Read Thread "));
-    // The stop signal goes first, so the woken thread sees it rather than an aborted read.
+    // The reader hands over what it holds, then purges and closes the port itself.
     FStopEvent->Set();
-    FPortHandle->PurgeComm(PURGE_RXABORT | PURGE_RXCLEAR);
     if (!FReader->WaitFor(std::chrono::milliseconds(ThreadStopLimitMs)))
-        DebugLine(QStringLiteral("Read thread not exiting.  Terminating it."));
+        DebugLine(QStringLiteral("Read thread not exiting.  Waiting for it."));
     // A thread cannot be killed safely; freeing the object waits until it has ended.
     FReader.reset();
-}
-
-void TKestComm32::StopWriter() {
-    if (!FWriter)
-        return;
-    DebugLine(QStringLiteral("Closing Write Thread"));
-    FStopEvent->Set();
-    FPortHandle->PurgeComm(PURGE_TXABORT | PURGE_TXCLEAR);
-    if (!FWriter->WaitFor(std::chrono::milliseconds(ThreadStopLimitMs)))
-        DebugLine(QStringLiteral("Write thread not exiting.  Terminating it."));
-    FWriter.reset();
+    FStopEvent.reset();
 }
 
 void TKestComm32::DeliverPending() {
-    FNotifyWindow->DeliverAll();
+    for (ReaderNews& news : FMailbox->TakeAll())
+        FTaken.push_back(std::move(news));
+    // One at a time from our own queue: a handler that raises leaves the rest for the next
+    // call, and one that delivers again goes on in order.
+    while (!FTaken.empty()) {
+        const ReaderNews news = std::move(FTaken.front());
+        FTaken.pop_front();
+        if (news.What == ReaderNews::Hangup) {
+            FireRequestHangup();
+            continue;
+        }
+        // The zero byte after the bytes is the block's own; QByteArray keeps one there.
+        FireReceiveData(news.Bytes.constData(), std::uint16_t(news.Bytes.size()), news.End);
+    }
 }
 
-bool TKestComm32::SendBlock(LocalBlock block, std::uint32_t count) {
-    if (!FWriter)
-        return false;
-    const std::intptr_t lParam = ReleaseIntoMessage(std::move(block));
-    if (FWriter->Queue().Post(WM_COMM_WRITE, count, lParam))
-        return true;
-    TakeFromMessage(lParam);
-    return false;
-}
-
-void TKestComm32::NotifyWndProc(const WindowMessage& message) {
-    switch (message.Msg) {
-    case WM_COMM_DATA: {
-        // Released when the handler returns, also when it raises.
-        const LocalBlock block = TakeFromMessage(message.LParam);
-        FireReceiveData(block.get(), std::uint16_t(message.WParam & 0xFFFF));
-        break;
-    }
-    case WM_COMM_HANGUP:
-        FireRequestHangup();
-        break;
-    default:
-        break;
-    }
+bool TKestComm32::SendBlock(QByteArray bytes) {
+    return FReader && FReader->Send(std::move(bytes));
 }
 
 } // namespace ostrel

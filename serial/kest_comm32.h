@@ -1,53 +1,48 @@
 #pragma once
 
-#include "platform/local_memory.h"
+#include "serial/chunk_mailbox.h"
 #include "serial/serial_port.h"
 
-#include <cstdint>
+#include <QByteArray>
+
+#include <deque>
 #include <memory>
 
 namespace ostrel {
 
-class CommDevice;
 class ManualResetEvent;
-class QtMessageWindow;
 class SerialDevices;
 class TReadThread;
-class TWriteThread;
-struct WindowMessage;
 
-// Owns one serial port: opens it with the five line settings, runs a reader and a writer
-// thread on it and fires the events on the thread that made the component.
+// Owns one serial port: opens it with the line settings on a reader thread of its own and
+// fires the events on the thread that made the component.
 class TKestComm32 final : public SerialPort {
 public:
     static constexpr int ThreadStopLimitMs = 10000;
 
     explicit TKestComm32(SerialDevices& devices);
-    // Closes the port first: its threads must not outlive the window they post to.
+    // Closes the port first: its thread must not outlive the mailbox it posts to.
     ~TKestComm32() override;
     TKestComm32(const TKestComm32&) = delete;
     TKestComm32& operator=(const TKestComm32&) = delete;
 
     bool OpenPort() override;
+    // Everything the reader had read, also the chunk still waiting for quiet, is handed
+    // over (DeliverPending, or the loop soon) before the port's input is purged.
     void ClosePort() override;
     void DeliverPending() override;
-    bool IsOpen() const { return FPortHandle != nullptr; }
+    bool IsOpen() const { return FReader != nullptr; }
 
-    // Queues `count` bytes of `block` for the writer thread. False when no writer takes
-    // requests; the block is released either way once it has been written or refused.
-    bool SendBlock(LocalBlock block, std::uint32_t count);
+    // Queues bytes for the port, sent in order after what was queued before. False when
+    // the port is not open or its thread has given up.
+    bool SendBlock(QByteArray bytes);
 
 private:
-    void NotifyWndProc(const WindowMessage& message);
-    void StopReader();
-    void StopWriter();
-
     SerialDevices& FDevices;
-    std::unique_ptr<QtMessageWindow> FNotifyWindow;
-    std::unique_ptr<CommDevice> FPortHandle;
+    std::unique_ptr<ChunkMailbox> FMailbox;
     std::unique_ptr<ManualResetEvent> FStopEvent;
     std::unique_ptr<TReadThread> FReader;
-    std::unique_ptr<TWriteThread> FWriter;
+    std::deque<ReaderNews> FTaken;
 };
 
 } // namespace ostrel

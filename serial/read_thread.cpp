@@ -1,19 +1,45 @@
 #include "read_thread.h"
 
-#include "platform/message_window.h"
-#include "platform/serial_device.h"
+#include "platform/port_open_failure.h"
 #include "platform/sync_event.h"
-#include "serial/comm_messages.h"
+#include "serial/chunk_mailbox.h"
 #include "serial/debug_log.h"
 
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QSocketNotifier>
+#include <QTimer>
+
 #include <cerrno>
-#include <cstring>
+#include <cstdint>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace ostrel {
 
 namespace {
 
 constexpr std::uint32_t UnknownErrorBits = 0xFFFFFFF1;
+
+QString NotACommHandleText() {
+    return QStringLiteral("File handle is not a comm handle. ");
+}
+
+// The errno that stands for a failure the library reports only by kind, once an open of
+// our own has shown that the device itself opens.
+int ErrorOfKind(QSerialPort::SerialPortError kind) {
+    switch (kind) {
+    case QSerialPort::DeviceNotFoundError:
+        return ENOENT;
+    case QSerialPort::PermissionError:
+        // The device opens for us, so what is refused is the lock another program holds.
+        return EWOULDBLOCK;
+    default:
+        return EIO;
+    }
+}
 
 } // namespace
 
@@ -37,195 +63,188 @@ QByteArray CommEventReport(std::uint32_t errors) {
     return "Comm Event: " + list + ", EvtMask = " + QByteArray::number(errors);
 }
 
+QString TReadThread::WaitForOpen() {
+    return FOpenResult.get();
+}
+
+bool TReadThread::Send(QByteArray bytes) {
+    const std::lock_guard guard(FSendLock);
+    if (!FTakesWrites)
+        return false;
+    FOutbox.push_back(std::move(bytes));
+    const std::uint64_t one = 1;
+    while (::write(FSendWake, &one, sizeof one) == -1 && errno == EINTR) {
+    }
+    return true;
+}
+
+void TReadThread::SetTakesWrites(bool takes) {
+    const std::lock_guard guard(FSendLock);
+    FTakesWrites = takes;
+    if (!takes) {
+        // What was never sent goes with the port, as a purge of its output would drop it.
+        FOutbox.clear();
+        if (FSendWake != -1)
+            ::close(FSendWake);
+        FSendWake = -1;
+    }
+}
+
+QString TReadThread::Open(QSerialPort& port) {
+    const QString& path = FSetup.DevicePath;
+    if (path.isEmpty())
+        return PortOpenFailureText(path, ENOENT);
+    // A file or a folder is refused before the library tries to lock it as a line.
+    const QFileInfo info(path);
+    if (info.exists() && (info.isDir() || info.isFile()))
+        return NotACommHandleText();
+
+    port.setPortName(path);
+    if (!port.open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError kind = port.error();
+        DebugLine(QStringLiteral("Error opening com port: ") + port.errorString());
+        // The library gives no errno: an open of our own learns it.
+        bool notATerminal = false;
+        const int error = ProbeOpenError(path, &notATerminal);
+        if (notATerminal)
+            return NotACommHandleText();
+        return PortOpenFailureText(path, error != 0 ? error : ErrorOfKind(kind));
+    }
+    // Exclusive also against root and a second copy of this program, on the port's handle.
+    if (const int error = LockExclusively(int(port.handle())); error != 0) {
+        port.close();
+        return PortOpenFailureText(path, error);
+    }
+    // Nothing is ever recorded at a setting the line does not run with.
+    if (const QString refused = ApplyLineSettings(port, FSetup.Line); !refused.isEmpty()) {
+        port.close();
+        return RefusedSettingText(path, refused);
+    }
+    FCounter = FSetup.Devices ? FSetup.Devices->CounterFor(int(port.handle()))
+                              : DriverLineErrorCounter(int(port.handle()));
+    if (FCounter && !FCounter(FCounts))
+        FCounter = nullptr;
+    return {};
+}
+
 void TReadThread::Execute() {
-    // The device keeps the read and the line-error wait itself, so there are no completion
-    // events to make here.
-    [&] {
-        if (!FPortHandle.SetCommMask(EV_ERR)) {
-            Fail();
-            DebugSystemError(FLastError, "Unable to SetCommMask: ");
-            PostHangupRequest();
-            return;
+    QSerialPort port;
+    if (const QString failure = Open(port); !failure.isEmpty()) {
+        FOpened.set_value(failure);
+        return;
+    }
+    {
+        const std::lock_guard guard(FSendLock);
+        FSendWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        FTakesWrites = FSendWake != -1;
+    }
+    FOpened.set_value({});
+
+    bool failed = false;
+    {
+        QEventLoop loop;
+        QTimer quiet;
+        quiet.setSingleShot(true);
+        quiet.setTimerType(Qt::PreciseTimer);
+        quiet.setInterval(QuietTimeMs);
+        QSocketNotifier stop(FStopEvent.Descriptor(), QSocketNotifier::Read);
+        QObject::connect(&stop, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+        std::unique_ptr<QSocketNotifier> sends;
+        if (FSendWake != -1) {
+            sends = std::make_unique<QSocketNotifier>(FSendWake, QSocketNotifier::Read);
+            QObject::connect(sends.get(), &QSocketNotifier::activated, [&] { SendQueued(port); });
         }
-        if (!SetupCommEvent()) {
-            DebugSystemError(FLastError, "Unable to SetupCommEvent1: ");
-            PostHangupRequest();
-            return;
-        }
-        if (!SetupReadEvent()) {
-            DebugSystemError(FLastError, "Unable to SetupReadEvent: ");
-            PostHangupRequest();
-            return;
-        }
-        for (;;) {
-            // The lowest ready index comes first: the stop signal before any completion, a
-            // line error before a read that completed with it.
-            const int signalled = FPortHandle.WaitForReader(FStopEvent);
-            switch (signalled) {
-            case WaitFailed:
-                Fail();
-                DebugSystemError(FLastError, "Read WAIT_FAILED: ");
-                PostHangupRequest();
-                return;
-            case 0:
-                OutputDebugString("Time to Exit");
-                return;
-            case 1:
-                if (!HandleCommEvent(true)) {
-                    PostHangupRequest();
-                    DebugSystemError(FLastError, "Unable HandleCommEvent: ");
+        QObject::connect(&port, &QSerialPort::readyRead, [&] {
+            Take(port);
+            // Restarted by every byte, also after a full chunk, so that the quiet ends the
+            // line that chunk left open.
+            if (!FPending.isEmpty() || FLineOpen)
+                quiet.start();
+        });
+        QObject::connect(&quiet, &QTimer::timeout, [&] { EndLine(); });
+        QObject::connect(
+            &port, &QSerialPort::errorOccurred, [&](QSerialPort::SerialPortError error) {
+                // A time-out is only a wait that found nothing.
+                if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
                     return;
-                }
-                if (!SetupCommEvent()) {
-                    PostHangupRequest();
-                    DebugSystemError(FLastError, "Unable to SetupCommEvent2: ");
-                    return;
-                }
-                break;
-            case 2:
-                if (!HandleReadEvent()) {
-                    PostHangupRequest();
-                    DebugSystemError(FLastError, "Unable to HandleReadEvent: ");
-                    return;
-                }
-                if (!SetupReadEvent()) {
-                    PostHangupRequest();
-                    return;
-                }
-                break;
-            default:
-                DebugLine(QStringLiteral("Unexpected Wait return value %1").arg(signalled));
-                PostHangupRequest();
-                return;
-            }
-        }
-    }();
+                DebugLine(QStringLiteral("Port failed: ") + port.errorString());
+                failed = true;
+                loop.quit();
+            });
+        DebugLine(QStringLiteral("Waiting for data from comm connection."));
+        if (!FStopEvent.IsSet())
+            loop.exec();
+        QObject::disconnect(&port, nullptr, nullptr, nullptr);
+    }
+    SetTakesWrites(false);
+
+    // What the program has read goes to the owner before anything is purged: the bytes the
+    // library holds, and at a stop also what the driver had taken in before it.
+    if (!failed && port.waitForReadyRead(0))
+        DebugLine(QStringLiteral("Took the driver's last bytes"));
+    Take(port);
+    EndLine();
+    if (failed) {
+        FMailbox.Post({ReaderNews::Hangup, {}, TChunkEnd::Quiet});
+    } else {
+        OutputDebugString("Time to Exit");
+        port.clear(QSerialPort::AllDirections);
+    }
     DebugLine(QStringLiteral("Read thread shutting down"));
-    FPortHandle.PurgeComm(PURGE_RXABORT | PURGE_RXCLEAR);
+    port.close();
 }
 
-bool TReadThread::SetupReadEvent() {
-    for (;;) {
-        if (FStopEvent.IsSet()) {
-            FLastError = 0;
-            return false;
+void TReadThread::Take(QSerialPort& port) {
+    CheckLineErrors();
+    const QByteArray bytes = port.readAll();
+    qsizetype at = 0;
+    // Full chunks are cut from the stream as it comes; the rest waits for more or for quiet.
+    while (FPending.size() + (bytes.size() - at) >= ReadBufferSize) {
+        const qsizetype take = ReadBufferSize - FPending.size();
+        FPending.append(bytes.constData() + at, take);
+        at += take;
+        FMailbox.Post({ReaderNews::Chunk, std::exchange(FPending, {}), TChunkEnd::Full});
+        FLineOpen = true;
+    }
+    FPending.append(bytes.constData() + at, bytes.size() - at);
+}
+
+void TReadThread::EndLine() {
+    if (FPending.isEmpty() && !FLineOpen)
+        return;
+    FMailbox.Post({ReaderNews::Chunk, std::exchange(FPending, {}), TChunkEnd::Quiet});
+    FLineOpen = false;
+}
+
+void TReadThread::CheckLineErrors() {
+    if (!FCounter)
+        return;
+    LineErrorCounts now;
+    if (!FCounter(now))
+        return;
+    const std::uint32_t errors = GrownErrors(FCounts, now);
+    FCounts = now;
+    if (errors == 0)
+        return;
+    FMailbox.Post({ReaderNews::Chunk, CommEventReport(errors), TChunkEnd::Report});
+    // The report ends the line that full chunks left open.
+    FLineOpen = false;
+}
+
+void TReadThread::SendQueued(QSerialPort& port) {
+    QByteArrayList queued;
+    {
+        const std::lock_guard guard(FSendLock);
+        std::uint64_t count = 0;
+        while (::read(FSendWake, &count, sizeof count) == -1 && errno == EINTR) {
         }
-        switch (FPortHandle.ReadFile(FBuffer, ReadBufferSize, &FByteCount)) {
-        case IoStart::Completed:
-            DebugLine(QStringLiteral("Data waiting for ReadFile: "));
-            if (!PostReceivedData(FBuffer, FByteCount))
-                return false;
-            continue;
-        case IoStart::Pending:
-            DebugLine(QStringLiteral("Waiting for data from comm connection."));
-            return true;
-        case IoStart::Failed:
-            Fail();
-            if (!DebugIoFailure(FLastError, "Unexpected ReadFile error: "))
-                PostHangupRequest();
-            return false;
-        }
+        queued = std::exchange(FOutbox, {});
     }
-}
-
-bool TReadThread::HandleReadEvent() {
-    if (FPortHandle.GetReadResult(&FByteCount))
-        return PostReceivedData(FBuffer, FByteCount);
-    Fail();
-    if (!DebugIoFailure(FLastError, "Unexpected GetOverlappedResult Read Error: "))
-        PostHangupRequest();
-    return false;
-}
-
-bool TReadThread::PostReceivedData(const char* buffer, std::uint32_t count) {
-    // A read that ends without a byte means the line has hung up.
-    if (count == 0) {
-        FLastError = 0;
-        return false;
+    // The library keeps what the driver has not taken yet and writes it as the line allows.
+    for (const QByteArray& bytes : queued) {
+        if (port.write(bytes) != bytes.size())
+            DebugLine(QStringLiteral("Error to writing to CommFile: ") + port.errorString());
     }
-    // Once the stop is asked for, the input is purged behind it: a read finished now may hold
-    // bytes from after that gap, and going out would put a hole into the log.
-    if (FStopEvent.IsSet()) {
-        FLastError = 0;
-        return false;
-    }
-    DebugLine(QStringLiteral("Got something from Comm port!!!"));
-    LocalBlock block = LocalAlloc(count + 1);
-    if (!block) {
-        FLastError = ENOMEM;
-        DebugSystemError(ENOMEM, "LocalAlloc: ");
-        return false;
-    }
-    std::memcpy(block.get(), buffer, count);
-    return PostDataBlock(std::move(block), count);
-}
-
-bool TReadThread::SetupCommEvent() {
-    for (;;) {
-        if (FStopEvent.IsSet()) {
-            FLastError = 0;
-            return false;
-        }
-        switch (FPortHandle.WaitCommEvent(&FEventMask)) {
-        case IoStart::Completed:
-            DebugLine(QStringLiteral("Event (Error) waiting before WaitCommEvent."));
-            if (!HandleCommEvent(false))
-                return false;
-            continue;
-        case IoStart::Pending:
-            DebugLine(QStringLiteral("Waiting for a CommEvent (Error) to occur."));
-            return true;
-        case IoStart::Failed:
-            Fail();
-            DebugIoFailure(FLastError, "Unexpected WaitCommEvent error: ");
-            return false;
-        }
-    }
-}
-
-bool TReadThread::HandleCommEvent(bool overlapped) {
-    constexpr std::size_t ReportBlockSize = 256;
-    LocalBlock block = LocalAlloc(ReportBlockSize);
-    if (!block) {
-        FLastError = ENOMEM;
-        DebugSystemError(ENOMEM, "LocalAlloc: ");
-        return false;
-    }
-    if (overlapped && !FPortHandle.GetCommEventResult()) {
-        Fail();
-        DebugIoFailure(FLastError, "Unexpected GetOverlappedResult for WaitCommEvent: ");
-        return false;
-    }
-    if (!(FEventMask & EV_ERR)) {
-        FLastError = 0;
-        DebugLine(QStringLiteral("Unexpected comm event %1").arg(FEventMask));
-        return false;
-    }
-    std::uint32_t errors = 0;
-    if (!FPortHandle.ClearCommError(&errors)) {
-        Fail();
-        DebugIoFailure(FLastError, "ClearCommError: ");
-        return false;
-    }
-    const QByteArray report = CommEventReport(errors);
-    // The longest report is far below the block's size; the zero after it is already there.
-    std::memcpy(block.get(), report.constData(), std::size_t(report.size()));
-    PostDataBlock(std::move(block), std::uint32_t(report.size()));
-    return true;
-}
-
-bool TReadThread::PostDataBlock(LocalBlock block, std::uint32_t count) {
-    FNotifyWindow.Post(WM_COMM_DATA, count, ReleaseIntoMessage(std::move(block)));
-    return true;
-}
-
-void TReadThread::PostHangupRequest() {
-    FNotifyWindow.Post(WM_COMM_HANGUP, 0, 0);
-}
-
-bool TReadThread::Fail() {
-    FLastError = errno;
-    return false;
 }
 
 } // namespace ostrel

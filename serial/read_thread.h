@@ -1,54 +1,79 @@
 #pragma once
 
-#include "platform/local_memory.h"
+#include "platform/serial_device.h"
+#include "serial/line_settings.h"
 #include "serial/worker_thread.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
 
 #include <cstdint>
+#include <future>
+#include <mutex>
+
+class QSerialPort;
 
 namespace ostrel {
 
-class CommDevice;
+class ChunkMailbox;
 class ManualResetEvent;
-class MessageWindow;
 
 // The report a line error travels as, in the received data.
 QByteArray CommEventReport(std::uint32_t errors);
 
-// Receives from the open port: one read and one line-error wait are outstanding at all
-// times; each completed read goes to the component's window as a data block of its own.
+// Owns the port for as long as it is open: opens it on its own thread, which then runs an
+// event loop that reads it into chunks, reports line errors among them and sends what the
+// owner queues. Everything it has read reaches the mailbox before the port's input is
+// purged, also at a stop.
 class TReadThread final : public TWorkerThread {
 public:
-    static constexpr std::uint32_t ReadBufferSize = 2048;
+    static constexpr qsizetype ReadBufferSize = 2048;
+    static constexpr int QuietTimeMs = 250;
 
-    TReadThread(CommDevice& portHandle, const ManualResetEvent& stopEvent,
-                MessageWindow& notifyWindow)
-        : FPortHandle(portHandle), FStopEvent(stopEvent), FNotifyWindow(notifyWindow) {}
+    struct Setup {
+        QString DevicePath;
+        LineSettings Line;
+        const SerialDevices* Devices = nullptr; // gives the line-error counter
+    };
+
+    TReadThread(Setup setup, const ManualResetEvent& stopEvent, ChunkMailbox& mailbox)
+        : FSetup(std::move(setup)), FStopEvent(stopEvent), FMailbox(mailbox) {}
     ~TReadThread() override { Join(); }
+
+    // After Start: waits until the thread has the port open and set. Empty then; otherwise
+    // the message for the user, and the thread has ended.
+    QString WaitForOpen();
+    // Queues bytes to be sent, from any thread; false when the thread takes no more.
+    bool Send(QByteArray bytes);
 
 protected:
     void Execute() override;
 
 private:
-    bool SetupReadEvent();
-    bool HandleReadEvent();
-    bool PostReceivedData(const char* buffer, std::uint32_t count);
-    bool SetupCommEvent();
-    bool HandleCommEvent(bool overlapped);
-    bool PostDataBlock(LocalBlock block, std::uint32_t count);
-    void PostHangupRequest();
-    // Keeps errno of the call that failed, for the diagnostic written after it.
-    bool Fail();
+    QString Open(QSerialPort& port);
+    void Take(QSerialPort& port);
+    void EndLine();
+    void CheckLineErrors();
+    void SendQueued(QSerialPort& port);
+    void SetTakesWrites(bool takes);
 
-    CommDevice& FPortHandle;
+    Setup FSetup;
     const ManualResetEvent& FStopEvent;
-    MessageWindow& FNotifyWindow;
+    ChunkMailbox& FMailbox;
+    std::promise<QString> FOpened;
+    std::future<QString> FOpenResult = FOpened.get_future();
 
-    char FBuffer[ReadBufferSize] = {};
-    std::uint32_t FByteCount = 0;
-    std::uint32_t FEventMask = 0;
-    int FLastError = 0;
+    // The thread's own.
+    QByteArray FPending;    // read, waiting for the line to go quiet or the chunk to fill
+    bool FLineOpen = false; // the last chunk handed over was a full one
+    LineErrorCounter FCounter;
+    LineErrorCounts FCounts;
+
+    std::mutex FSendLock;
+    QByteArrayList FOutbox;
+    bool FTakesWrites = false;
+    int FSendWake = -1;
 };
 
 } // namespace ostrel

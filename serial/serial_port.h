@@ -7,9 +7,18 @@
 
 namespace ostrel {
 
+// Why the reader handed a chunk over, which tells the owner where its line ends.
+enum class TChunkEnd : std::uint8_t {
+    Quiet,  // the line went quiet (or the port closed): the chunk ends its line
+    Full,   // the chunk reached its size while bytes kept coming: the line goes on
+    Report, // a line-error report, a line of its own
+};
+
 // `Buffer` holds `BufferLength` received bytes and one zero byte after them; it is valid
-// only during the call.
-using TReceiveDataEvent = std::function<void(const void* Buffer, std::uint16_t BufferLength)>;
+// only during the call. A Quiet chunk may be empty: the line that the Full chunks before it
+// left open has gone quiet.
+using TReceiveDataEvent =
+    std::function<void(const void* Buffer, std::uint16_t BufferLength, TChunkEnd End)>;
 using TNotifyEvent = std::function<void()>;
 
 // A serial port as its owner sees it: the line settings read at the next open, the open
@@ -43,9 +52,9 @@ public:
     void SetOnRequestHangup(TNotifyEvent handler) { FOnRequestHangup = std::move(handler); }
 
 protected:
-    void FireReceiveData(const void* buffer, std::uint16_t length) const {
+    void FireReceiveData(const void* buffer, std::uint16_t length, TChunkEnd end) const {
         if (FOnReceiveData)
-            FOnReceiveData(buffer, length);
+            FOnReceiveData(buffer, length, end);
     }
     void FireRequestHangup() const {
         if (FOnRequestHangup)

@@ -1,6 +1,10 @@
 #include "worker_thread.h"
 
+#include <QThread>
+
 #include <cerrno>
+#include <system_error>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,14 +24,26 @@ void RaisePriority(TWorkerThread::Priority priority) {
 
 } // namespace
 
+TWorkerThread::TWorkerThread() = default;
+
+TWorkerThread::~TWorkerThread() {
+    Join();
+}
+
 void TWorkerThread::Start(Priority priority) {
     std::promise<void> ended;
     FEnded = ended.get_future();
-    FThread = std::thread([this, priority, ended = std::move(ended)]() mutable {
+    FThread.reset(QThread::create([this, priority, ended = std::move(ended)]() mutable {
         RaisePriority(priority);
         Execute();
-        ended.set_value_at_thread_exit();
-    });
+        ended.set_value();
+    }));
+    FThread->start();
+    if (!FThread->isRunning() && !FThread->isFinished()) {
+        FThread.reset();
+        FEnded = {};
+        throw std::system_error(EAGAIN, std::generic_category(), "thread");
+    }
 }
 
 bool TWorkerThread::WaitFor(std::chrono::milliseconds limit) const {
@@ -35,8 +51,11 @@ bool TWorkerThread::WaitFor(std::chrono::milliseconds limit) const {
 }
 
 void TWorkerThread::Join() {
-    if (FThread.joinable())
-        FThread.join();
+    if (!FThread)
+        return;
+    FEnded.wait();
+    FThread->wait();
+    FThread.reset();
 }
 
 } // namespace ostrel

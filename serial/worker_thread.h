@@ -2,17 +2,20 @@
 
 #include <chrono>
 #include <future>
-#include <thread>
+#include <memory>
+
+class QThread;
 
 namespace ostrel {
 
-// A thread object that starts its body on request and can be waited for with a limit.
+// A thread object that starts its body on request and can be waited for with a limit. The
+// body runs on a Qt thread, so that it may run an event loop of its own.
 // Subclasses call Join() in their destructor, before their own members go away.
 class TWorkerThread {
 public:
     enum class Priority { AboveNormal, Highest };
 
-    virtual ~TWorkerThread() { Join(); }
+    virtual ~TWorkerThread();
     TWorkerThread(const TWorkerThread&) = delete;
     TWorkerThread& operator=(const TWorkerThread&) = delete;
 
@@ -24,11 +27,12 @@ public:
     void Join();
 
 protected:
-    TWorkerThread() = default;
+    TWorkerThread();
     virtual void Execute() = 0;
 
 private:
-    std::thread FThread;
+    std::unique_ptr<QThread> FThread;
+    // Set by the body as its last step: the end is seen through our own lock, not Qt's.
     std::future<void> FEnded;
 };
 

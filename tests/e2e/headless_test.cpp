@@ -1,11 +1,18 @@
+#include "platform/port_open_failure.h"
 #include "support/headless_run.h"
+#include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
 #include <QDate>
 #include <QFile>
 
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
 
 namespace ostrel::test {
 namespace {
@@ -77,11 +84,12 @@ TEST_F(HeadlessTest, SigtermDuringABurstKeepsEverythingThatWasRead) {
 
 TEST_F(HeadlessTest, AStartThatFailsSaysWhyAndEndsWithAnError) {
     Recorder missingPort(Folder("missing-port"));
-    missingPort.Set("Devices", "COM1", dir.File(QStringLiteral("no-such-device")));
+    const QString missing = dir.File(QStringLiteral("no-such-device"));
+    missingPort.Set("Devices", "COM1", missing);
     missingPort.Start();
     ASSERT_TRUE(missingPort.Finished());
     EXPECT_NE(missingPort.ExitCode(), 0);
-    EXPECT_TRUE(missingPort.Errors().contains("Error opening com port"))
+    EXPECT_TRUE(missingPort.ErrorText().contains(PortOpenFailureText(missing, ENOENT)))
         << missingPort.Errors().data();
 
     Recorder noFolder(Folder("no-folder"));
@@ -139,6 +147,54 @@ TEST_F(HeadlessTest, AtMidnightTheFollowingLinesGoToTheNewDaysFile) {
     EXPECT_FALSE(ReadFile(recorder.Log(first)).isEmpty());
     EXPECT_FALSE(ReadFile(recorder.Log(second)).isEmpty());
     EXPECT_EQ(ReadFile(recorder.Log(first, ".txt")), ReadFile(recorder.Log(first)));
+}
+
+TEST_F(HeadlessTest, AStopKeepsTheChunkStillWaitingForItsQuiet) {
+    struct Case {
+        const char* Name;
+        const char* Folder;
+        int Signal;
+        QByteArray Sent;
+        QByteArray Logged;
+    };
+    QByteArray block(1500, Qt::Uninitialized);
+    for (qsizetype i = 0; i < block.size(); ++i)
+        block[i] = char('A' + i % 26);
+    const QByteArray line = "22.12.26 09:15 201 01 8495123456 00:03:12\r\n";
+    ASSERT_EQ(line.size(), 43);
+    const Case cases[] = {
+        {"1500 bytes, then SIGTERM", "sigterm", SIGTERM, block, block + "\r\n"},
+        {"a 43-byte line, then SIGINT", "sigint", SIGINT, line, line},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PseudoTerminal terminal;
+        Recorder recorder(Folder(c.Folder));
+        recorder.Set("Devices", "COM1", terminal.SlavePath());
+        recorder.Start();
+        ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.Errors().data();
+        ASSERT_TRUE(terminal.Write(c.Sent));
+        // Read by now, and well inside the quarter second of quiet that would end the chunk.
+        QThread::msleep(100);
+        ASSERT_TRUE(recorder.EndsOn(c.Signal)) << recorder.Errors().data();
+        EXPECT_EQ(recorder.ExitCode(), 0) << recorder.Errors().data();
+        EXPECT_EQ(ReadFile(recorder.Log()), c.Logged);
+    }
+}
+
+TEST_F(HeadlessTest, ASettingThePortRefusesFailsTheStartAndNamesIt) {
+    PseudoTerminal terminal;
+    Recorder recorder(Folder("refused"));
+    recorder.Set("Devices", "COM1", terminal.SlavePath());
+    recorder.Set("Port", "cmbStopBits_ItemIndex", QStringLiteral("1"));
+    recorder.Start();
+    ASSERT_TRUE(recorder.Finished());
+    EXPECT_NE(recorder.ExitCode(), 0);
+    EXPECT_TRUE(recorder.ErrorText().contains(
+        QStringLiteral("Порт %1 не принимает настройку «стоповые биты: 1.5»")
+            .arg(terminal.SlavePath())))
+        << recorder.Errors().data();
+    EXPECT_FALSE(recorder.ErrorText().contains(QStringLiteral("Процесс запущен")));
 }
 
 } // namespace

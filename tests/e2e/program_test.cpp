@@ -1,4 +1,5 @@
 #include "platform/ini_file.h"
+#include "platform/port_open_failure.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -128,7 +130,8 @@ TEST_F(ProgramTest, ASecondStartEndsAtOnce) {
 }
 
 TEST_F(ProgramTest, AMissingPortIsReportedAndALaterStartWorks) {
-    Set("Devices", "COM1", dir.File(QStringLiteral("no-such-port")));
+    const QString missing = dir.File(QStringLiteral("no-such-port"));
+    Set("Devices", "COM1", missing);
     Set("Common", "cbxStartLog_Checked", QStringLiteral("1"));
     program.start();
     ASSERT_TRUE(program.waitForStarted());
@@ -136,7 +139,7 @@ TEST_F(ProgramTest, AMissingPortIsReportedAndALaterStartWorks) {
     ASSERT_TRUE(WaitUntil(
         [&] {
             errors += program.readAllStandardError();
-            return errors.contains("Error opening com port");
+            return QString::fromUtf8(errors).contains(PortOpenFailureText(missing, ENOENT));
         },
         10000))
         << errors.data();

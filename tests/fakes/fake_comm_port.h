@@ -37,9 +37,9 @@ public:
     }
 
     // As the component delivers a chunk: the bytes followed by one zero byte.
-    void Deliver(const QByteArray& bytes) const {
+    void Deliver(const QByteArray& bytes, TChunkEnd end = TChunkEnd::Quiet) const {
         const QByteArray block = bytes + '\0';
-        FireReceiveData(block.constData(), std::uint16_t(bytes.size()));
+        FireReceiveData(block.constData(), std::uint16_t(bytes.size()), end);
     }
 
     void RequestHangup() const { FireRequestHangup(); }

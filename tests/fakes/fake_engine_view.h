@@ -28,6 +28,13 @@ public:
         if (OnMemoLine)
             OnMemoLine();
     }
+    void ContinueMemoLine(const QByteArray& rest) override {
+        if (Memo.empty())
+            Memo.emplace_back();
+        Memo.back() += rest;
+        if (OnMemoLine)
+            OnMemoLine();
+    }
     QByteArray MemoText() const override {
         QByteArray text;
         for (const QByteArray& line : Memo)

@@ -1,16 +1,24 @@
 #include "platform/ini_file.h"
+#include "platform/port_open_failure.h"
 #include "platform/serial_device.h"
+#include "platform/serial_speed.h"
 #include "serial/comms_error.h"
 #include "serial/kest_comm32.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <mutex>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace ostrel::test {
 namespace {
@@ -33,16 +41,39 @@ struct FakeCounters {
     }
 };
 
-// The real devices, keeping a look at the last one opened.
-struct ObservedDevices final : SerialDevices {
-    explicit ObservedDevices(SerialDevices& real) : Real(real) {}
-    std::unique_ptr<CommDevice> Open(const QString& portName, OpenError* error) override {
-        auto device = Real.Open(portName, error);
-        Last = device.get();
-        return device;
+// A test's own descriptor on the slave, to look at the settings the port leaves.
+class SlaveView {
+public:
+    explicit SlaveView(const QString& path)
+        : FDescriptor(::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
+        EXPECT_NE(FDescriptor, -1) << "cannot open " << path.toStdString();
     }
-    SerialDevices& Real;
-    CommDevice* Last = nullptr;
+    ~SlaveView() {
+        if (FDescriptor != -1)
+            ::close(FDescriptor);
+    }
+    SlaveView(const SlaveView&) = delete;
+    SlaveView& operator=(const SlaveView&) = delete;
+
+    termios Settings() const {
+        termios settings{};
+        EXPECT_EQ(::tcgetattr(FDescriptor, &settings), 0);
+        return settings;
+    }
+    std::uint32_t Rate() const {
+        std::uint32_t rate = 0;
+        EXPECT_EQ(GetBaudRate(FDescriptor, &rate), 0);
+        return rate;
+    }
+
+private:
+    int FDescriptor;
+};
+
+struct Chunk {
+    QByteArray Bytes;
+    TChunkEnd End;
+    bool operator==(const Chunk&) const = default;
 };
 
 // A component on COM1, which is the slave side of a pseudo-terminal the test writes to.
@@ -52,9 +83,9 @@ protected:
         MapCom1(terminal.SlavePath());
         comm.SetBaudRate(TBaudRate::___9600);
         comm.SetDataBits(TDataBits::_8);
-        comm.SetOnReceiveData([this](const void* buffer, std::uint16_t length) {
+        comm.SetOnReceiveData([this](const void* buffer, std::uint16_t length, TChunkEnd end) {
             const char* bytes = static_cast<const char*>(buffer);
-            chunks.emplace_back(bytes, length);
+            chunks.push_back({QByteArray(bytes, length), end});
             terminated &= bytes[length] == '\0';
         });
     }
@@ -63,7 +94,12 @@ protected:
         TIniFile(settings).WriteString(QStringLiteral("Devices"), QStringLiteral("COM1"), device);
     }
 
-    QByteArray Received() const { return chunks.join(); }
+    QByteArray Received() const {
+        QByteArray all;
+        for (const Chunk& chunk : chunks)
+            all += chunk.Bytes;
+        return all;
+    }
     bool WaitForReceived(const QByteArray& expected) {
         return WaitUntil([&] { return Received().size() >= expected.size(); }) &&
                Received() == expected;
@@ -83,13 +119,12 @@ protected:
     PseudoTerminal terminal;
     FakeCounters counters;
     LinuxSerialDevices devices{settings, [this](int) { return counters.Counter(); }};
-    ObservedDevices observed{devices};
-    TKestComm32 comm{observed};
-    QByteArrayList chunks;
+    TKestComm32 comm{devices};
+    std::vector<Chunk> chunks;
     bool terminated = true;
 };
 
-TEST_F(CommComponentTest, EveryByteArrivesUnchangedAndTerminated) {
+TEST_F(CommComponentTest, EveryByteValuePassesUnchangedBothWays) {
     ASSERT_TRUE(comm.OpenPort());
     QByteArray all;
     for (int value = 0; value < 256; ++value)
@@ -98,18 +133,41 @@ TEST_F(CommComponentTest, EveryByteArrivesUnchangedAndTerminated) {
     EXPECT_TRUE(WaitForReceived(all));
     EXPECT_TRUE(terminated);
     EXPECT_EQ(terminal.Read(100), QByteArray()) << "nothing is echoed";
+
+    // Reversed, so that an echo of what came in would show at the head.
+    QByteArray reply;
+    for (int value = 255; value >= 0; --value)
+        reply += char(value);
+    EXPECT_TRUE(comm.SendBlock(reply.left(100)));
+    EXPECT_TRUE(comm.SendBlock(QByteArray()));
+    EXPECT_TRUE(comm.SendBlock(reply.mid(100)));
+    QByteArray sent;
+    EXPECT_TRUE(WaitUntil([&] {
+        sent += terminal.Read(10);
+        return sent.size() >= reply.size();
+    }));
+    EXPECT_EQ(sent, reply);
+    comm.ClosePort();
+    EXPECT_FALSE(comm.SendBlock("after the close"));
 }
 
-TEST_F(CommComponentTest, ChunksFollowTheQuietTimeAndTheBufferSize) {
+TEST_F(CommComponentTest, ChunksEndAtTheBufferSizeOrAfterAQuarterSecondOfQuiet) {
     ASSERT_TRUE(comm.OpenPort());
     QByteArray burst(5000, 'x');
     for (int i = 0; i < burst.size(); ++i)
         burst[i] = char('a' + i % 26);
     ASSERT_TRUE(terminal.Write(burst));
     ASSERT_TRUE(WaitForReceived(burst));
-    EXPECT_GE(chunks.size(), 3);
-    for (const QByteArray& chunk : chunks)
-        EXPECT_LE(chunk.size(), 2048);
+    EXPECT_EQ(chunks, (std::vector<Chunk>{{burst.left(2048), TChunkEnd::Full},
+                                          {burst.mid(2048, 2048), TChunkEnd::Full},
+                                          {burst.mid(4096), TChunkEnd::Quiet}}));
+
+    // A burst of exactly full chunks: the quiet after it still ends the line.
+    chunks.clear();
+    ASSERT_TRUE(terminal.Write(burst.left(2048)));
+    ASSERT_TRUE(WaitUntil([&] { return chunks.size() >= 2; }));
+    EXPECT_EQ(chunks, (std::vector<Chunk>{{burst.left(2048), TChunkEnd::Full},
+                                          {QByteArray(), TChunkEnd::Quiet}}));
 
     chunks.clear();
     // Bytes 100 ms apart make one chunk; a 400 ms pause starts the next.
@@ -120,51 +178,102 @@ TEST_F(CommComponentTest, ChunksFollowTheQuietTimeAndTheBufferSize) {
     QThread::msleep(400);
     terminal.Write("D");
     ASSERT_TRUE(WaitForReceived("ABCD"));
-    EXPECT_EQ(chunks, (QByteArrayList{"ABC", "D"}));
+    EXPECT_EQ(chunks, (std::vector<Chunk>{{"ABC", TChunkEnd::Quiet}, {"D", TChunkEnd::Quiet}}));
 }
 
-TEST_F(CommComponentTest, ReopensWithNewSettings) {
+TEST_F(CommComponentTest, AStopHandsOverWhatWasReadBeforeItPurges) {
     ASSERT_TRUE(comm.OpenPort());
+    ASSERT_TRUE(terminal.Write(QByteArray(1500, 'p')));
+    QThread::msleep(100); // read, still waiting for its quiet
     comm.ClosePort();
-    comm.ClosePort(); // closed already: nothing happens
-    // A pseudo-terminal keeps the rate and the stop bits, but only 8 bits without parity.
-    comm.SetBaudRate(TBaudRate::__19200);
-    comm.SetStopBits(TStopBits::_2);
+    comm.DeliverPending();
+    EXPECT_EQ(chunks, (std::vector<Chunk>{{QByteArray(1500, 'p'), TChunkEnd::Quiet}}));
+
+    // Sent just before the stop, perhaps not yet taken from the driver.
+    chunks.clear();
     ASSERT_TRUE(comm.OpenPort());
-
-    TDCB dcb;
-    ASSERT_TRUE(observed.Last->GetCommState(dcb));
-    EXPECT_EQ(dcb.BaudRate, 19200u);
-    EXPECT_EQ(dcb.StopBits, 2);
-
-    ASSERT_TRUE(terminal.Write("after the reopen"));
-    EXPECT_TRUE(WaitForReceived("after the reopen"));
-}
-
-TEST_F(CommComponentTest, SettingsTheDriverRefusesStillOpen) {
-    comm.SetBaudRate(TBaudRate(200)); // outside the table: the driver's rate stays
-    ASSERT_TRUE(comm.OpenPort());
-    TDCB before;
-    ASSERT_TRUE(observed.Last->GetCommState(before));
+    ASSERT_TRUE(terminal.Write("12.03.04 09:15 201 01 84951234567 00:03:12\r\n"));
     comm.ClosePort();
-
-    comm.SetDataBits(TDataBits::_4);
-    comm.SetStopBits(TStopBits::_1_5);
-    ASSERT_TRUE(comm.OpenPort());
-    TDCB after;
-    ASSERT_TRUE(observed.Last->GetCommState(after));
-    EXPECT_EQ(after.BaudRate, before.BaudRate);
-    EXPECT_EQ(after.ByteSize, before.ByteSize);
-    EXPECT_EQ(after.StopBits, before.StopBits);
-    ASSERT_TRUE(terminal.Write("still works"));
-    EXPECT_TRUE(WaitForReceived("still works"));
+    comm.DeliverPending();
+    EXPECT_EQ(Received(), "12.03.04 09:15 201 01 84951234567 00:03:12\r\n");
 }
 
-TEST_F(CommComponentTest, OpeningAnOpenComponentLeavesItRunning) {
-    ASSERT_TRUE(comm.OpenPort());
-    EXPECT_EQ(OpenError(), QStringLiteral("Already have a comm file open"));
-    ASSERT_TRUE(terminal.Write("still open"));
-    EXPECT_TRUE(WaitForReceived("still open"));
+TEST_F(CommComponentTest, LineIsRawAndAsAskedWhileOpenAndAsBeforeOnceClosed) {
+    const SlaveView view(terminal.SlavePath());
+    const termios before = view.Settings();
+    ASSERT_TRUE(before.c_lflag & ECHO) << "a fresh pseudo-terminal echoes";
+    struct Case {
+        TBaudRate Rate;
+        std::uint32_t Expected;
+        TStopBits Stop;
+        TFlowControl Flow;
+    };
+    const Case cases[] = {
+        {TBaudRate::___9600, 9600, TStopBits::_1, TFlowControl::None},
+        {TBaudRate::__14400, 14400, TStopBits::_2, TFlowControl::RtsCts},
+        {TBaudRate::__56000, 56000, TStopBits::_1, TFlowControl::XonXoff},
+        {TBaudRate::_256000, 256000, TStopBits::_2, TFlowControl::None},
+        {TBaudRate::_921600, 921600, TStopBits::_1, TFlowControl::RtsCts},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Expected);
+        comm.SetBaudRate(c.Rate);
+        comm.SetStopBits(c.Stop);
+        comm.SetFlowControl(c.Flow);
+        ASSERT_TRUE(comm.OpenPort());
+        const termios raw = view.Settings();
+        EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+        EXPECT_EQ(raw.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP), 0u);
+        EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+        EXPECT_EQ(raw.c_cflag & (CLOCAL | CREAD), tcflag_t(CLOCAL | CREAD));
+        EXPECT_EQ(view.Rate(), c.Expected);
+        EXPECT_EQ(bool(raw.c_cflag & CSTOPB), c.Stop == TStopBits::_2);
+        EXPECT_EQ(bool(raw.c_cflag & CRTSCTS), c.Flow == TFlowControl::RtsCts);
+        EXPECT_EQ(bool(raw.c_iflag & IXON), c.Flow == TFlowControl::XonXoff);
+        ASSERT_TRUE(terminal.Write("works"));
+        EXPECT_TRUE(WaitForReceived("works"));
+        chunks.clear();
+        comm.ClosePort();
+    }
+    const termios after = view.Settings();
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+}
+
+TEST_F(CommComponentTest, ASettingTheLineDoesNotTakeFailsTheOpenAndNamesIt) {
+    struct Case {
+        const char* Setting;
+        TBaudRate Rate;
+        TDataBits Bits;
+        TParity Parity;
+        TStopBits Stop;
+    };
+    const Case cases[] = {
+        {"биты данных: 4", TBaudRate::___9600, TDataBits::_4, TParity::None, TStopBits::_1},
+        {"стоповые биты: 1.5", TBaudRate::___9600, TDataBits::_8, TParity::None, TStopBits::_1_5},
+        // A pseudo-terminal keeps 8 bits without parity whatever it is told.
+        {"биты данных: 7", TBaudRate::___9600, TDataBits::_7, TParity::None, TStopBits::_1},
+        {"чётность: Even", TBaudRate::_128000, TDataBits::_8, TParity::Even, TStopBits::_1},
+        {"скорость: №200", TBaudRate(200), TDataBits::_8, TParity::None, TStopBits::_1},
+        {"чётность: №9", TBaudRate::___9600, TDataBits::_8, TParity(9), TStopBits::_1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Setting);
+        comm.SetBaudRate(c.Rate);
+        comm.SetDataBits(c.Bits);
+        comm.SetParity(c.Parity);
+        comm.SetStopBits(c.Stop);
+        EXPECT_EQ(OpenError(), QStringLiteral("Порт %1 не принимает настройку «%2»")
+                                   .arg(terminal.SlavePath(), QString::fromUtf8(c.Setting)));
+        EXPECT_FALSE(comm.IsOpen());
+    }
+    comm.SetBaudRate(TBaudRate::___9600);
+    comm.SetDataBits(TDataBits::_8);
+    comm.SetParity(TParity::None);
+    comm.SetStopBits(TStopBits::_1);
+    EXPECT_TRUE(comm.OpenPort()) << "a refused open leaves the port free";
 }
 
 TEST_F(CommComponentTest, OpenErrorsSayWhy) {
@@ -172,30 +281,42 @@ TEST_F(CommComponentTest, OpenErrorsSayWhy) {
         const char* Name;
         QString Device;
         TCommPort Port;
-        const char* Error;
+        QString Error;
     };
     const QString plainFile = dir.File(QStringLiteral("plain"));
     WriteFile(plainFile, "not a port");
+    const QString missing = dir.File(QStringLiteral("nothing-here"));
+    const QString notComm = QStringLiteral("File handle is not a comm handle. ");
     const Case cases[] = {
-        {"missing device", dir.File(QStringLiteral("nothing-here")), TCommPort::Com1,
-         "Error opening com port"},
-        {"regular file", plainFile, TCommPort::Com1, "File handle is not a comm handle. "},
-        {"folder", dir.Path(), TCommPort::Com1, "File handle is not a comm handle. "},
-        {"unset port", terminal.SlavePath(), TCommPort(255), "Error opening com port"},
+        {"missing device", missing, TCommPort::Com1, PortOpenFailureText(missing, ENOENT)},
+        {"regular file", plainFile, TCommPort::Com1, notComm},
+        {"folder", dir.Path(), TCommPort::Com1, notComm},
+        {"device that is no terminal", QStringLiteral("/dev/null"), TCommPort::Com1, notComm},
+        {"unset port", terminal.SlavePath(), TCommPort(255), PortOpenFailureText({}, ENOENT)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         MapCom1(c.Device);
         comm.SetCommPort(c.Port);
-        EXPECT_EQ(OpenError(), QString::fromLatin1(c.Error));
+        EXPECT_EQ(OpenError(), c.Error);
         EXPECT_FALSE(comm.IsOpen());
     }
+    EXPECT_EQ(ReadFile(plainFile), "not a port");
 }
 
-TEST_F(CommComponentTest, ASecondComponentCannotOpenTheSamePort) {
+TEST_F(CommComponentTest, OnlyOneOpenAtATimeAlsoForRoot) {
     ASSERT_TRUE(comm.OpenPort());
+    EXPECT_EQ(OpenError(), QStringLiteral("Already have a comm file open"));
     TKestComm32 second(devices);
-    EXPECT_THROW(second.OpenPort(), ECommsError);
+    second.SetDataBits(TDataBits::_8);
+    try {
+        second.OpenPort();
+        ADD_FAILURE() << "a second open went through";
+    } catch (const ECommsError& error) {
+        EXPECT_EQ(error.Message(), PortOpenFailureText(terminal.SlavePath(), EWOULDBLOCK));
+    }
+    ASSERT_TRUE(terminal.Write("still open"));
+    EXPECT_TRUE(WaitForReceived("still open"));
     comm.ClosePort();
     EXPECT_TRUE(second.OpenPort()) << "free again once the first has closed it";
 }
@@ -214,48 +335,33 @@ TEST_F(CommComponentTest, LineErrorsArriveAsReportsAndReceptionGoesOn) {
     terminal.Write("3");
     ASSERT_TRUE(WaitUntil([&] { return Received().endsWith("3"); }));
 
-    EXPECT_EQ(chunks, (QByteArrayList{
-                          "Comm Event: CE_FRAME, EvtMask = 8", "1",
-                          "Comm Event: CE_OVERRUN and CE_RXPARITY, EvtMask = 6", "2",
-                          "Comm Event: CE_FRAME and EV_ERR Unknown EvtMask, EvtMask = 24", "3"}));
+    const auto report = [](const char* text) { return Chunk{text, TChunkEnd::Report}; };
+    EXPECT_EQ(chunks, (std::vector<Chunk>{
+                          report("Comm Event: CE_FRAME, EvtMask = 8"),
+                          {"1", TChunkEnd::Quiet},
+                          report("Comm Event: CE_OVERRUN and CE_RXPARITY, EvtMask = 6"),
+                          {"2", TChunkEnd::Quiet},
+                          report("Comm Event: CE_FRAME and EV_ERR Unknown EvtMask, EvtMask = 24"),
+                          {"3", TChunkEnd::Quiet}}));
 }
 
-TEST_F(CommComponentTest, TheWriterSendsQueuedBlocksInOrder) {
-    ASSERT_TRUE(comm.OpenPort());
-    const auto send = [this](const QByteArray& bytes) {
-        LocalBlock block = LocalAlloc(std::size_t(bytes.size()) + 1);
-        std::memcpy(block.get(), bytes.constData(), std::size_t(bytes.size()));
-        return comm.SendBlock(std::move(block), std::uint32_t(bytes.size()));
-    };
-    EXPECT_TRUE(send("ATZ\r"));
-    EXPECT_TRUE(send(""));
-    EXPECT_TRUE(send("ATI\r"));
-    QByteArray sent;
-    EXPECT_TRUE(WaitUntil([&] {
-        sent += terminal.Read(10);
-        return sent.size() >= 8;
-    }));
-    EXPECT_EQ(sent, "ATZ\rATI\r");
-    comm.ClosePort();
-    EXPECT_FALSE(send("after the close")); // released by the component, never written
-}
-
-TEST_F(CommComponentTest, ADeviceThatGoesAwayAsksForAHangup) {
+TEST_F(CommComponentTest, ADeviceThatGoesAwayHandsOverItsBytesAndAsksForAHangup) {
     int hangups = 0;
     comm.SetOnRequestHangup([&] { ++hangups; });
     ASSERT_TRUE(comm.OpenPort());
     terminal.Write("last words");
-    ASSERT_TRUE(WaitForReceived("last words"));
+    QThread::msleep(50); // taken in, not yet quiet
     terminal.Close();
     EXPECT_TRUE(WaitUntil([&] { return hangups > 0; }));
+    EXPECT_EQ(chunks, (std::vector<Chunk>{{"last words", TChunkEnd::Quiet}}));
     EXPECT_TRUE(comm.IsOpen()) << "only the owner closes it";
     comm.ClosePort();
 }
 
-TEST_F(CommComponentTest, DataPostedJustBeforeTheCloseArrivesAfterIt) {
+TEST_F(CommComponentTest, DataReadJustBeforeTheCloseArrivesAfterIt) {
     ASSERT_TRUE(comm.OpenPort());
     terminal.Write("late");
-    QThread::msleep(400); // read and posted, not yet handled: the loop has not run
+    QThread::msleep(400); // read and handed over, not yet delivered: the loop has not run
     comm.ClosePort();
     EXPECT_TRUE(WaitForReceived("late"));
 }

@@ -101,3 +101,76 @@ TEST_F(EngineTest, AStopWritesWhatThePortHadAlreadyReadAndIgnoresItsLastHangup) 
 
 } // namespace
 } // namespace ostrel::test
+
+namespace ostrel::test {
+namespace {
+
+// Chunks as the component hands them over, and what the memo and the log must hold.
+struct ChunkedCase {
+    const char* Name;
+    std::vector<std::pair<QByteArray, TChunkEnd>> Chunks;
+    std::vector<QByteArray> Memo;
+    QByteArray Logged;
+};
+
+class ChunkedTextTest : public EngineTest, public ::testing::WithParamInterface<ChunkedCase> {};
+
+TEST_P(ChunkedTextTest, FullChunksLeaveTheirLineOpenForTheNext) {
+    const ChunkedCase c = GetParam();
+    engine->ChangeState(3);
+    for (const auto& [bytes, end] : c.Chunks)
+        port->Deliver(bytes, end);
+    EXPECT_EQ(view.Memo, c.Memo);
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), c.Logged);
+}
+
+constexpr TChunkEnd Full = TChunkEnd::Full;
+constexpr TChunkEnd Quiet = TChunkEnd::Quiet;
+constexpr TChunkEnd Report = TChunkEnd::Report;
+
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, ChunkedTextTest,
+    ::testing::Values(
+        ChunkedCase{"ARecordCutAtTheChunkSizeIsOneLine",
+                    {{"rec1\r\nre", Full}, {"c2\r\n", Quiet}},
+                    {"rec1\r\nrec2"},
+                    "rec1\r\nrec2\r\n"},
+        ChunkedCase{"FullChunksAreWrittenAsTheyCame",
+                    {{"ab\r\n", Full}, {"cd\r", Full}, {"ef\r\n", Quiet}},
+                    {"ab\r\ncd\ref"},
+                    "ab\r\ncd\ref\r\n"},
+        ChunkedCase{"RecordsThatFillTheChunkExactlyGetNoEmptyLine",
+                    {{"rec1\r\nrec2\r\n", Full}, {"", Quiet}},
+                    {"rec1\r\nrec2"},
+                    "rec1\r\nrec2\r\n"},
+        ChunkedCase{
+            "ALineEndCutInTwoIsOne", {{"rec1\r", Full}, {"\n", Quiet}}, {"rec1"}, "rec1\r\n"},
+        ChunkedCase{"AnEmptyQuietChunkEndsTheOpenLine",
+                    {{"whole", Full}, {"", Quiet}, {"next", Quiet}},
+                    {"whole", "next"},
+                    "whole\r\nnext\r\n"},
+        ChunkedCase{
+            "AReportStandsOnALineOfItsOwn",
+            {{"half a rec", Full}, {"Comm Event: CE_FRAME, EvtMask = 8", Report}, {"ord", Quiet}},
+            {"half a rec", "Comm Event: CE_FRAME, EvtMask = 8", "ord"},
+            "half a rec\r\nComm Event: CE_FRAME, EvtMask = 8\r\nord\r\n"},
+        ChunkedCase{"TheQuietAfterAReportAddsNoLine",
+                    {{"half", Full}, {"Comm Event: CE_FRAME, EvtMask = 8", Report}, {"", Quiet}},
+                    {"half", "Comm Event: CE_FRAME, EvtMask = 8"},
+                    "half\r\nComm Event: CE_FRAME, EvtMask = 8\r\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(EngineTest, APauseAndAStopEndTheOpenLine) {
+    engine->ChangeState(3);
+    port->Deliver("before the pause", TChunkEnd::Full);
+    engine->ChangeState(1);
+    port->Deliver(" dropped", TChunkEnd::Quiet);
+    engine->ChangeState(2);
+    port->Deliver("before the stop", TChunkEnd::Full);
+    engine->ChangeState(0);
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "before the pause\r\nbefore the stop\r\n");
+    EXPECT_EQ(view.Memo, (std::vector<QByteArray>{"before the pause", "before the stop"}));
+}
+
+} // namespace
+} // namespace ostrel::test

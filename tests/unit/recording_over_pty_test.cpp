@@ -3,6 +3,7 @@
 #include "fakes/manual_clock.h"
 #include "platform/ini_file.h"
 #include "platform/serial_device.h"
+#include "serial/comms_error.h"
 #include "serial/kest_comm32.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
@@ -83,6 +84,42 @@ TEST_F(RecordingOverPtyTest, AnUnpluggedPortIsReopenedAndRecordingGoesOnInTheSam
     terminal->Write("after\r\n");
     EXPECT_TRUE(WaitUntil([&] { return Log() == "before\r\nafter\r\n"; })) << Log().toStdString();
     engine->ChangeState(0);
+}
+
+TEST_F(RecordingOverPtyTest, RecordsSentWithoutAPauseAreNeverCutByTheChunkSize) {
+    engine->ChangeState(3);
+    // A printer emptying its buffer: 100 records of 49 bytes back to back, then a burst of
+    // 5000 bytes with no line end at all.
+    QByteArray records;
+    for (int i = 0; i < 100; ++i)
+        records += QByteArray::number(100000 + i) + QByteArray(41, char('a' + i % 26)) + "\r\n";
+    ASSERT_EQ(records.size(), 4900);
+    QByteArray burst(5000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < burst.size(); ++i)
+        burst[i] = char('A' + i % 26);
+    ASSERT_TRUE(terminal->Write(records));
+    ASSERT_TRUE(WaitUntil([&] { return Log() == records; })) << Log().size();
+    ASSERT_TRUE(terminal->Write(burst));
+    EXPECT_TRUE(WaitUntil([&] { return Log() == records + burst + "\r\n"; })) << Log().size();
+    EXPECT_EQ(Log().count("\r\n"), 101);
+    ASSERT_EQ(view.Memo.size(), 2u);
+    EXPECT_EQ(view.Memo[0], records.chopped(2));
+    EXPECT_EQ(view.Memo[1], burst);
+    engine->ChangeState(0);
+}
+
+TEST_F(RecordingOverPtyTest, ASettingThePortRefusesFailsTheStartAndNothingIsRecorded) {
+    engine->SetPortSettings(6, 0, 0, 0, 0); // 4 data bits
+    try {
+        engine->ChangeState(3);
+        ADD_FAILURE() << "the start went on";
+    } catch (const ECommsError& error) {
+        EXPECT_EQ(error.Message(),
+                  QStringLiteral("Порт %1 не принимает настройку «биты данных: 4»").arg(link));
+    }
+    EXPECT_EQ(engine->State(), rsStopped);
+    EXPECT_FALSE(engine->LogOpen());
+    EXPECT_FALSE(terminal->SlaveOpen());
 }
 
 } // namespace

@@ -625,7 +625,7 @@ void MainFormTest::typedTextIsSavedWithLines() {
 
     f.main->ClearMemo();
     QCOMPARE(f.main->MemoText(), QByteArray());
-    f.port->Deliver("");
+    f.port->Deliver("\r\n");
     QCOMPARE(f.main->MemoText(), QByteArray("\r\n"));
 }
 

@@ -75,6 +75,7 @@ private slots:
     void receivedLinesFollowOnlyAtTheBottom();
     void cursorAtTheEndStaysAtTheEnd();
     void shownAsTheBytesCame();
+    void aCutLineGoesOnWithItsRest();
     void resizeRewrapsAndKeepsTheTopLine();
     void clearEmptiesEverything();
     void anyMixOfEditsKeepsRowsAndCursorSound();
@@ -260,6 +261,28 @@ void MemoTest::shownAsTheBytesCame() {
     QCOMPARE(memo->Bytes(), QByteArray("CALL\0 DUR\r\n", 11));
 }
 
+void MemoTest::aCutLineGoesOnWithItsRest() {
+    Shown memo(8);
+    memo->ContinueLine("first"); // nothing to go on with: a line of its own
+    memo->AddLine("rec1\r\nre");
+    memo->ContinueLine("c2\r");
+    // A CR LF cut in two is one line end again.
+    memo->ContinueLine("\nrec3 longer than a row");
+    QCOMPARE(memo->Bytes(), QByteArray("first\r\nrec1\r\nrec2\r\nrec3 longer than a row\r\n"));
+    QCOMPARE(memo->LineCount(), 5);
+    QCOMPARE(memo->CursorPosition(), (MemoPosition{4, 0}));
+    std::int64_t rows = 0;
+    for (qsizetype line = 0; line < memo->LineCount(); ++line)
+        rows += ostrel::CountRows(memo->Text().Line(line), memo->Columns());
+    QCOMPARE(memo->RowCount(), rows);
+
+    // After typed text the rest cannot join the received line.
+    Type(*memo, QStringLiteral("note"));
+    memo->ContinueLine("rest");
+    QCOMPARE(memo->Bytes(), QByteArray("first\r\nrec1\r\nrec2\r\nrec3 longer than a row\r\n"
+                                       "note\r\nrest\r\n"));
+}
+
 void MemoTest::resizeRewrapsAndKeepsTheTopLine() {
     Shown memo(40, 3);
     const QByteArray tail = " 123456789 123456789 123456789";
@@ -312,7 +335,10 @@ void MemoTest::anyMixOfEditsKeepsRowsAndCursorSound() {
     for (int step = 0; step < 3000; ++step) {
         switch (random() % 6) {
         case 0:
-            memo->AddLine(received[int(random() % received.size())]);
+            if (random() % 2)
+                memo->AddLine(received[int(random() % received.size())]);
+            else
+                memo->ContinueLine(received[int(random() % received.size())]);
             break;
         case 1:
             Type(*memo, QStringLiteral("x y\t"));

@@ -1,0 +1,55 @@
+#include "chunk_mailbox.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace ostrel {
+
+ChunkMailbox::ChunkMailbox(std::function<void()> arrived) : FArrived(std::move(arrived)) {
+    FWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (FWake == -1)
+        throw std::system_error(errno, std::generic_category(), "eventfd");
+    FNotifier = std::make_unique<QSocketNotifier>(FWake, QSocketNotifier::Read);
+    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] { Woken(); });
+}
+
+ChunkMailbox::~ChunkMailbox() {
+    FNotifier.reset();
+    ::close(FWake);
+}
+
+void ChunkMailbox::Post(ReaderNews news) {
+    bool first;
+    {
+        const std::lock_guard guard(FLock);
+        first = FNews.empty();
+        FNews.push_back(std::move(news));
+    }
+    // One wake-up for a run of news: the receiver takes them all at once.
+    if (first) {
+        const std::uint64_t one = 1;
+        while (::write(FWake, &one, sizeof one) == -1 && errno == EINTR) {
+        }
+    }
+}
+
+std::deque<ReaderNews> ChunkMailbox::TakeAll() {
+    std::uint64_t count = 0;
+    while (::read(FWake, &count, sizeof count) == -1 && errno == EINTR) {
+    }
+    const std::lock_guard guard(FLock);
+    return std::exchange(FNews, {});
+}
+
+void ChunkMailbox::Woken() {
+    if (FArrived)
+        FArrived();
+}
+
+} // namespace ostrel

@@ -1,0 +1,192 @@
+#include "line_settings.h"
+
+#include "platform/serial_speed.h"
+
+#include <QSerialPort>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+#include <termios.h>
+
+namespace ostrel {
+
+namespace {
+
+constexpr std::array<std::int32_t, 18> BaudRates = {
+    110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 128000, 256000,
+    // Added after the classic table, so that stored indices keep their meaning.
+    57600, 115200, 230400, 460800, 921600};
+
+struct Choice {
+    const char* Name; // as the settings dialog lists it
+    int Value;        // the library's value
+};
+
+constexpr std::array<Choice, 5> DataBitChoices = {{
+    {"4", -1}, // no line driver of this system sends 4-bit characters
+    {"5", QSerialPort::Data5},
+    {"6", QSerialPort::Data6},
+    {"7", QSerialPort::Data7},
+    {"8", QSerialPort::Data8},
+}};
+
+constexpr std::array<Choice, 5> ParityChoices = {{
+    {"None", QSerialPort::NoParity},
+    {"Odd", QSerialPort::OddParity},
+    {"Even", QSerialPort::EvenParity},
+    {"Mark", QSerialPort::MarkParity},
+    {"Space", QSerialPort::SpaceParity},
+}};
+
+constexpr std::array<Choice, 3> StopBitChoices = {{
+    {"1", QSerialPort::OneStop},
+    {"1.5", -1}, // termios has no way to ask for it; the library would send one instead
+    {"2", QSerialPort::TwoStop},
+}};
+
+constexpr std::array<Choice, 3> FlowChoices = {{
+    {"нет", QSerialPort::NoFlowControl},
+    {"RTS/CTS", QSerialPort::HardwareControl},
+    {"XON/XOFF", QSerialPort::SoftwareControl},
+}};
+
+template <std::size_t N>
+std::optional<Choice> ChoiceAt(const std::array<Choice, N>& choices, std::uint8_t index) {
+    if (index >= N || choices[index].Value < 0)
+        return std::nullopt;
+    return choices[index];
+}
+
+template <std::size_t N> QString NameAt(const std::array<Choice, N>& choices, std::uint8_t index) {
+    return index < N ? QString::fromUtf8(choices[index].Name)
+                     : QStringLiteral("№%1").arg(int(index));
+}
+
+QString Setting(const char* what, const QString& value) {
+    return QString::fromUtf8(what) + QStringLiteral(": ") + value;
+}
+
+// What the driver runs with, read from the line itself rather than from the library.
+struct Readback {
+    QSerialPort::DataBits DataBits;
+    QSerialPort::Parity Parity;
+    QSerialPort::StopBits StopBits;
+    QSerialPort::FlowControl FlowControl;
+    std::uint32_t Rate;
+};
+
+std::optional<Readback> ReadBack(int descriptor) {
+    termios line{};
+    if (::tcgetattr(descriptor, &line) != 0)
+        return std::nullopt;
+    Readback got{};
+    switch (line.c_cflag & CSIZE) {
+    case CS5:
+        got.DataBits = QSerialPort::Data5;
+        break;
+    case CS6:
+        got.DataBits = QSerialPort::Data6;
+        break;
+    case CS7:
+        got.DataBits = QSerialPort::Data7;
+        break;
+    default:
+        got.DataBits = QSerialPort::Data8;
+        break;
+    }
+    if (!(line.c_cflag & PARENB))
+        got.Parity = QSerialPort::NoParity;
+    else if (line.c_cflag & CMSPAR)
+        got.Parity = (line.c_cflag & PARODD) ? QSerialPort::MarkParity : QSerialPort::SpaceParity;
+    else
+        got.Parity = (line.c_cflag & PARODD) ? QSerialPort::OddParity : QSerialPort::EvenParity;
+    got.StopBits = (line.c_cflag & CSTOPB) ? QSerialPort::TwoStop : QSerialPort::OneStop;
+    if (line.c_cflag & CRTSCTS)
+        got.FlowControl = QSerialPort::HardwareControl;
+    else if (line.c_iflag & (IXON | IXOFF))
+        got.FlowControl = QSerialPort::SoftwareControl;
+    else
+        got.FlowControl = QSerialPort::NoFlowControl;
+    if (GetBaudRate(descriptor, &got.Rate) != 0)
+        return std::nullopt;
+    return got;
+}
+
+// Drivers may report the rate their divisor gives; within 3% the line still works.
+bool CloseEnough(std::int32_t asked, std::uint32_t got) {
+    return std::llabs(std::int64_t(asked) - std::int64_t(got)) * 100 <= std::int64_t(asked) * 3;
+}
+
+} // namespace
+
+QString ApplyLineSettings(QSerialPort& port, const LineSettings& settings) {
+    const auto rateIndex = std::size_t(settings.BaudRate);
+    const QString rateName = rateIndex < BaudRates.size() ? QString::number(BaudRates[rateIndex])
+                                                          : QStringLiteral("№%1").arg(rateIndex);
+    const QString rate = Setting("скорость", rateName);
+    const QString dataBits =
+        Setting("биты данных", NameAt(DataBitChoices, std::uint8_t(settings.DataBits)));
+    const QString parity =
+        Setting("чётность", NameAt(ParityChoices, std::uint8_t(settings.Parity)));
+    const QString stopBits =
+        Setting("стоповые биты", NameAt(StopBitChoices, std::uint8_t(settings.StopBits)));
+    const QString flow =
+        Setting("управление потоком", NameAt(FlowChoices, std::uint8_t(settings.FlowControl)));
+
+    const std::optional<Choice> dataChoice =
+        ChoiceAt(DataBitChoices, std::uint8_t(settings.DataBits));
+    const std::optional<Choice> parityChoice =
+        ChoiceAt(ParityChoices, std::uint8_t(settings.Parity));
+    const std::optional<Choice> stopChoice =
+        ChoiceAt(StopBitChoices, std::uint8_t(settings.StopBits));
+    const std::optional<Choice> flowChoice =
+        ChoiceAt(FlowChoices, std::uint8_t(settings.FlowControl));
+    if (rateIndex >= BaudRates.size())
+        return rate;
+    if (!dataChoice)
+        return dataBits;
+    if (!parityChoice)
+        return parity;
+    if (!stopChoice)
+        return stopBits;
+    if (!flowChoice)
+        return flow;
+
+    if (!port.setDataBits(QSerialPort::DataBits(dataChoice->Value)))
+        return dataBits;
+    if (!port.setParity(QSerialPort::Parity(parityChoice->Value)))
+        return parity;
+    if (!port.setStopBits(QSerialPort::StopBits(stopChoice->Value)))
+        return stopBits;
+    if (!port.setFlowControl(QSerialPort::FlowControl(flowChoice->Value)))
+        return flow;
+    // Any rate: the library asks for rates outside the classic table by number.
+    if (!port.setBaudRate(BaudRates[rateIndex]))
+        return rate;
+
+    // A driver may keep what it cannot do without saying so (a pseudo-terminal stays at
+    // 8 bits without parity); only the settings read back tell.
+    const std::optional<Readback> got = ReadBack(int(port.handle()));
+    if (!got)
+        return rate;
+    if (got->DataBits != dataChoice->Value)
+        return dataBits;
+    if (got->Parity != parityChoice->Value)
+        return parity;
+    if (got->StopBits != stopChoice->Value)
+        return stopBits;
+    if (got->FlowControl != flowChoice->Value)
+        return flow;
+    if (!CloseEnough(BaudRates[rateIndex], got->Rate))
+        return rate;
+    return {};
+}
+
+QString RefusedSettingText(const QString& device, const QString& setting) {
+    return QStringLiteral("Порт %1 не принимает настройку «%2»").arg(device, setting);
+}
+
+} // namespace ostrel
