@@ -23,10 +23,6 @@ namespace {
 
 constexpr std::uint32_t UnknownErrorBits = 0xFFFFFFF1;
 
-QString NotACommHandleText() {
-    return QStringLiteral("File handle is not a comm handle. ");
-}
-
 // The errno that stands for a failure the library reports only by kind, once an open of
 // our own has shown that the device itself opens.
 int ErrorOfKind(QSerialPort::SerialPortError kind) {
@@ -97,7 +93,7 @@ QString TReadThread::Open(QSerialPort& port) {
     // A file or a folder is refused before the library tries to lock it as a line.
     const QFileInfo info(path);
     if (info.exists() && (info.isDir() || info.isFile()))
-        return NotACommHandleText();
+        return PortOpenFailureText(path, info.isDir() ? EISDIR : ENOTTY);
 
     port.setPortName(path);
     if (!port.open(QIODevice::ReadWrite)) {
@@ -107,7 +103,7 @@ QString TReadThread::Open(QSerialPort& port) {
         bool notATerminal = false;
         const int error = ProbeOpenError(path, &notATerminal);
         if (notATerminal)
-            return NotACommHandleText();
+            return PortOpenFailureText(path, ENOTTY);
         return PortOpenFailureText(path, error != 0 ? error : ErrorOfKind(kind));
     }
     // Exclusive also against root and a second copy of this program, on the port's handle.

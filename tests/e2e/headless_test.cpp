@@ -6,7 +6,6 @@
 
 #include <QDate>
 #include <QFile>
-
 #include <QThread>
 
 #include <gtest/gtest.h>

@@ -26,6 +26,10 @@ QString FakeClockLibrary() {
     return QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1");
 }
 
+QString ProgramBinary() {
+    return QStringLiteral(OSTREL_BINARY);
+}
+
 DemoDevice::DemoDevice(const QString& file, int pauseMs, int baud) {
     FProcess.start(QStringLiteral(OSTREL_DEMO_DEVICE),
                    {QStringLiteral("--file"), file, QStringLiteral("--pause-ms"),

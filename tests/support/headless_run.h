@@ -18,6 +18,9 @@ namespace ostrel::test {
 // The libfaketime library that StartAt preloads; tests skip where it is missing.
 QString FakeClockLibrary();
 
+// The built program.
+QString ProgramBinary();
+
 // The built demo device tool playing a file into its pseudo-terminal.
 class DemoDevice {
 public:
@@ -66,6 +69,7 @@ public:
     // Waits for the program to end by itself; true for a normal end.
     bool Finished();
     int ExitCode() const { return FProcess.exitCode(); }
+    qint64 ProcessId() const { return FProcess.processId(); }
     QByteArray Errors() const { return FErrors; }
     QString ErrorText() const { return QString::fromUtf8(FErrors); }
 

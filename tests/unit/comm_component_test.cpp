@@ -286,12 +286,12 @@ TEST_F(CommComponentTest, OpenErrorsSayWhy) {
     const QString plainFile = dir.File(QStringLiteral("plain"));
     WriteFile(plainFile, "not a port");
     const QString missing = dir.File(QStringLiteral("nothing-here"));
-    const QString notComm = QStringLiteral("File handle is not a comm handle. ");
     const Case cases[] = {
         {"missing device", missing, TCommPort::Com1, PortOpenFailureText(missing, ENOENT)},
-        {"regular file", plainFile, TCommPort::Com1, notComm},
-        {"folder", dir.Path(), TCommPort::Com1, notComm},
-        {"device that is no terminal", QStringLiteral("/dev/null"), TCommPort::Com1, notComm},
+        {"regular file", plainFile, TCommPort::Com1, PortOpenFailureText(plainFile, ENOTTY)},
+        {"folder", dir.Path(), TCommPort::Com1, PortOpenFailureText(dir.Path(), EISDIR)},
+        {"device that is no terminal", QStringLiteral("/dev/null"), TCommPort::Com1,
+         PortOpenFailureText(QStringLiteral("/dev/null"), ENOTTY)},
         {"unset port", terminal.SlavePath(), TCommPort(255), PortOpenFailureText({}, ENOENT)},
     };
     for (const Case& c : cases) {
@@ -299,6 +299,10 @@ TEST_F(CommComponentTest, OpenErrorsSayWhy) {
         MapCom1(c.Device);
         comm.SetCommPort(c.Port);
         EXPECT_EQ(OpenError(), c.Error);
+        // The first line stays the one users and scripts know.
+        EXPECT_TRUE(c.Error.startsWith(QStringLiteral("Error opening com port")) ||
+                    c.Error.startsWith(QStringLiteral("File handle is not a comm handle. ")))
+            << c.Error.toStdString();
         EXPECT_FALSE(comm.IsOpen());
     }
     EXPECT_EQ(ReadFile(plainFile), "not a port");
