@@ -121,14 +121,14 @@ void TfrmMain::CreateToolBar() {
     connect(btnSetup, &QToolButton::clicked, this, &TfrmMain::btnSetupClick);
     ToolBar->AddSeparator(SeparatorWidth);
     btnStart = addCommand("btnStart", QStringLiteral("Старт"), piStart, rsStarted);
-    btnStart->setToolTip(QStringLiteral("Открыть Com-порт\nи начать запись log-файла"));
+    btnStart->setToolTip(QStringLiteral("Открыть порт\nи начать запись log-файла"));
     btnPauseResume =
         addCommand("btnPauseResume", PauseLook().Caption, PauseLook().ImageIndex, PauseLook().Tag);
     btnPauseResume->setToolTip(PauseLook().Hint);
     // Pressed while paused; only the display of the state changes it.
     btnPauseResume->setCheckable(true);
     btnStop = addCommand("btnStop", QStringLiteral("Стоп"), piStop, rsStopped);
-    btnStop->setToolTip(QStringLiteral("Закрыть Com-порт\nи прекратить запись log-файла"));
+    btnStop->setToolTip(QStringLiteral("Закрыть порт\nи прекратить запись log-файла"));
     ToolBar->AddSeparator(SeparatorWidth);
     btnQuit = addButton("btnQuit", QStringLiteral("Выход"), piQuit);
     connect(btnQuit, &QToolButton::clicked, this, &TfrmMain::btnQuitClick);

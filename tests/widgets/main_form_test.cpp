@@ -239,11 +239,11 @@ void MainFormTest::toolBarButtons_data() {
     QTest::newRow("save") << "btnSave" << 5 << "Сохранить" << 4 << -1 << "";
     QTest::newRow("setup") << "btnSetup" << 79 << "  Настройки  " << 5 << -1 << "";
     QTest::newRow("start") << "btnStart" << 161 << "Старт" << 2 << 3
-                           << "Открыть Com-порт\nи начать запись log-файла";
+                           << "Открыть порт\nи начать запись log-файла";
     QTest::newRow("pause") << "btnPauseResume" << 235 << "Пауза" << 0 << 1
                            << "Приостановить запись log-файла";
     QTest::newRow("stop") << "btnStop" << 309 << "Стоп" << 3 << 0
-                          << "Закрыть Com-порт\nи прекратить запись log-файла";
+                          << "Закрыть порт\nи прекратить запись log-файла";
     QTest::newRow("quit") << "btnQuit" << 391 << "Выход" << 6 << -1 << "";
 }
 
