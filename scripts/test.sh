@@ -8,6 +8,10 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 ostrel_install_deps build
 
+# One format for every source file (.clang-format): an unformatted change fails here.
+find app bench controls demo engine forms platform resources serial shell tests tools \
+    \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run -Werror
+
 build_and_test() {
     local dir=$1
     shift
