@@ -70,6 +70,8 @@ QString HeadlessRecorder::Log(const QDate& day, const char* extension) const {
 void HeadlessRecorder::Start(const QStringList& environment) {
     QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
     variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), SharedRuntimeFolder());
+    // A warning of Qt's is a fault of ours: the program ends on it and the test sees that.
+    variables.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1"));
     for (const QString& variable : environment)
         variables.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     FProcess.setProcessEnvironment(variables);
