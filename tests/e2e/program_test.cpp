@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 #include "platform/port_open_failure.h"
 #include "support/pseudo_terminal.h"
+#include "support/qt_warnings.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
@@ -42,6 +43,18 @@ protected:
             program.kill();
             program.waitForFinished();
         }
+    }
+
+    void TearDown() override {
+        ReadErrors();
+        EXPECT_EQ(UnexpectedQtWarnings(allErrors), QStringList()) << allErrors.toStdString();
+    }
+
+    // What the program printed on standard error since the last call.
+    QByteArray ReadErrors() {
+        const QByteArray errors = program.readAllStandardError();
+        allErrors += errors;
+        return errors;
     }
 
     void Set(const char* section, const char* key, const QString& value) {
@@ -86,6 +99,7 @@ protected:
     QString debugFile = dir.File(QStringLiteral("debug.txt"));
     QString runtime = dir.File(QStringLiteral("run"));
     QProcess program;
+    QByteArray allErrors;
 };
 
 TEST_F(ProgramTest, RecordsFromTheStartAndClosesCleanlyOnSigterm) {
@@ -104,7 +118,7 @@ TEST_F(ProgramTest, RecordsFromTheStartAndClosesCleanlyOnSigterm) {
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(TodaysFile(".log")) == expected; }, 5000));
 
     ASSERT_TRUE(Terminate());
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().data();
+    EXPECT_EQ(program.exitCode(), 0) << ReadErrors().data();
     EXPECT_EQ(ReadFile(TodaysFile(".txt")), expected);
     EXPECT_FALSE(Get("Main", "frmMain_Left").isEmpty());
     EXPECT_FALSE(Get("Main", "frmMain_Top").isEmpty());
@@ -138,7 +152,7 @@ TEST_F(ProgramTest, AMissingPortIsReportedAndALaterStartWorks) {
     QByteArray errors;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            errors += program.readAllStandardError();
+            errors += ReadErrors();
             return QString::fromUtf8(errors).contains(PortOpenFailureText(missing, ENOENT));
         },
         10000))

@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 #include "support/pseudo_terminal.h"
+#include "support/qt_warnings.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
@@ -38,6 +39,8 @@ public:
             FProcess.kill();
             FProcess.waitForFinished();
         }
+        FErrors += FProcess.readAllStandardError();
+        EXPECT_EQ(UnexpectedQtWarnings(FErrors), QStringList()) << FErrors.toStdString();
     }
 
     QString Binary() const { return FFolder + QStringLiteral("/ostrel"); }
