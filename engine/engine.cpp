@@ -457,8 +457,8 @@ void TCEngine::ReconnectTimerTick() {
     ShowState();
 }
 
-TDateTime TCEngine::Today() const {
-    return DateValue(FEnvironment.Clock->Today());
+QDate TCEngine::Today() const {
+    return FEnvironment.Clock->Today();
 }
 
 } // namespace ostrel

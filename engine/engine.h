@@ -2,11 +2,11 @@
 
 #include "engine/engine_view.h"
 #include "engine/log_backlog.h"
-#include "platform/date_time.h"
 #include "platform/files.h"
 #include "serial/serial_port.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QTimer>
 
@@ -87,7 +87,7 @@ public:
     TRecordState State() const { return FState; }
     const QString& LogBaseName() const { return FLogBaseName; }
     bool LogOpen() const { return FLogHandle.IsOpen(); }
-    TDateTime LogDate() const { return FLogDate; }
+    QDate LogDate() const { return FLogDate; }
     int SaveCounter() const { return FSaveCounter; }
     void SetSaveCounter(int value) { FSaveCounter = value; }
     // Received text that the log file has not accepted yet.
@@ -104,7 +104,7 @@ private:
     bool ReopenLogFile();
     void ReportWriteFailure(int error);
     void ReportUnwrittenAtStop();
-    TDateTime Today() const;
+    QDate Today() const;
 
     EngineEnvironment FEnvironment;
     EngineView* FView = nullptr;
@@ -114,7 +114,7 @@ private:
     TRecordState FState = rsStopped;
     QTimer FRolloverTimer;
     std::unique_ptr<SerialPort> FComm;
-    TDateTime FLogDate = 0;
+    QDate FLogDate;
     bool FIdle = true;
     int FSaveCounter = 1;
     QByteArray FReceivedText;

@@ -11,7 +11,7 @@ QString LostBytesText(std::int64_t count) {
 
 QByteArray MarkerLine(const QDateTime& at, const QString& text) {
     const QString line = QStringLiteral("--- %1 Ostrel: %2 ---")
-                             .arg(FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), at), text);
+                             .arg(FormatDateTime(QStringLiteral("dd.MM.yyyy hh:mm:ss"), at), text);
     return EncodeCp1251(line) + "\r\n";
 }
 

@@ -1,7 +1,5 @@
 #include "log_names.h"
 
-#include "platform/date_format.h"
-
 namespace ostrel {
 
 const char* LogNamePattern(int index) {
@@ -17,8 +15,8 @@ QString ComposeLogBaseName(const QString& folder, const QString& prefix, int pat
     QString name = folder;
     if (!name.isEmpty() && !name.endsWith(u'/'))
         name += u'/';
-    return name + prefix +
-           FormatDateTime(QString::fromLatin1(LogNamePattern(patternIndex)), QDateTime(date, {}));
+    // Digits only, so the machine's locale does not matter.
+    return name + prefix + date.toString(QString::fromLatin1(LogNamePattern(patternIndex)));
 }
 
 } // namespace ostrel

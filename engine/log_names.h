@@ -22,9 +22,9 @@ inline constexpr char DefaultLogFolderName[] = "LogFiles/";
 inline constexpr char DefaultLogPrefix[] = "ATS_";
 inline constexpr int DefaultLogNameFormat = 1;
 
-// The date part of a log name, each exactly eight characters.
-inline constexpr std::array<const char*, 4> LogNamePatterns = {"ddmmyyyy", "yyyymmdd", "mmddyyyy",
-                                                               "mmyyyydd"};
+// The date part of a log name in Qt's codes, each exactly eight digits.
+inline constexpr std::array<const char*, 4> LogNamePatterns = {"ddMMyyyy", "yyyyMMdd", "MMddyyyy",
+                                                               "MMyyyydd"};
 
 // The pattern a stored index stands for. The dialog shows an index past the end as the
 // last pattern, so that is the one used; a negative index falls back to the default.

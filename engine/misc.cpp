@@ -1,12 +1,9 @@
 #include "misc.h"
 
-#include <cmath>
-
 namespace ostrel {
 
-bool SameDay(TDateTime Value, TDateTime Basis) {
-    const double day = std::trunc(Basis);
-    return day <= Value && Value < day + 1;
+bool SameDay(const QDate& Value, const QDate& Basis) {
+    return Value.isValid() && Value == Basis;
 }
 
 } // namespace ostrel

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/date_time.h"
+#include <QDate>
 
 namespace ostrel {
 
-// True when Value lies within the calendar day of Basis.
-bool SameDay(TDateTime Value, TDateTime Basis);
+// True when Value is the calendar day Basis; an invalid date is no day at all.
+bool SameDay(const QDate& Value, const QDate& Basis);
 
 } // namespace ostrel

@@ -1,32 +1,49 @@
 #include "code_page.h"
 
+#include <QStringDecoder>
+
 #include <array>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace ostrel {
 
 namespace {
 
-// Bytes 0x80..0xFF; 0x98 has no character of its own and keeps the control U+0098.
-constexpr std::array<char16_t, 128> UpperHalf = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039,
-    0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408,
-    0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB,
-    0x0458, 0x0405, 0x0455, 0x0457, 0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
-    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423,
-    0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
-    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A, 0x043B,
-    0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
-    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
-};
+// Qt's codec, read once into a table: the memo decodes byte by byte while it paints.
+const std::array<QChar, 256>& DecodeTable() {
+    static const std::array<QChar, 256> table = [] {
+        QByteArray all(256, Qt::Uninitialized);
+        for (int i = 0; i < 256; ++i)
+            all[i] = char(i);
+        QStringDecoder decoder("windows-1251");
+        const QString text = decoder.decode(all);
+        // Every byte must come back as one character of its own, or received text would
+        // not encode back to what was received.
+        if (!decoder.isValid() || decoder.hasError() || text.size() != 256)
+            throw std::runtime_error("the windows-1251 code page is not available");
+        std::array<QChar, 256> chars;
+        for (int i = 0; i < 256; ++i) {
+            chars[std::size_t(i)] = text[i];
+            if (i < 0x80 && text[i] != QChar(i))
+                throw std::runtime_error("the windows-1251 code page is not ASCII below 0x80");
+        }
+        return chars;
+    }();
+    return table;
+}
 
+// Not Qt's encoder: it puts 0x1A, a byte a device may send in earnest, for a character it
+// cannot encode, and holds back a lone half of a pair at the end. The reverse of the
+// decoding table gives one '?' for each.
 const std::unordered_map<char16_t, char>& EncodeTable() {
     static const std::unordered_map<char16_t, char> table = [] {
         std::unordered_map<char16_t, char> map;
-        for (std::size_t i = 0; i < UpperHalf.size(); ++i)
-            map.emplace(UpperHalf[i], char(0x80 + i));
+        const auto& chars = DecodeTable();
+        for (std::size_t i = 0x80; i < chars.size(); ++i) {
+            if (!map.emplace(chars[i].unicode(), char(i)).second)
+                throw std::runtime_error("the windows-1251 code page decodes two bytes alike");
+        }
         return map;
     }();
     return table;
@@ -35,14 +52,15 @@ const std::unordered_map<char16_t, char>& EncodeTable() {
 } // namespace
 
 QChar DecodeCp1251(unsigned char byte) {
-    return byte < 0x80 ? QChar(byte) : QChar(UpperHalf[byte - 0x80]);
+    return DecodeTable()[byte];
 }
 
 QString DecodeCp1251(const QByteArray& bytes) {
+    const auto& table = DecodeTable();
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
     for (const char byte : bytes)
-        *out++ = DecodeCp1251(static_cast<unsigned char>(byte));
+        *out++ = table[static_cast<unsigned char>(byte)];
     return text;
 }
 

@@ -81,6 +81,39 @@ TEST(CodePage1251, EveryByteComesBackAndCyrillicReadsRight) {
     EXPECT_EQ(EncodeCp1251(QStringLiteral("Ж 漢 \U0001F600")), QByteArray("\xC6 ? ?"));
 }
 
+TEST(CodePage1251, EachByteIsOneCharacterOfItsOwn) {
+    QByteArray all;
+    for (int value = 0; value < 256; ++value)
+        all += char(value);
+    const QString text = DecodeCp1251(all);
+    ASSERT_EQ(text.size(), 256);
+    for (int value = 0; value < 256; ++value) {
+        EXPECT_EQ(DecodeCp1251(static_cast<unsigned char>(value)), text[value]) << value;
+        EXPECT_EQ(text.indexOf(text[value]), value) << value;
+    }
+    // The unassigned byte keeps the control character of its own number.
+    EXPECT_EQ(text[0x98], QChar(0x98));
+    EXPECT_EQ(text[0x1A], QChar(0x1A));
+}
+
+TEST(CodePage1251, WhatItCannotHoldBecomesOneQuestionMark) {
+    const struct {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        // A SUB control received from a device is a byte like any other, not a stand-in.
+        {QStringLiteral("a\x1A\u0098b"), QByteArray("a\x1A\x98" "b")},
+        {QStringLiteral("\u00E9\u4E2D\u20AC"), QByteArray("??\x88")},
+        {QStringLiteral("\U00010000\U0001F600x"), QByteArray("??x")},
+        // Halves of a pair on their own are one character each.
+        {QString(QChar(0xD83D)), QByteArray("?")},
+        {QString(QChar(0xDE00)) + u'y', QByteArray("?y")},
+        {QStringLiteral("z") + QChar(0xD83D) + QChar(0xD83D), QByteArray("z??")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EncodeCp1251(c.text), c.bytes) << c.bytes.toHex().toStdString();
+}
+
 } // namespace
 } // namespace ostrel::test
 

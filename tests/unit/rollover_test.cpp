@@ -5,17 +5,27 @@
 namespace ostrel::test {
 namespace {
 
-TEST(SameDay, WithinTheCalendarDayOfTheBasis) {
+TEST(SameDay, OnlyTheSameValidDay) {
     struct Case {
-        TDateTime Value, Basis;
+        QDate Value, Basis;
         bool Expected;
     };
+    const QDate day(2004, 3, 5);
     const Case cases[] = {
-        {38051.0, 38051.0, true},  {38051.99, 38051.5, true}, {38052.0, 38051.0, false},
-        {38050.0, 38051.0, false}, {38050.9, 38051.2, false},
+        {day, day, true},
+        {day.addDays(1), day, false},
+        // A clock set back counts as a new day too.
+        {day.addDays(-1), day, false},
+        {QDate(2005, 3, 5), day, false},
+        // An invalid date is no day at all.
+        {QDate(), day, false},
+        {day, QDate(), false},
+        {QDate(), QDate(), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SameDay(c.Value, c.Basis), c.Expected) << c.Value << " in " << c.Basis;
+        EXPECT_EQ(SameDay(c.Value, c.Basis), c.Expected)
+            << c.Value.toString(Qt::ISODate).toStdString() << " in "
+            << c.Basis.toString(Qt::ISODate).toStdString();
 }
 
 struct MidnightCase {
