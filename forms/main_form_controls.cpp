@@ -9,6 +9,7 @@
 #include "forms/app_info.h"
 #include "forms/main_status_bar.h"
 #include "forms/main_tool_bar.h"
+#include "forms/state_words.h"
 #include "resources/pictures.h"
 
 #include <QAction>
@@ -107,27 +108,32 @@ void TfrmMain::CreateToolBar() {
         button->setObjectName(QString::fromLatin1(name));
         return button;
     };
+    // The command is asked for at the click: the pause/resume button's changes with the state.
     const auto addCommand = [this, &addButton](const char* name, const QString& caption,
-                                               int picture, int tag) {
+                                               int picture,
+                                               const std::function<TRecordCommand()>& command) {
         TToolButton* button = addButton(name, caption, picture);
-        button->setProperty("Tag", tag);
-        connect(button, &QToolButton::clicked, this, [this, button] { UpdateEngineClick(button); });
+        connect(button, &QToolButton::clicked, this,
+                [this, command] { UpdateEngineClick(command()); });
         return button;
     };
+    const auto fixed = [](TRecordCommand command) { return [command] { return command; }; };
+    const auto pauseResume = [this] { return FPauseResumeCommand; };
 
     btnSave = addButton("btnSave", QStringLiteral("Сохранить"), piSave);
     connect(btnSave, &QToolButton::clicked, this, &TfrmMain::btnSaveClick);
     btnSetup = addButton("btnSetup", QStringLiteral("  Настройки  "), piSetup);
     connect(btnSetup, &QToolButton::clicked, this, &TfrmMain::btnSetupClick);
     ToolBar->AddSeparator(SeparatorWidth);
-    btnStart = addCommand("btnStart", QStringLiteral("Старт"), piStart, rsStarted);
+    btnStart =
+        addCommand("btnStart", QStringLiteral("Старт"), piStart, fixed(TRecordCommand::rcStart));
     btnStart->setToolTip(QStringLiteral("Открыть порт\nи начать запись log-файла"));
     btnPauseResume =
-        addCommand("btnPauseResume", PauseLook().Caption, PauseLook().ImageIndex, PauseLook().Tag);
+        addCommand("btnPauseResume", PauseLook().Caption, PauseLook().ImageIndex, pauseResume);
     btnPauseResume->setToolTip(PauseLook().Hint);
     // Pressed while paused; only the display of the state changes it.
     btnPauseResume->setCheckable(true);
-    btnStop = addCommand("btnStop", QStringLiteral("Стоп"), piStop, rsStopped);
+    btnStop = addCommand("btnStop", QStringLiteral("Стоп"), piStop, fixed(TRecordCommand::rcStop));
     btnStop->setToolTip(QStringLiteral("Закрыть порт\nи прекратить запись log-файла"));
     ToolBar->AddSeparator(SeparatorWidth);
     btnQuit = addButton("btnQuit", QStringLiteral("Выход"), piQuit);
@@ -153,10 +159,10 @@ QAction* TfrmMain::AddMenuItem(const char* name, const QString& caption, int pic
     return item;
 }
 
-QAction* TfrmMain::AddCommandItem(const char* name, const QString& caption, int picture, int tag) {
+QAction* TfrmMain::AddCommandItem(const char* name, const QString& caption, int picture,
+                                  const std::function<TRecordCommand()>& command) {
     QAction* item = AddMenuItem(name, caption, picture);
-    item->setProperty("Tag", tag);
-    connect(item, &QAction::triggered, this, [this, item] { UpdateEngineClick(item); });
+    connect(item, &QAction::triggered, this, [this, command] { UpdateEngineClick(command()); });
     return item;
 }
 
@@ -168,10 +174,12 @@ void TfrmMain::CreateTrayMenu() {
     // Drawn bold; the tray icon runs it on a double click.
     pmuTray->setDefaultAction(pmiSetup);
     pmuTray->addSeparator();
-    pmiStart = AddCommandItem("pmiStart", QStringLiteral("Старт"), piStart, rsStarted);
+    pmiStart = AddCommandItem("pmiStart", QStringLiteral("Старт"), piStart,
+                              [] { return TRecordCommand::rcStart; });
     pmiPauseResume = AddCommandItem("pmiPauseResume", PauseLook().Caption, PauseLook().ImageIndex,
-                                    PauseLook().Tag);
-    pmiStop = AddCommandItem("pmiStop", QStringLiteral("Стоп"), piStop, rsStopped);
+                                    [this] { return FPauseResumeCommand; });
+    pmiStop = AddCommandItem("pmiStop", QStringLiteral("Стоп"), piStop,
+                             [] { return TRecordCommand::rcStop; });
     pmuTray->addSeparator();
     pmiRestore = AddMenuItem("pmiRestore", QStringLiteral("Восстановить"), piRestore);
     connect(pmiRestore, &QAction::triggered, this, &TfrmMain::pmiRestoreClick);
