@@ -116,8 +116,6 @@ private:
     void CreateStatusBar();
     void CreateTray();
     QAction* AddMenuItem(const char* name, const QString& caption, int picture);
-    QAction* AddCommandItem(const char* name, const QString& caption, int picture,
-                            const std::function<TRecordCommand()>& command);
 
     void FormCreate();
     bool FormCloseQuery();
