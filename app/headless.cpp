@@ -28,6 +28,23 @@ void Report(const QString& text) {
     ReportOnStandardError(text);
 }
 
+// The state's line on standard error: the window's words, so that logs of both read alike.
+QString StateLine(TRecordState state, bool portLost) {
+    if (portLost)
+        return QStringLiteral("Нет связи с портом, переподключение");
+    switch (state) {
+    case TRecordState::rsStopped:
+        return QStringLiteral("Процесс остановлен");
+    case TRecordState::rsPaused:
+        return QStringLiteral("Процесс приостановлен");
+    case TRecordState::rsResumed:
+        return QStringLiteral("Процесс возобновлен");
+    case TRecordState::rsStarted:
+        return QStringLiteral("Процесс запущен");
+    }
+    return QStringLiteral("Процесс: состояние %1").arg(int(state));
+}
+
 // The engine's view without a window: each change of the status is one line on standard
 // error, and the received lines are kept as the memo would keep them, for the day's copy.
 class HeadlessView final : public EngineView {
@@ -41,17 +58,15 @@ public:
     // What the start's line adds after the state: the device and the log file.
     void SetStartDetail(std::function<QString()> detail) { FStartDetail = std::move(detail); }
 
-    void ShowStateText(const QString& text) override {
+    void ShowRecordState(TRecordState state, bool portLost) override {
+        const QString text = StateLine(state, portLost);
         if (text != FShown) {
-            const bool started = text == StateText(rsStarted) && FStartDetail;
+            const bool started = state == TRecordState::rsStarted && !portLost && FStartDetail;
             Report(started ? text + QStringLiteral(": ") + FStartDetail() : text);
         }
         FShown = text;
     }
     void ShowLogFileName(const QString&) override {}
-    void ShowPauseResume(const TPauseResumeLook&) override {}
-    void SetTrayHint(const QString&) override {}
-    void SetTrayIconIndex(int) override {}
     void AddMemoLine(const QByteArray& line) override {
         if (FDoubleLog)
             FMemo += line + "\r\n";
@@ -184,18 +199,18 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
         } catch (const Exception& error) {
             Report(error.Message());
         }
-        engine.ChangeState(0);
+        engine.ChangeState(TRecordCommand::rcStop);
         engine.FreeComm();
         QCoreApplication::quit();
     };
 
     try {
-        engine.ChangeState(3);
+        engine.ChangeState(TRecordCommand::rcStart);
     } catch (const Exception& error) {
         Report(error.Message());
         return ExitStatus::StartFailed;
     }
-    if (engine.State() != rsStarted) {
+    if (engine.State() != TRecordState::rsStarted) {
         Report(QStringLiteral("the recording could not start"));
         return ExitStatus::StartFailed;
     }

@@ -182,7 +182,7 @@ int RunProgram(int argc, char** argv) {
         DismissModalWindows();
         main.close();
         try {
-            engine.ChangeState(rsStopped);
+            engine.ChangeState(TRecordCommand::rcStop);
         } catch (const Exception& error) {
             Report(error.Message());
         }
@@ -202,9 +202,9 @@ int RunProgram(int argc, char** argv) {
         application.ShowError(error.Message());
     }
     // The demo records from the first moment, whatever the settings say.
-    if (demo && !closing && engine.State() == rsStopped) {
+    if (demo && !closing && engine.State() == TRecordState::rsStopped) {
         try {
-            engine.ChangeState(3);
+            engine.ChangeState(TRecordCommand::rcStart);
         } catch (const Exception& error) {
             application.ShowError(error.Message());
         }

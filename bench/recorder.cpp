@@ -19,29 +19,14 @@ QString SettingsFileIn(const QTemporaryDir& folder) {
 
 } // namespace
 
-void CountingView::ShowStateText(const QString& text) {
+void CountingView::ShowRecordState(TRecordState state, bool portLost) {
     if (FNext)
-        FNext->ShowStateText(text);
+        FNext->ShowRecordState(state, portLost);
 }
 
 void CountingView::ShowLogFileName(const QString& name) {
     if (FNext)
         FNext->ShowLogFileName(name);
-}
-
-void CountingView::ShowPauseResume(const TPauseResumeLook& look) {
-    if (FNext)
-        FNext->ShowPauseResume(look);
-}
-
-void CountingView::SetTrayHint(const QString& hint) {
-    if (FNext)
-        FNext->SetTrayHint(hint);
-}
-
-void CountingView::SetTrayIconIndex(int index) {
-    if (FNext)
-        FNext->SetTrayIconIndex(index);
 }
 
 void CountingView::AddMemoLine(const QByteArray& line) {
@@ -114,8 +99,8 @@ Recorder::Recorder(RecorderView view)
         FView.HandOnTo(&FWindow->Main());
     }
     FEngine.SetView(&FView);
-    FEngine.ChangeState(rsStarted);
-    if (FEngine.State() != rsStarted)
+    FEngine.ChangeState(TRecordCommand::rcStart);
+    if (FEngine.State() != TRecordState::rsStarted)
         throw std::runtime_error("the recording did not start on " +
                                  FPty.SlavePath().toStdString());
 }
@@ -123,7 +108,7 @@ Recorder::Recorder(RecorderView view)
 Recorder::~Recorder() {
     // Stopping only flushes and closes; a failure here has nothing left to spoil.
     try {
-        FEngine.ChangeState(rsStopped);
+        FEngine.ChangeState(TRecordCommand::rcStop);
     } catch (...) {
     }
     // The window goes before the engine.

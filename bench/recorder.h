@@ -24,11 +24,8 @@ class CountingView final : public EngineView {
 public:
     void HandOnTo(EngineView* next) { FNext = next; }
 
-    void ShowStateText(const QString& text) override;
+    void ShowRecordState(TRecordState state, bool portLost) override;
     void ShowLogFileName(const QString& name) override;
-    void ShowPauseResume(const TPauseResumeLook& look) override;
-    void SetTrayHint(const QString& hint) override;
-    void SetTrayIconIndex(int index) override;
     void AddMemoLine(const QByteArray& line) override;
     void ContinueMemoLine(const QByteArray& rest) override;
     QByteArray MemoText() const override;

@@ -8,13 +8,14 @@
 
 #include <QScopeGuard>
 
+#include <iterator>
 #include <utility>
 
 namespace ostrel {
 
 namespace {
 
-// Which command each state accepts (rows: state, columns: command 0 stop .. 3 start).
+// Which command each state accepts (rows: state, columns: command stop .. start).
 // A command equal to the state never reaches the table.
 constexpr bool Transitions[4][4] = {
     /* rsStopped */ {false, false, false, true},
@@ -22,9 +23,6 @@ constexpr bool Transitions[4][4] = {
     /* rsResumed */ {true, true, false, false},
     /* rsStarted */ {true, true, false, false},
 };
-
-// The state icons are ordered paused, resumed, started, stopped.
-constexpr std::array<int, 4> TrayIconOfState = {3, 0, 1, 2};
 
 QString FolderOf(const QString& path) {
     return path.left(path.lastIndexOf(u'/') + 1);
@@ -37,33 +35,6 @@ QString ErrorText(const std::exception& error) {
 }
 
 } // namespace
-
-const QString& StateText(TRecordState state) {
-    static const std::array<QString, 4> texts = {
-        QStringLiteral("Процесс остановлен"),
-        QStringLiteral("Процесс приостановлен"),
-        QStringLiteral("Процесс возобновлен"),
-        QStringLiteral("Процесс запущен"),
-    };
-    return texts[state];
-}
-
-const QString& PortLostText() {
-    static const QString text = QStringLiteral("Нет связи с портом, переподключение");
-    return text;
-}
-
-const TPauseResumeLook& PauseLook() {
-    static const TPauseResumeLook look{QStringLiteral("Пауза"), 0, rsPaused, false,
-                                       QStringLiteral("Приостановить запись log-файла")};
-    return look;
-}
-
-const TPauseResumeLook& ResumeLook() {
-    static const TPauseResumeLook look{QStringLiteral("Продолжить"), 1, rsResumed, true,
-                                       QStringLiteral("Возобновить запись log-файла")};
-    return look;
-}
 
 TCEngine::TCEngine(EngineEnvironment environment) : FEnvironment(std::move(environment)) {
     Q_ASSERT(FEnvironment.Clock && FEnvironment.Files);
@@ -99,22 +70,23 @@ void TCEngine::FreeComm() {
     FComm.reset();
 }
 
-bool TCEngine::CanChangeState(std::uint8_t Command) const {
-    return Command <= rsStarted && Transitions[FState][Command];
+bool TCEngine::CanChangeState(TRecordCommand Command) const {
+    const auto column = std::size_t(Command);
+    return column < std::size(Transitions[0]) && Transitions[std::size_t(FState)][column];
 }
 
-void TCEngine::ChangeState(std::uint8_t Command) {
-    if (Command == FState || !CanChangeState(Command))
+void TCEngine::ChangeState(TRecordCommand Command) {
+    if (TargetState(Command) == FState || !CanChangeState(Command))
         return;
     bool succeeded = true;
-    if (Command == rsStopped)
+    if (Command == TRecordCommand::rcStop)
         StopRecording();
-    else if (Command == rsPaused)
+    else if (Command == TRecordCommand::rcPause)
         EndOpenLine(); // what comes while paused is dropped: the line cannot go on
-    else if (Command == rsStarted)
+    else if (Command == TRecordCommand::rcStart)
         succeeded = StartRecording();
     if (succeeded)
-        FState = TRecordState(Command);
+        FState = TargetState(Command);
     ShowState();
     // A log that will not open must say why, as a port that will not open does.
     if (!succeeded && FLastOpenError != 0) {
@@ -178,13 +150,9 @@ void TCEngine::ReportUnwrittenAtStop() {
 void TCEngine::ShowState() {
     if (!FView)
         return;
-    const QString& text = FPortLost ? PortLostText() : StateText(FState);
-    FView->ShowStateText(text);
-    FView->SetTrayHint(text);
+    FView->ShowRecordState(FState, FPortLost);
     const QString fileName = GetLogFileName();
     FView->ShowLogFileName(fileName.mid(fileName.lastIndexOf(u'/') + 1));
-    FView->ShowPauseResume(FState == rsPaused ? ResumeLook() : PauseLook());
-    FView->SetTrayIconIndex(TrayIconOfState[FState]);
 }
 
 void TCEngine::SetPortSettings(std::uint8_t BaudRate, std::uint8_t CommPort, std::uint8_t DataBits,
@@ -204,7 +172,7 @@ void TCEngine::SetFlowControl(std::uint8_t FlowControl) {
 }
 
 void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChunkEnd End) {
-    if (FState != rsResumed && FState != rsStarted)
+    if (FState != TRecordState::rsResumed && FState != TRecordState::rsStarted)
         return;
     // The quiet after full chunks ends their line; with none open (a report, a pause or a
     // day's end came between) there is nothing to end.
@@ -323,7 +291,7 @@ void TCEngine::FlushPendingLog() {
         return;
     // Stopped, the text waits for the file of the next start, and the failure it met stays
     // shown with its own reason.
-    if (FState == rsStopped && !FLogHandle.IsOpen())
+    if (FState == TRecordState::rsStopped && !FLogHandle.IsOpen())
         return;
     FileSystem& files = *FEnvironment.Files;
     // A log removed while open would swallow every line; write to a new file of its name.
@@ -360,7 +328,7 @@ void TCEngine::FlushPendingLog() {
 bool TCEngine::ReopenLogFile() {
     // Only a recording has a log to go back to; a stopped engine keeps the text for the
     // file of the next start.
-    if (FState == rsStopped || FLogBaseName.isEmpty())
+    if (FState == TRecordState::rsStopped || FLogBaseName.isEmpty())
         return false;
     const QString folder = FolderOf(FLogBaseName);
     if (!folder.isEmpty() && !FEnvironment.Files->DirectoryExists(folder))
@@ -407,7 +375,7 @@ void TCEngine::RolloverLog() {
     }
     const QString name = BuildLogName();
     // A recording also gets a file when the old day's would not open.
-    if (FState != rsStopped)
+    if (FState != TRecordState::rsStopped)
         SetLogName(name);
     else
         FLogBaseName = name;
@@ -429,7 +397,7 @@ void TCEngine::SaveDoubleLog() {
 
 void TCEngine::HandleHangupRequest() {
     // A request that arrives after a stop, or a second one for the same loss, changes nothing.
-    if (FState == rsStopped || FPortLost || FStopping || !FComm)
+    if (FState == TRecordState::rsStopped || FPortLost || FStopping || !FComm)
         return;
     FComm->ClosePort();
     FPortLost = true;

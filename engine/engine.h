@@ -2,6 +2,7 @@
 
 #include "engine/engine_view.h"
 #include "engine/log_backlog.h"
+#include "engine/record_state.h"
 #include "platform/files.h"
 #include "serial/serial_port.h"
 
@@ -10,7 +11,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,12 +18,6 @@
 namespace ostrel {
 
 class Clock;
-
-enum TRecordState : std::uint8_t { rsStopped = 0, rsPaused = 1, rsResumed = 2, rsStarted = 3 };
-
-const QString& StateText(TRecordState state);
-// Shown instead of the state while the port is lost and being opened again.
-const QString& PortLostText();
 
 // Everything the engine needs from outside, handed in so tests can replace it.
 struct EngineEnvironment {
@@ -52,9 +46,9 @@ public:
     void FreeComm();
     SerialPort* Comm() const { return FComm.get(); }
 
-    // Commands: 0 stop, 1 pause, 2 resume, 3 start. May raise ECommsError or EFileError.
-    void ChangeState(std::uint8_t Command);
-    bool CanChangeState(std::uint8_t Command) const;
+    // May raise ECommsError or EFileError.
+    void ChangeState(TRecordCommand Command);
+    bool CanChangeState(TRecordCommand Command) const;
     bool StartRecording();
     void StopRecording();
     void ShowState();
@@ -111,7 +105,7 @@ private:
 
     QString FLogBaseName;
     FileHandle FLogHandle;
-    TRecordState FState = rsStopped;
+    TRecordState FState = TRecordState::rsStopped;
     QTimer FRolloverTimer;
     std::unique_ptr<SerialPort> FComm;
     QDate FLogDate;

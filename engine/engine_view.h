@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/record_state.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,29 +9,16 @@
 
 namespace ostrel {
 
-// How the pause/resume button and its menu twin look and which command they give.
-struct TPauseResumeLook {
-    QString Caption;
-    int ImageIndex;
-    int Tag;
-    bool Down;
-    QString Hint;
-};
-
-const TPauseResumeLook& PauseLook();  // offered while recording or stopped
-const TPauseResumeLook& ResumeLook(); // offered while paused
-
-// What the engine shows and reads in the main window. The engine decides what is shown;
-// the window only puts it on the screen.
+// What the engine shows and reads in the main window. The engine reports states and events;
+// the window words them.
 class EngineView {
 public:
     virtual ~EngineView() = default;
 
-    virtual void ShowStateText(const QString& text) = 0;   // status panel 0
+    // The recording's state, and whether its port is lost and being opened again; the loss
+    // is shown instead of the state while it lasts.
+    virtual void ShowRecordState(TRecordState state, bool portLost) = 0;
     virtual void ShowLogFileName(const QString& name) = 0; // status panel 3, no folder
-    virtual void ShowPauseResume(const TPauseResumeLook& look) = 0;
-    virtual void SetTrayHint(const QString& hint) = 0;
-    virtual void SetTrayIconIndex(int index) = 0;
 
     // Received bytes as they came; the window decodes them for display.
     virtual void AddMemoLine(const QByteArray& line) = 0;

@@ -8,6 +8,7 @@
 #include "forms/main_status_bar.h"
 #include "forms/main_tool_bar.h"
 #include "forms/setup_form.h"
+#include "forms/state_words.h"
 #include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
@@ -70,36 +71,26 @@ void TfrmMain::FormCreate() {
 
 // --- what the engine shows ---
 
-void TfrmMain::ShowStateText(const QString& text) {
-    FStateText = text;
-    if (FWriteFailure.isEmpty())
-        StatusBar->SetPanelText(0, text);
+void TfrmMain::ShowRecordState(TRecordState state, bool portLost) {
+    FStateText = portLost ? PortLostText() : StateText(state);
+    if (FWriteFailure.isEmpty()) {
+        StatusBar->SetPanelText(0, FStateText);
+        TrayIcon->SetHint(FStateText);
+    }
+    const TPauseResumeLook& look = PauseResumeLookOf(state);
+    const QIcon picture = imgBarMenu->Icon(look.ImageIndex);
+    FPauseResumeCommand = look.Command;
+    pmiPauseResume->setText(look.Caption);
+    pmiPauseResume->setIcon(picture);
+    btnPauseResume->setChecked(look.Down);
+    btnPauseResume->setText(look.Caption);
+    btnPauseResume->setIcon(picture);
+    btnPauseResume->setToolTip(look.Hint);
+    TrayIcon->SetIconIndex(TrayIconOfState(state));
 }
 
 void TfrmMain::ShowLogFileName(const QString& name) {
     StatusBar->SetPanelText(3, name);
-}
-
-void TfrmMain::ShowPauseResume(const TPauseResumeLook& look) {
-    const QIcon picture = imgBarMenu->Icon(look.ImageIndex);
-    pmiPauseResume->setText(look.Caption);
-    pmiPauseResume->setIcon(picture);
-    pmiPauseResume->setProperty("Tag", look.Tag);
-    btnPauseResume->setChecked(look.Down);
-    btnPauseResume->setText(look.Caption);
-    btnPauseResume->setIcon(picture);
-    btnPauseResume->setProperty("Tag", look.Tag);
-    btnPauseResume->setToolTip(look.Hint);
-}
-
-void TfrmMain::SetTrayHint(const QString& hint) {
-    FTrayHint = hint;
-    if (FWriteFailure.isEmpty())
-        TrayIcon->SetHint(hint);
-}
-
-void TfrmMain::SetTrayIconIndex(int index) {
-    TrayIcon->SetIconIndex(index);
 }
 
 void TfrmMain::AddMemoLine(const QByteArray& line) {
@@ -135,7 +126,7 @@ void TfrmMain::ShowDroppedBytes(std::int64_t count) {
 void TfrmMain::ShowWriteFailureOrState() {
     if (FWriteFailure.isEmpty()) {
         StatusBar->SetPanelText(0, FStateText);
-        TrayIcon->SetHint(FTrayHint);
+        TrayIcon->SetHint(FStateText);
         return;
     }
     const QString text = FDroppedBytes > 0
@@ -163,9 +154,8 @@ void TfrmMain::ReportError(const QString& text) {
 
 // --- commands ---
 
-void TfrmMain::UpdateEngineClick(QObject* sender) {
-    const int tag = sender->property("Tag").toInt();
-    Guarded([this, tag] { FEngine.ChangeState(std::uint8_t(tag & 0xFF)); });
+void TfrmMain::UpdateEngineClick(TRecordCommand command) {
+    Guarded([this, command] { FEngine.ChangeState(command); });
 }
 
 void TfrmMain::btnSaveClick() {
@@ -282,7 +272,7 @@ bool TfrmMain::FormCloseQuery() {
 }
 
 void TfrmMain::FormClose() {
-    Guarded([this] { FEngine.ChangeState(rsStopped); });
+    Guarded([this] { FEngine.ChangeState(TRecordCommand::rcStop); });
     FEngine.FreeComm();
 }
 

@@ -60,11 +60,8 @@ public:
     void RestoreApp();
 
     // What the engine shows.
-    void ShowStateText(const QString& text) override;
+    void ShowRecordState(TRecordState state, bool portLost) override;
     void ShowLogFileName(const QString& name) override;
-    void ShowPauseResume(const TPauseResumeLook& look) override;
-    void SetTrayHint(const QString& hint) override;
-    void SetTrayIconIndex(int index) override;
     void AddMemoLine(const QByteArray& line) override;
     void ContinueMemoLine(const QByteArray& rest) override;
     QByteArray MemoText() const override;
@@ -74,8 +71,10 @@ public:
     void ShowDroppedBytes(std::int64_t count) override;
     void ReportError(const QString& text) override;
 
-    // The command of a tool button or menu item: the low byte of its "Tag" property.
-    void UpdateEngineClick(QObject* sender);
+    // Gives the engine a command of the tool bar or the tray menu.
+    void UpdateEngineClick(TRecordCommand command);
+    // What the pause/resume button and its menu twin give now; the display of the state sets it.
+    TRecordCommand PauseResumeCommand() const { return FPauseResumeCommand; }
 
     TToolBar* ToolBar = nullptr;
     TToolButton* btnSave = nullptr;
@@ -117,7 +116,6 @@ private:
     void CreateStatusBar();
     void CreateTray();
     QAction* AddMenuItem(const char* name, const QString& caption, int picture);
-    QAction* AddCommandItem(const char* name, const QString& caption, int picture, int tag);
 
     void FormCreate();
     bool FormCloseQuery();
@@ -151,8 +149,8 @@ private:
     TCEngine& FEngine;
     FormServices FServices;
     TfrmSetup* FSetup = nullptr;
-    QString FStateText;
-    QString FTrayHint;
+    QString FStateText; // also the tray's hint
+    TRecordCommand FPauseResumeCommand = TRecordCommand::rcPause;
     QString FWriteFailure; // shown instead of the state while not empty
     std::int64_t FDroppedBytes = 0;
 };

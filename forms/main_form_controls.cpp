@@ -9,6 +9,7 @@
 #include "forms/app_info.h"
 #include "forms/main_status_bar.h"
 #include "forms/main_tool_bar.h"
+#include "forms/state_words.h"
 #include "resources/pictures.h"
 
 #include <QAction>
@@ -107,27 +108,25 @@ void TfrmMain::CreateToolBar() {
         button->setObjectName(QString::fromLatin1(name));
         return button;
     };
-    const auto addCommand = [this, &addButton](const char* name, const QString& caption,
-                                               int picture, int tag) {
-        TToolButton* button = addButton(name, caption, picture);
-        button->setProperty("Tag", tag);
-        connect(button, &QToolButton::clicked, this, [this, button] { UpdateEngineClick(button); });
-        return button;
-    };
-
     btnSave = addButton("btnSave", QStringLiteral("Сохранить"), piSave);
     connect(btnSave, &QToolButton::clicked, this, &TfrmMain::btnSaveClick);
     btnSetup = addButton("btnSetup", QStringLiteral("  Настройки  "), piSetup);
     connect(btnSetup, &QToolButton::clicked, this, &TfrmMain::btnSetupClick);
     ToolBar->AddSeparator(SeparatorWidth);
-    btnStart = addCommand("btnStart", QStringLiteral("Старт"), piStart, rsStarted);
+    btnStart = addButton("btnStart", QStringLiteral("Старт"), piStart);
+    connect(btnStart, &QToolButton::clicked, this,
+            [this] { UpdateEngineClick(TRecordCommand::rcStart); });
     btnStart->setToolTip(QStringLiteral("Открыть порт\nи начать запись log-файла"));
-    btnPauseResume =
-        addCommand("btnPauseResume", PauseLook().Caption, PauseLook().ImageIndex, PauseLook().Tag);
+    btnPauseResume = addButton("btnPauseResume", PauseLook().Caption, PauseLook().ImageIndex);
+    // Gives what its look offers at the time of the click, as its menu twin does.
+    connect(btnPauseResume, &QToolButton::clicked, this,
+            [this] { UpdateEngineClick(FPauseResumeCommand); });
     btnPauseResume->setToolTip(PauseLook().Hint);
     // Pressed while paused; only the display of the state changes it.
     btnPauseResume->setCheckable(true);
-    btnStop = addCommand("btnStop", QStringLiteral("Стоп"), piStop, rsStopped);
+    btnStop = addButton("btnStop", QStringLiteral("Стоп"), piStop);
+    connect(btnStop, &QToolButton::clicked, this,
+            [this] { UpdateEngineClick(TRecordCommand::rcStop); });
     btnStop->setToolTip(QStringLiteral("Закрыть порт\nи прекратить запись log-файла"));
     ToolBar->AddSeparator(SeparatorWidth);
     btnQuit = addButton("btnQuit", QStringLiteral("Выход"), piQuit);
@@ -153,13 +152,6 @@ QAction* TfrmMain::AddMenuItem(const char* name, const QString& caption, int pic
     return item;
 }
 
-QAction* TfrmMain::AddCommandItem(const char* name, const QString& caption, int picture, int tag) {
-    QAction* item = AddMenuItem(name, caption, picture);
-    item->setProperty("Tag", tag);
-    connect(item, &QAction::triggered, this, [this, item] { UpdateEngineClick(item); });
-    return item;
-}
-
 void TfrmMain::CreateTrayMenu() {
     pmuTray = new TPopupMenu(this);
     pmuTray->setObjectName(QStringLiteral("pmuTray"));
@@ -168,10 +160,15 @@ void TfrmMain::CreateTrayMenu() {
     // Drawn bold; the tray icon runs it on a double click.
     pmuTray->setDefaultAction(pmiSetup);
     pmuTray->addSeparator();
-    pmiStart = AddCommandItem("pmiStart", QStringLiteral("Старт"), piStart, rsStarted);
-    pmiPauseResume = AddCommandItem("pmiPauseResume", PauseLook().Caption, PauseLook().ImageIndex,
-                                    PauseLook().Tag);
-    pmiStop = AddCommandItem("pmiStop", QStringLiteral("Стоп"), piStop, rsStopped);
+    pmiStart = AddMenuItem("pmiStart", QStringLiteral("Старт"), piStart);
+    connect(pmiStart, &QAction::triggered, this,
+            [this] { UpdateEngineClick(TRecordCommand::rcStart); });
+    pmiPauseResume = AddMenuItem("pmiPauseResume", PauseLook().Caption, PauseLook().ImageIndex);
+    connect(pmiPauseResume, &QAction::triggered, this,
+            [this] { UpdateEngineClick(FPauseResumeCommand); });
+    pmiStop = AddMenuItem("pmiStop", QStringLiteral("Стоп"), piStop);
+    connect(pmiStop, &QAction::triggered, this,
+            [this] { UpdateEngineClick(TRecordCommand::rcStop); });
     pmuTray->addSeparator();
     pmiRestore = AddMenuItem("pmiRestore", QStringLiteral("Восстановить"), piRestore);
     connect(pmiRestore, &QAction::triggered, this, &TfrmMain::pmiRestoreClick);

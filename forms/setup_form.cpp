@@ -49,7 +49,8 @@ void TfrmSetup::FormCreate() {
     LoadSettings();
     ApplySettings();
     FPortInUse = PortChoice();
-    FEngine.ChangeState(cbxStartLog->isChecked() ? rsStarted : rsStopped);
+    FEngine.ChangeState(cbxStartLog->isChecked() ? TRecordCommand::rcStart
+                                                 : TRecordCommand::rcStop);
     UpdateEnabling();
     FEngine.ShowState();
 }
@@ -118,7 +119,7 @@ void TfrmSetup::UpdateAutoStartEnabled(bool enabled) {
 
 // The log name is composed when recording starts, so it is fixed while recording.
 void TfrmSetup::UpdateLogEnabled() {
-    const bool stopped = FEngine.State() == rsStopped;
+    const bool stopped = FEngine.State() == TRecordState::rsStopped;
     edtLogPath->setEnabled(stopped);
     btnFolder->setEnabled(stopped);
     edtLogPrefix->setEnabled(stopped);
@@ -147,7 +148,7 @@ void TfrmSetup::FormShow() {
     UpdateEnabling();
     RefreshPortList();
     // While stopped, the next start takes what the file holds.
-    if (FEngine.State() == rsStopped)
+    if (FEngine.State() == TRecordState::rsStopped)
         FPortInUse = PortChoice();
     UpdatePortNotice();
 }
@@ -171,7 +172,7 @@ void TfrmSetup::ApplyAndSave() {
     try {
         ApplySettings();
         // An open port keeps its settings until the recording starts again.
-        if (FEngine.State() == rsStopped)
+        if (FEngine.State() == TRecordState::rsStopped)
             FPortInUse = PortChoice();
         UpdateAutoStart();
         SaveSettings();
@@ -250,7 +251,7 @@ QStringList TfrmSetup::PortChoice() const {
 }
 
 void TfrmSetup::UpdatePortNotice() {
-    lblPortNotice->setVisible(FEngine.State() != rsStopped && !FPortInUse.isEmpty() &&
+    lblPortNotice->setVisible(FEngine.State() != TRecordState::rsStopped && !FPortInUse.isEmpty() &&
                               PortChoice() != FPortInUse);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/log_names.h"
 #include "platform/ini_file.h"
+#include "serial/port_choices.h"
 
 namespace ostrel {
 
@@ -96,23 +97,32 @@ void WriteSetting(TCustomIniFile& ini, const SetupKey& key, const QVariant& valu
     }
 }
 
+namespace {
+
+template <std::size_t N>
+QStringList Labels(const std::array<TPortChoice, N>& choices, const QString& unit = {}) {
+    QStringList labels;
+    for (const TPortChoice& choice : choices)
+        labels.append(QString::fromUtf8(choice.Label) + unit);
+    return labels;
+}
+
+} // namespace
+
 QStringList PortListItems(SetupSetting setting) {
     switch (setting) {
     case SetupSetting::PortNumber:
-        return {"COM1", "COM2", "COM3", "COM4"};
+        return Labels(PortNumberChoices);
     case SetupSetting::PortSpeed:
-        // The later speeds follow the first thirteen, so stored indices keep their meaning.
-        return {"110",    "300",   "600",    "1200",   "2400",   "4800",
-                "9600",   "14400", "19200",  "38400",  "56000",  "128000",
-                "256000", "57600", "115200", "230400", "460800", "921600"};
+        return Labels(BaudRateChoices);
     case SetupSetting::DataBits:
-        return {"4 бит", "5 бит", "6 бит", "7 бит", "8 бит"};
+        return Labels(DataBitChoices, QStringLiteral(" бит"));
     case SetupSetting::PortParity:
-        return {"None", "Odd", "Even", "Mark", "Space"};
+        return Labels(ParityChoices);
     case SetupSetting::StopBits:
-        return {"1", "1.5", "2"};
+        return Labels(StopBitChoices);
     case SetupSetting::FlowControl:
-        return {"Нет", "RTS/CTS", "XON/XOFF"};
+        return Labels(FlowControlChoices);
     default:
         return {};
     }

@@ -1,6 +1,7 @@
 #include "line_settings.h"
 
 #include "platform/serial_speed.h"
+#include "serial/port_choices.h"
 
 #include <QSerialPort>
 
@@ -15,53 +16,16 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::array<std::int32_t, 18> BaudRates = {
-    110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 128000, 256000,
-    // Added after the classic table, so that stored indices keep their meaning.
-    57600, 115200, 230400, 460800, 921600};
-
-struct Choice {
-    const char* Name; // as the settings dialog lists it
-    int Value;        // the library's value
-};
-
-constexpr std::array<Choice, 5> DataBitChoices = {{
-    {"4", -1}, // no line driver of this system sends 4-bit characters
-    {"5", QSerialPort::Data5},
-    {"6", QSerialPort::Data6},
-    {"7", QSerialPort::Data7},
-    {"8", QSerialPort::Data8},
-}};
-
-constexpr std::array<Choice, 5> ParityChoices = {{
-    {"None", QSerialPort::NoParity},
-    {"Odd", QSerialPort::OddParity},
-    {"Even", QSerialPort::EvenParity},
-    {"Mark", QSerialPort::MarkParity},
-    {"Space", QSerialPort::SpaceParity},
-}};
-
-constexpr std::array<Choice, 3> StopBitChoices = {{
-    {"1", QSerialPort::OneStop},
-    {"1.5", -1}, // termios has no way to ask for it; the library would send one instead
-    {"2", QSerialPort::TwoStop},
-}};
-
-constexpr std::array<Choice, 3> FlowChoices = {{
-    {"нет", QSerialPort::NoFlowControl},
-    {"RTS/CTS", QSerialPort::HardwareControl},
-    {"XON/XOFF", QSerialPort::SoftwareControl},
-}};
-
 template <std::size_t N>
-std::optional<Choice> ChoiceAt(const std::array<Choice, N>& choices, std::uint8_t index) {
+std::optional<TPortChoice> ChoiceAt(const std::array<TPortChoice, N>& choices, std::uint8_t index) {
     if (index >= N || choices[index].Value < 0)
         return std::nullopt;
     return choices[index];
 }
 
-template <std::size_t N> QString NameAt(const std::array<Choice, N>& choices, std::uint8_t index) {
-    return index < N ? QString::fromUtf8(choices[index].Name)
+template <std::size_t N>
+QString NameAt(const std::array<TPortChoice, N>& choices, std::uint8_t index) {
+    return index < N ? QString::fromUtf8(choices[index].Label)
                      : QStringLiteral("№%1").arg(int(index));
 }
 
@@ -123,28 +87,28 @@ bool CloseEnough(std::int32_t asked, std::uint32_t got) {
 } // namespace
 
 QString ApplyLineSettings(QSerialPort& port, const LineSettings& settings) {
-    const auto rateIndex = std::size_t(settings.BaudRate);
-    const QString rateName = rateIndex < BaudRates.size() ? QString::number(BaudRates[rateIndex])
-                                                          : QStringLiteral("№%1").arg(rateIndex);
-    const QString rate = Setting("скорость", rateName);
+    const QString rate =
+        Setting("скорость", NameAt(BaudRateChoices, std::uint8_t(settings.BaudRate)));
     const QString dataBits =
         Setting("биты данных", NameAt(DataBitChoices, std::uint8_t(settings.DataBits)));
     const QString parity =
         Setting("чётность", NameAt(ParityChoices, std::uint8_t(settings.Parity)));
     const QString stopBits =
         Setting("стоповые биты", NameAt(StopBitChoices, std::uint8_t(settings.StopBits)));
-    const QString flow =
-        Setting("управление потоком", NameAt(FlowChoices, std::uint8_t(settings.FlowControl)));
+    const QString flow = Setting("управление потоком",
+                                 NameAt(FlowControlChoices, std::uint8_t(settings.FlowControl)));
 
-    const std::optional<Choice> dataChoice =
+    const std::optional<TPortChoice> dataChoice =
         ChoiceAt(DataBitChoices, std::uint8_t(settings.DataBits));
-    const std::optional<Choice> parityChoice =
+    const std::optional<TPortChoice> parityChoice =
         ChoiceAt(ParityChoices, std::uint8_t(settings.Parity));
-    const std::optional<Choice> stopChoice =
+    const std::optional<TPortChoice> stopChoice =
         ChoiceAt(StopBitChoices, std::uint8_t(settings.StopBits));
-    const std::optional<Choice> flowChoice =
-        ChoiceAt(FlowChoices, std::uint8_t(settings.FlowControl));
-    if (rateIndex >= BaudRates.size())
+    const std::optional<TPortChoice> flowChoice =
+        ChoiceAt(FlowControlChoices, std::uint8_t(settings.FlowControl));
+    const std::optional<TPortChoice> rateChoice =
+        ChoiceAt(BaudRateChoices, std::uint8_t(settings.BaudRate));
+    if (!rateChoice)
         return rate;
     if (!dataChoice)
         return dataBits;
@@ -164,7 +128,7 @@ QString ApplyLineSettings(QSerialPort& port, const LineSettings& settings) {
     if (!port.setFlowControl(QSerialPort::FlowControl(flowChoice->Value)))
         return flow;
     // Any rate: the library asks for rates outside the classic table by number.
-    if (!port.setBaudRate(BaudRates[rateIndex]))
+    if (!port.setBaudRate(rateChoice->Value))
         return rate;
 
     // A driver may keep what it cannot do without saying so (a pseudo-terminal stays at
@@ -180,7 +144,7 @@ QString ApplyLineSettings(QSerialPort& port, const LineSettings& settings) {
         return stopBits;
     if (got->FlowControl != flowChoice->Value)
         return flow;
-    if (!CloseEnough(BaudRates[rateIndex], got->Rate))
+    if (!CloseEnough(rateChoice->Value, got->Rate))
         return rate;
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace ostrel::test {
@@ -14,14 +15,12 @@ namespace ostrel::test {
 // Records what the engine shows; the memo holds lines as bytes.
 class FakeEngineView final : public EngineView {
 public:
-    void ShowStateText(const QString& text) override {
-        StateText = text;
+    void ShowRecordState(TRecordState state, bool portLost) override {
+        State = state;
+        PortLost = portLost;
         ++StateShown;
     }
     void ShowLogFileName(const QString& name) override { LogFileName = name; }
-    void ShowPauseResume(const TPauseResumeLook& look) override { Look = look; }
-    void SetTrayHint(const QString& hint) override { TrayHint = hint; }
-    void SetTrayIconIndex(int index) override { TrayIcon = index; }
 
     void AddMemoLine(const QByteArray& line) override {
         Memo.push_back(line);
@@ -50,12 +49,10 @@ public:
     void ShowDroppedBytes(std::int64_t count) override { Dropped = count; }
     void ReportError(const QString& text) override { Errors.push_back(text); }
 
-    QString StateText;
+    std::optional<TRecordState> State; // none until the engine first shows one
+    bool PortLost = false;
     int StateShown = 0;
     QString LogFileName;
-    TPauseResumeLook Look{};
-    QString TrayHint;
-    int TrayIcon = -1;
     std::vector<QByteArray> Memo;
     int MemoCleared = 0;
     bool DoubleLog = true;

@@ -4,6 +4,7 @@
 #include "platform/serial_speed.h"
 #include "serial/comms_error.h"
 #include "serial/kest_comm32.h"
+#include "serial/port_choices.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -196,6 +197,18 @@ TEST_F(CommComponentTest, AStopHandsOverWhatWasReadBeforeItPurges) {
     comm.ClosePort();
     comm.DeliverPending();
     EXPECT_EQ(Received(), "12.03.04 09:15 201 01 84951234567 00:03:12\r\n");
+}
+
+TEST_F(CommComponentTest, EverySpeedTheListOffersRunsTheLineAtTheRateItNames) {
+    const SlaveView view(terminal.SlavePath());
+    for (std::size_t index = 0; index < BaudRateChoices.size(); ++index) {
+        const char* label = BaudRateChoices[index].Label;
+        SCOPED_TRACE(label);
+        comm.SetBaudRate(TBaudRate(index));
+        ASSERT_TRUE(comm.OpenPort());
+        EXPECT_EQ(view.Rate(), QByteArray(label).toUInt());
+        comm.ClosePort();
+    }
 }
 
 TEST_F(CommComponentTest, LineIsRawAndAsAskedWhileOpenAndAsBeforeOnceClosed) {

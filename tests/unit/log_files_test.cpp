@@ -58,14 +58,14 @@ TEST_F(EngineTest, EnsureLogFileNeverEmptiesAFile) {
 TEST_F(EngineTest, LongNamesAreNotCutAndFailLikeAFileThatWillNotOpen) {
     const QString prefix(300, u'p');
     SetLogSetting("edtLogPrefix_Text", prefix);
-    EXPECT_THROW(engine->ChangeState(3), EFileError);
+    EXPECT_THROW(engine->ChangeState(TRecordCommand::rcStart), EFileError);
     EXPECT_EQ(engine->GetLogFileName(), LogFolder() + prefix + QStringLiteral("20040305.log"));
-    EXPECT_EQ(engine->State(), rsStopped);
+    EXPECT_EQ(engine->State(), TRecordState::rsStopped);
     EXPECT_EQ(port->Opens, 0);
 }
 
 TEST_F(EngineTest, FailingWritesKeepTheLinesAndRecover) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive("ABC");
     files.FailAppends(ENOSPC, 2); // the next line gets two bytes out, then the disk is full
     Receive("DEF");
@@ -81,7 +81,7 @@ TEST_F(EngineTest, FailingWritesKeepTheLinesAndRecover) {
 }
 
 TEST_F(EngineTest, TheMinuteTickRetriesWithoutWaitingForANewLine) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     files.FailAppends(EIO);
     Receive("kept");
     EXPECT_FALSE(view.WriteFailure.isEmpty());
@@ -92,18 +92,18 @@ TEST_F(EngineTest, TheMinuteTickRetriesWithoutWaitingForANewLine) {
 }
 
 TEST_F(EngineTest, LinesKeptAtAStopGoToTheNextStart) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     files.FailAppends(EIO);
     Receive("kept over the stop");
-    engine->ChangeState(0);
+    engine->ChangeState(TRecordCommand::rcStop);
     files.Heal();
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive("next");
     EXPECT_EQ(ReadFile(DefaultLog("20040305")), "kept over the stop\r\nnext\r\n");
 }
 
 TEST_F(EngineTest, ALogRemovedWhileRecordingIsMadeAgain) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive("before");
     ASSERT_TRUE(QDir(LogFolder()).removeRecursively());
     Receive("after");
@@ -112,7 +112,7 @@ TEST_F(EngineTest, ALogRemovedWhileRecordingIsMadeAgain) {
 }
 
 TEST_F(EngineTest, DuplicateCopyReplacesTheTxtFileAndClearsTheMemo) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive("first");
     engine->SetSaveCounter(4);
     engine->SaveDoubleLog();
@@ -128,7 +128,7 @@ TEST_F(EngineTest, DuplicateCopyReplacesTheTxtFileAndClearsTheMemo) {
 
 TEST_F(EngineTest, WithTheCopyOffTheMemoIsStillClearedAndTheCounterReset) {
     view.DoubleLog = false;
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive("line");
     engine->SetSaveCounter(3);
     engine->SaveDoubleLog();
@@ -138,7 +138,7 @@ TEST_F(EngineTest, WithTheCopyOffTheMemoIsStillClearedAndTheCounterReset) {
 }
 
 TEST_F(EngineTest, ACopyThatFailsIsReportedAfterClearingTheMemo) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive("line");
     ASSERT_TRUE(QDir().mkpath(DefaultLog("20040305", ".txt"))); // a folder in the copy's place
     engine->SetSaveCounter(3);

@@ -26,7 +26,7 @@ enum class Recovery { NextLine, MinuteCheck };
 class BoundedBacklogTest : public EngineTest, public ::testing::WithParamInterface<Recovery> {};
 
 TEST_P(BoundedBacklogTest, KeepsTheOldestUpToTheBoundAndMarksTheRest) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     files.FailAppends(ENOSPC);
     const int fitting = int(TLogBacklog::Limit / 65535);
     const int lines = fitting + 5;
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Recoveries, BoundedBacklogTest,
                          });
 
 TEST_F(EngineTest, ALineAcceptedAfterAGapComesAfterItsMarker) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     const int fitting = int(TLogBacklog::Limit / 65535);
     files.FailAppends(ENOSPC);
     for (int i = 0; i <= fitting; ++i)
@@ -90,14 +90,14 @@ struct StopCase {
 class StopWithKeptTextTest : public EngineTest, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(StopWithKeptTextTest, TriesOnceMoreAndReportsWhatIsLeft) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     files.FailAppends(ENOSPC);
     Receive("kept");
     if (GetParam().HealedBeforeStop)
         files.Heal();
-    engine->ChangeState(0);
+    engine->ChangeState(TRecordCommand::rcStop);
 
-    EXPECT_EQ(engine->State(), rsStopped);
+    EXPECT_EQ(engine->State(), TRecordState::rsStopped);
     if (GetParam().HealedBeforeStop) {
         EXPECT_EQ(ReadFile(DefaultLog("20040305")), "kept\r\n");
         EXPECT_EQ(engine->LostBytes(), 0);

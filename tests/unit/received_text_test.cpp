@@ -19,7 +19,7 @@ class ReceivedTextTest : public EngineTest, public ::testing::WithParamInterface
 
 TEST_P(ReceivedTextTest, ReachesMemoAndLogWithoutTrailingLineEnds) {
     const ReceivedCase c = GetParam();
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive(c.Received);
 
     ASSERT_EQ(view.Memo.size(), 1u);
@@ -40,13 +40,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(EngineTest, TextIsDroppedWhilePausedAndAfterAStop) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive("one");
-    engine->ChangeState(1);
+    engine->ChangeState(TRecordCommand::rcPause);
     Receive("lost while paused");
-    engine->ChangeState(2);
+    engine->ChangeState(TRecordCommand::rcResume);
     Receive("two");
-    engine->ChangeState(0);
+    engine->ChangeState(TRecordCommand::rcStop);
     Receive("late after the stop");
 
     EXPECT_EQ(view.Memo, (std::vector<QByteArray>{"one", "two"}));
@@ -54,16 +54,16 @@ TEST_F(EngineTest, TextIsDroppedWhilePausedAndAfterAStop) {
 }
 
 TEST_F(EngineTest, RecordingsOfOneDayAppendToOneFile) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive("first run");
-    engine->ChangeState(0);
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStop);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive("after a restart of the recording");
-    engine->ChangeState(0);
+    engine->ChangeState(TRecordCommand::rcStop);
     Restart();
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive("after a restart of the program");
-    engine->ChangeState(0);
+    engine->ChangeState(TRecordCommand::rcStop);
 
     EXPECT_EQ(
         ReadFile(DefaultLog("20040305")),
@@ -71,7 +71,7 @@ TEST_F(EngineTest, RecordingsOfOneDayAppendToOneFile) {
 }
 
 TEST_F(EngineTest, LinesLandAtTheEndWhenAnotherProgramWritesMeanwhile) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive("ours 1");
     {
         QFile other(DefaultLog("20040305"));
@@ -89,14 +89,14 @@ namespace ostrel::test {
 namespace {
 
 TEST_F(EngineTest, AStopWritesWhatThePortHadAlreadyReadAndIgnoresItsLastHangup) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive("handled");
     port->Pending = {"read just before the stop"};
     port->PendingHangup = true;
-    engine->ChangeState(0);
+    engine->ChangeState(TRecordCommand::rcStop);
     EXPECT_EQ(ReadFile(DefaultLog("20040305")), "handled\r\nread just before the stop\r\n");
     EXPECT_FALSE(engine->PortLost());
-    EXPECT_EQ(engine->State(), rsStopped);
+    EXPECT_EQ(engine->State(), TRecordState::rsStopped);
 }
 
 } // namespace
@@ -117,7 +117,7 @@ class ChunkedTextTest : public EngineTest, public ::testing::WithParamInterface<
 
 TEST_P(ChunkedTextTest, FullChunksLeaveTheirLineOpenForTheNext) {
     const ChunkedCase c = GetParam();
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     for (const auto& [bytes, end] : c.Chunks)
         port->Deliver(bytes, end);
     EXPECT_EQ(view.Memo, c.Memo);
@@ -161,13 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(EngineTest, APauseAndAStopEndTheOpenLine) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     port->Deliver("before the pause", TChunkEnd::Full);
-    engine->ChangeState(1);
+    engine->ChangeState(TRecordCommand::rcPause);
     port->Deliver(" dropped", TChunkEnd::Quiet);
-    engine->ChangeState(2);
+    engine->ChangeState(TRecordCommand::rcResume);
     port->Deliver("before the stop", TChunkEnd::Full);
-    engine->ChangeState(0);
+    engine->ChangeState(TRecordCommand::rcStop);
     EXPECT_EQ(ReadFile(DefaultLog("20040305")), "before the pause\r\nbefore the stop\r\n");
     EXPECT_EQ(view.Memo, (std::vector<QByteArray>{"before the pause", "before the stop"}));
 }

@@ -54,25 +54,25 @@ protected:
 };
 
 TEST_F(RecordingOverPtyTest, ReceivedLinesReachTheLogExactly) {
-    engine->ChangeState(3);
-    ASSERT_EQ(engine->State(), rsStarted);
+    engine->ChangeState(TRecordCommand::rcStart);
+    ASSERT_EQ(engine->State(), TRecordState::rsStarted);
     terminal->Write("12.03.04 09:15 201 01 84951234567 00:03:12\r\n");
     EXPECT_TRUE(WaitUntil([&] { return !Log().isEmpty(); }));
     EXPECT_EQ(Log(), "12.03.04 09:15 201 01 84951234567 00:03:12\r\n");
     EXPECT_EQ(view.Memo, (std::vector<QByteArray>{"12.03.04 09:15 201 01 84951234567 00:03:12"}));
-    engine->ChangeState(0);
+    engine->ChangeState(TRecordCommand::rcStop);
 }
 
 TEST_F(RecordingOverPtyTest, AnUnpluggedPortIsReopenedAndRecordingGoesOnInTheSameLog) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     terminal->Write("before\r\n");
     ASSERT_TRUE(WaitUntil([&] { return Log() == "before\r\n"; }));
 
     terminal.reset(); // unplugged: the device and its name are gone
     QFile::remove(link);
     ASSERT_TRUE(WaitUntil([&] { return engine->PortLost(); }));
-    EXPECT_EQ(view.StateText, PortLostText());
-    EXPECT_EQ(engine->State(), rsStarted);
+    EXPECT_TRUE(view.PortLost);
+    EXPECT_EQ(engine->State(), TRecordState::rsStarted);
     engine->ReconnectTimerTick(); // nothing there yet: tried again later, quietly
     EXPECT_TRUE(engine->PortLost());
 
@@ -80,14 +80,15 @@ TEST_F(RecordingOverPtyTest, AnUnpluggedPortIsReopenedAndRecordingGoesOnInTheSam
     LinkTo(*terminal);
     engine->ReconnectTimerTick();
     ASSERT_FALSE(engine->PortLost());
-    EXPECT_EQ(view.StateText, QStringLiteral("Процесс запущен"));
+    EXPECT_EQ(view.State, TRecordState::rsStarted);
+    EXPECT_FALSE(view.PortLost);
     terminal->Write("after\r\n");
     EXPECT_TRUE(WaitUntil([&] { return Log() == "before\r\nafter\r\n"; })) << Log().toStdString();
-    engine->ChangeState(0);
+    engine->ChangeState(TRecordCommand::rcStop);
 }
 
 TEST_F(RecordingOverPtyTest, RecordsSentWithoutAPauseAreNeverCutByTheChunkSize) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     // A printer emptying its buffer: 100 records of 49 bytes back to back, then a burst of
     // 5000 bytes with no line end at all.
     QByteArray records;
@@ -105,19 +106,19 @@ TEST_F(RecordingOverPtyTest, RecordsSentWithoutAPauseAreNeverCutByTheChunkSize) 
     ASSERT_EQ(view.Memo.size(), 2u);
     EXPECT_EQ(view.Memo[0], records.chopped(2));
     EXPECT_EQ(view.Memo[1], burst);
-    engine->ChangeState(0);
+    engine->ChangeState(TRecordCommand::rcStop);
 }
 
 TEST_F(RecordingOverPtyTest, ASettingThePortRefusesFailsTheStartAndNothingIsRecorded) {
     engine->SetPortSettings(6, 0, 0, 0, 0); // 4 data bits
     try {
-        engine->ChangeState(3);
+        engine->ChangeState(TRecordCommand::rcStart);
         ADD_FAILURE() << "the start went on";
     } catch (const ECommsError& error) {
         EXPECT_EQ(error.Message(),
                   QStringLiteral("Порт %1 не принимает настройку «биты данных: 4»").arg(link));
     }
-    EXPECT_EQ(engine->State(), rsStopped);
+    EXPECT_EQ(engine->State(), TRecordState::rsStopped);
     EXPECT_FALSE(engine->LogOpen());
     EXPECT_FALSE(terminal->SlaveOpen());
 }

@@ -30,7 +30,7 @@ TEST(SameDay, OnlyTheSameValidDay) {
 
 struct MidnightCase {
     const char* Name;
-    std::vector<std::uint8_t> Commands;
+    std::vector<TRecordCommand> Commands;
     TRecordState State;
 };
 
@@ -39,9 +39,9 @@ class MidnightTest : public EngineTest, public ::testing::WithParamInterface<Mid
 TEST_P(MidnightTest, SwitchesToTheNextDaysFile) {
     const MidnightCase c = GetParam();
     clock.Set(At(2004, 3, 5, 23, 59, 30));
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive("late on the fifth");
-    for (std::uint8_t command : c.Commands)
+    for (TRecordCommand command : c.Commands)
         engine->ChangeState(command);
     view.Memo.push_back("typed by the user");
     engine->SetSaveCounter(5);
@@ -58,26 +58,27 @@ TEST_P(MidnightTest, SwitchesToTheNextDaysFile) {
     EXPECT_EQ(engine->SaveCounter(), 1);
     EXPECT_EQ(engine->State(), c.State);
     EXPECT_EQ(view.LogFileName, QStringLiteral("ATS_20040306.log"));
-    EXPECT_EQ(QFile::exists(DefaultLog("20040306")), c.State != rsStopped);
-    EXPECT_EQ(engine->LogOpen(), c.State != rsStopped);
+    EXPECT_EQ(QFile::exists(DefaultLog("20040306")), c.State != TRecordState::rsStopped);
+    EXPECT_EQ(engine->LogOpen(), c.State != TRecordState::rsStopped);
 
-    engine->ChangeState(2); // resume a paused recording; refused otherwise
+    engine->ChangeState(TRecordCommand::rcResume); // resume a paused recording; refused otherwise
     Receive("early on the sixth");
     EXPECT_EQ(ReadFile(DefaultLog("20040305")), "late on the fifth\r\n");
-    if (c.State != rsStopped) {
+    if (c.State != TRecordState::rsStopped) {
         EXPECT_EQ(ReadFile(DefaultLog("20040306")), "early on the sixth\r\n");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(States, MidnightTest,
-                         ::testing::Values(MidnightCase{"Started", {}, rsStarted},
-                                           MidnightCase{"Paused", {1}, rsPaused},
-                                           MidnightCase{"Stopped", {0}, rsStopped}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    States, MidnightTest,
+    ::testing::Values(MidnightCase{"Started", {}, TRecordState::rsStarted},
+                      MidnightCase{"Paused", {TRecordCommand::rcPause}, TRecordState::rsPaused},
+                      MidnightCase{"Stopped", {TRecordCommand::rcStop}, TRecordState::rsStopped}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(EngineTest, TheFirstChunkOfANewDayGoesToItsFileBeforeTheMinutesCheck) {
     clock.Set(At(2004, 3, 5, 23, 59, 50));
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive("late on the fifth");
     engine->SetSaveCounter(4);
     clock.Set(At(2004, 3, 6, 0, 0, 20));
@@ -103,7 +104,7 @@ class FailingCopyAtMidnightTest : public EngineTest,
                                   public ::testing::WithParamInterface<Midnight> {};
 
 TEST_P(FailingCopyAtMidnightTest, StillSwitchesToTheNewDayAndReportsTheCopy) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive("on the fifth");
     ASSERT_TRUE(QDir().mkpath(DefaultLog("20040305", ".txt"))); // a folder in the copy's place
     clock.Set(At(2004, 3, 6, 0, 0, 30));
@@ -119,7 +120,7 @@ TEST_P(FailingCopyAtMidnightTest, StillSwitchesToTheNewDayAndReportsTheCopy) {
     ASSERT_EQ(view.Errors.size(), 1u);
     EXPECT_TRUE(view.Errors[0].contains(DefaultLog("20040305", ".txt")))
         << view.Errors[0].toStdString();
-    EXPECT_EQ(engine->State(), rsStarted);
+    EXPECT_EQ(engine->State(), TRecordState::rsStarted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Noticed, FailingCopyAtMidnightTest,
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Noticed, FailingCopyAtMidnightTest,
                          });
 
 TEST_F(EngineTest, ATickDuringAReceivedTextWaitsForTheNextTick) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     clock.Set(At(2004, 3, 5, 23, 59, 59));
     // Midnight passes while the text is being handled.
     view.OnMemoLine = [this] {
@@ -149,7 +150,7 @@ TEST_F(EngineTest, ATickDuringAReceivedTextWaitsForTheNextTick) {
 }
 
 TEST_F(EngineTest, SettingTheClockBackADayAppendsToThatDaysFile) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive("on the fifth");
     clock.Set(At(2004, 3, 6));
     engine->RolloverTimerTick();
@@ -164,12 +165,12 @@ TEST_F(EngineTest, SettingTheClockBackADayAppendsToThatDaysFile) {
 }
 
 TEST_F(EngineTest, ACopyFromTheSecondRunOfADayReplacesTheFirst) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive("first run");
     engine->SaveDoubleLog(); // as the window's close does
-    engine->ChangeState(0);
+    engine->ChangeState(TRecordCommand::rcStop);
     Restart();
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     Receive("second run");
     clock.Set(At(2004, 3, 6));
     engine->RolloverTimerTick();
@@ -179,7 +180,7 @@ TEST_F(EngineTest, ACopyFromTheSecondRunOfADayReplacesTheFirst) {
 }
 
 TEST_F(EngineTest, LinesOfADayWhoseLogCannotOpenAreKeptForTheNextFile) {
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStart);
     // The new day's folder lies below a plain file, so it can never be made.
     WriteFile(dir.File(QStringLiteral("plain")), "");
     SetLogSetting("edtLogPath_Text", dir.File(QStringLiteral("plain/logs")));
@@ -191,8 +192,8 @@ TEST_F(EngineTest, LinesOfADayWhoseLogCannotOpenAreKeptForTheNextFile) {
     EXPECT_FALSE(view.WriteFailure.isEmpty());
 
     SetLogSetting("edtLogPath_Text", LogFolder());
-    engine->ChangeState(0);
-    engine->ChangeState(3);
+    engine->ChangeState(TRecordCommand::rcStop);
+    engine->ChangeState(TRecordCommand::rcStart);
     EXPECT_EQ(ReadFile(DefaultLog("20040306")), "kept in memory\r\n");
     EXPECT_EQ(view.WriteFailure, QString());
 }

@@ -6,23 +6,24 @@ namespace ostrel::test {
 namespace {
 
 // Commands that lead from a fresh engine to each state.
-std::vector<std::uint8_t> RouteTo(TRecordState state) {
+std::vector<TRecordCommand> RouteTo(TRecordState state) {
+    using enum TRecordCommand;
     switch (state) {
-    case rsStopped:
+    case TRecordState::rsStopped:
         return {};
-    case rsPaused:
-        return {3, 1};
-    case rsResumed:
-        return {3, 1, 2};
-    case rsStarted:
-        return {3};
+    case TRecordState::rsPaused:
+        return {rcStart, rcPause};
+    case TRecordState::rsResumed:
+        return {rcStart, rcPause, rcResume};
+    case TRecordState::rsStarted:
+        return {rcStart};
     }
     return {};
 }
 
 struct Transition {
     TRecordState From;
-    std::uint8_t Command;
+    TRecordCommand Command;
     TRecordState To;
     bool Shown; // the display is refreshed
 };
@@ -31,7 +32,7 @@ class TransitionTest : public EngineTest, public ::testing::WithParamInterface<T
 
 TEST_P(TransitionTest, FollowsTheTable) {
     const Transition t = GetParam();
-    for (std::uint8_t command : RouteTo(t.From))
+    for (TRecordCommand command : RouteTo(t.From))
         engine->ChangeState(command);
     ASSERT_EQ(engine->State(), t.From);
     const int shownBefore = view.StateShown;
@@ -40,63 +41,58 @@ TEST_P(TransitionTest, FollowsTheTable) {
 
     EXPECT_EQ(engine->State(), t.To);
     EXPECT_EQ(view.StateShown - shownBefore, t.Shown ? 1 : 0);
-    const bool recording = t.To != rsStopped;
+    const bool recording = t.To != TRecordState::rsStopped;
     EXPECT_EQ(engine->LogOpen(), recording);
     EXPECT_EQ(port->IsOpen, recording);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllStatesAndCommands, TransitionTest,
-    ::testing::Values(
-        Transition{rsStopped, 0, rsStopped, false}, Transition{rsStopped, 1, rsStopped, false},
-        Transition{rsStopped, 2, rsStopped, false}, Transition{rsStopped, 3, rsStarted, true},
-        Transition{rsPaused, 0, rsStopped, true}, Transition{rsPaused, 1, rsPaused, false},
-        Transition{rsPaused, 2, rsResumed, true}, Transition{rsPaused, 3, rsPaused, false},
-        Transition{rsResumed, 0, rsStopped, true}, Transition{rsResumed, 1, rsPaused, true},
-        Transition{rsResumed, 2, rsResumed, false}, Transition{rsResumed, 3, rsResumed, false},
-        Transition{rsStarted, 0, rsStopped, true}, Transition{rsStarted, 1, rsPaused, true},
-        Transition{rsStarted, 2, rsStarted, false}, Transition{rsStarted, 3, rsStarted, false},
-        Transition{rsStarted, 7, rsStarted, false}));
+constexpr auto rsStopped = TRecordState::rsStopped;
+constexpr auto rsPaused = TRecordState::rsPaused;
+constexpr auto rsResumed = TRecordState::rsResumed;
+constexpr auto rsStarted = TRecordState::rsStarted;
+constexpr auto Stop = TRecordCommand::rcStop;
+constexpr auto Pause = TRecordCommand::rcPause;
+constexpr auto Resume = TRecordCommand::rcResume;
+constexpr auto Start = TRecordCommand::rcStart;
+// Read from a hand-made value: none of the four.
+constexpr auto Unknown = TRecordCommand(7);
+
+INSTANTIATE_TEST_SUITE_P(AllStatesAndCommands, TransitionTest,
+                         ::testing::Values(Transition{rsStopped, Stop, rsStopped, false},
+                                           Transition{rsStopped, Pause, rsStopped, false},
+                                           Transition{rsStopped, Resume, rsStopped, false},
+                                           Transition{rsStopped, Start, rsStarted, true},
+                                           Transition{rsPaused, Stop, rsStopped, true},
+                                           Transition{rsPaused, Pause, rsPaused, false},
+                                           Transition{rsPaused, Resume, rsResumed, true},
+                                           Transition{rsPaused, Start, rsPaused, false},
+                                           Transition{rsResumed, Stop, rsStopped, true},
+                                           Transition{rsResumed, Pause, rsPaused, true},
+                                           Transition{rsResumed, Resume, rsResumed, false},
+                                           Transition{rsResumed, Start, rsResumed, false},
+                                           Transition{rsStarted, Stop, rsStopped, true},
+                                           Transition{rsStarted, Pause, rsPaused, true},
+                                           Transition{rsStarted, Resume, rsStarted, false},
+                                           Transition{rsStarted, Start, rsStarted, false},
+                                           Transition{rsStarted, Unknown, rsStarted, false}));
 
 TEST_F(EngineTest, ShowsEachStateInTheWindowAndTheTray) {
-    struct Step {
-        std::uint8_t Command;
-        const char* Text;
-        int TrayIcon;
-        bool ResumeOffered;
-    };
-    const Step steps[] = {
-        {3, "Процесс запущен", 2, false},
-        {1, "Процесс приостановлен", 0, true},
-        {2, "Процесс возобновлен", 1, false},
-        {0, "Процесс остановлен", 3, false},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.Text);
-        engine->ChangeState(step.Command);
-        EXPECT_EQ(view.StateText, QString::fromUtf8(step.Text));
-        EXPECT_EQ(view.TrayHint, QString::fromUtf8(step.Text));
-        EXPECT_EQ(view.TrayIcon, step.TrayIcon);
+    // The engine reports the state; the window words it.
+    const std::pair<TRecordCommand, TRecordState> steps[] = {
+        {Start, rsStarted}, {Pause, rsPaused}, {Resume, rsResumed}, {Stop, rsStopped}};
+    for (const auto& [command, state] : steps) {
+        SCOPED_TRACE(int(state));
+        engine->ChangeState(command);
+        EXPECT_EQ(view.State, state);
+        EXPECT_FALSE(view.PortLost);
         EXPECT_EQ(view.LogFileName, QStringLiteral("ATS_20040305.log"));
-        if (step.ResumeOffered) {
-            EXPECT_EQ(view.Look.Caption, QStringLiteral("Продолжить"));
-            EXPECT_EQ(view.Look.Hint, QStringLiteral("Возобновить запись log-файла"));
-            EXPECT_EQ(view.Look.Tag, 2);
-            EXPECT_EQ(view.Look.ImageIndex, 1);
-            EXPECT_TRUE(view.Look.Down);
-        } else {
-            EXPECT_EQ(view.Look.Caption, QStringLiteral("Пауза"));
-            EXPECT_EQ(view.Look.Hint, QStringLiteral("Приостановить запись log-файла"));
-            EXPECT_EQ(view.Look.Tag, 1);
-            EXPECT_EQ(view.Look.ImageIndex, 0);
-            EXPECT_FALSE(view.Look.Down);
-        }
     }
 }
 
 TEST_F(EngineTest, BeforeTheFirstStartNoFileNameIsShown) {
     engine->ShowState();
-    EXPECT_EQ(view.StateText, QStringLiteral("Процесс остановлен"));
+    EXPECT_EQ(view.State, TRecordState::rsStopped);
+    EXPECT_FALSE(view.PortLost);
     EXPECT_EQ(view.LogFileName, QString());
     EXPECT_EQ(engine->GetLogFileName(), QString());
 }
@@ -107,28 +103,29 @@ TEST_F(EngineTest, PortErrorLeavesEverythingStoppedAndALaterStartWorks) {
     port->NextOpen = FakeCommPort::OpenOutcome::Raises;
 
     try {
-        engine->ChangeState(3);
+        engine->ChangeState(TRecordCommand::rcStart);
         FAIL() << "the port error did not reach the caller";
     } catch (const ECommsError& error) {
         EXPECT_EQ(error.Message(), QStringLiteral("Error opening com port"));
     }
-    EXPECT_EQ(engine->State(), rsStopped);
+    EXPECT_EQ(engine->State(), TRecordState::rsStopped);
     EXPECT_FALSE(engine->LogOpen());
     EXPECT_EQ(port->Closes, 1);
     EXPECT_EQ(view.StateShown, shownBefore) << "the display stays as it was";
 
     port->NextOpen = FakeCommPort::OpenOutcome::Opens;
-    engine->ChangeState(3);
-    EXPECT_EQ(engine->State(), rsStarted);
+    engine->ChangeState(TRecordCommand::rcStart);
+    EXPECT_EQ(engine->State(), TRecordState::rsStarted);
     EXPECT_TRUE(engine->LogOpen());
 }
 
 TEST_F(EngineTest, PortThatCannotStartLeavesTheStateStoppedAndShowsIt) {
     port->NextOpen = FakeCommPort::OpenOutcome::ReturnsFalse;
-    engine->ChangeState(3);
-    EXPECT_EQ(engine->State(), rsStopped);
+    engine->ChangeState(TRecordCommand::rcStart);
+    EXPECT_EQ(engine->State(), TRecordState::rsStopped);
     EXPECT_FALSE(engine->LogOpen());
-    EXPECT_EQ(view.StateText, QStringLiteral("Процесс остановлен"));
+    EXPECT_EQ(view.State, TRecordState::rsStopped);
+    EXPECT_FALSE(view.PortLost);
 }
 
 TEST_F(EngineTest, LogThatCannotOpenSaysWhyAndLeavesThePortAlone) {
@@ -137,18 +134,19 @@ TEST_F(EngineTest, LogThatCannotOpenSaysWhyAndLeavesThePortAlone) {
     SetLogSetting("edtLogPath_Text", folder);
 
     try {
-        engine->ChangeState(3);
+        engine->ChangeState(TRecordCommand::rcStart);
         FAIL() << "the failed start was not reported";
     } catch (const EFileError& error) {
         EXPECT_TRUE(error.Message().contains(folder + QStringLiteral("/ATS_20040305.log")))
             << error.what();
         EXPECT_TRUE(error.Message().contains(SystemErrorText(ENOENT))) << error.what();
     }
-    EXPECT_EQ(engine->State(), rsStopped);
+    EXPECT_EQ(engine->State(), TRecordState::rsStopped);
     EXPECT_FALSE(engine->LogOpen());
     EXPECT_EQ(port->Opens, 0);
     EXPECT_EQ(view.LogFileName, QStringLiteral("ATS_20040305.log"));
-    EXPECT_EQ(view.StateText, QStringLiteral("Процесс остановлен"));
+    EXPECT_EQ(view.State, TRecordState::rsStopped);
+    EXPECT_FALSE(view.PortLost);
 }
 
 TEST_F(EngineTest, PortSettingsArriveUnchangedAndWaitForTheNextOpen) {
@@ -168,8 +166,8 @@ TEST_F(EngineTest, PortSettingsArriveUnchangedAndWaitForTheNextOpen) {
 
 TEST_F(EngineTest, StartAfterTheComponentWasFreedFailsQuietly) {
     engine->FreeComm();
-    engine->ChangeState(3);
-    EXPECT_EQ(engine->State(), rsStopped);
+    engine->ChangeState(TRecordCommand::rcStart);
+    EXPECT_EQ(engine->State(), TRecordState::rsStopped);
     EXPECT_FALSE(engine->LogOpen());
 }
 

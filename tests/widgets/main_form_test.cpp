@@ -12,6 +12,7 @@
 #include "forms/main_status_bar.h"
 #include "forms/main_tool_bar.h"
 #include "forms/setup_form.h"
+#include "forms/state_words.h"
 #include "platform/ini_file.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
@@ -119,6 +120,19 @@ void Activate(TfrmMain& main, const QString& name) {
     item->trigger();
 }
 
+// The state a control's click leads to, from a state that takes `command`: start from
+// stopped, every other command from a started recording.
+TRecordState StateAfterCommand(Fixture& f, const std::function<void()>& click,
+                               TRecordCommand command) {
+    f.engine->ChangeState(TRecordCommand::rcStop);
+    if (command != TRecordCommand::rcStart)
+        f.engine->ChangeState(TRecordCommand::rcStart);
+    click();
+    const TRecordState after = f.engine->State();
+    f.engine->ChangeState(TRecordCommand::rcStop);
+    return after;
+}
+
 void MoveOver(TMainStatusBar& bar, int x) {
     const QPointF at(x, 10);
     QMouseEvent move(QEvent::MouseMove, at, bar.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
@@ -152,6 +166,7 @@ private slots:
     void commands_data();
     void commands();
     void startOnMissingPortShowsError();
+    void lostPortIsShownInsteadOfTheState();
     void writeFailureShownUntilCleared();
     void engineErrorsWaitForTheEngineAndNeverHoldUpTheClose();
 
@@ -233,7 +248,7 @@ void MainFormTest::toolBarButtons_data() {
     QTest::addColumn<int>("left");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("picture");
-    QTest::addColumn<int>("tag"); // -1: the button gives no command
+    QTest::addColumn<int>("command"); // -1: the button gives none
     QTest::addColumn<QString>("hint");
 
     QTest::newRow("save") << "btnSave" << 5 << "Сохранить" << 4 << -1 << "";
@@ -252,7 +267,7 @@ void MainFormTest::toolBarButtons() {
     QFETCH(int, left);
     QFETCH(QString, caption);
     QFETCH(int, picture);
-    QFETCH(int, tag);
+    QFETCH(int, command);
     QFETCH(QString, hint);
 
     Fixture f;
@@ -264,8 +279,11 @@ void MainFormTest::toolBarButtons() {
     QCOMPARE(button->icon().cacheKey(), f.main->imgBarMenu->Icon(picture).cacheKey());
     QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     QVERIFY(button->autoRaise());
-    QCOMPARE(button->property("Tag").isValid() ? button->property("Tag").toInt() : -1, tag);
     QCOMPARE(button->toolTip(), hint);
+    if (command >= 0)
+        QCOMPARE(StateAfterCommand(
+                     f, [button] { button->click(); }, TRecordCommand(command)),
+                 TargetState(TRecordCommand(command)));
 }
 
 void MainFormTest::trayMenu() {
@@ -274,7 +292,7 @@ void MainFormTest::trayMenu() {
     const QStringList captions = {"Настройки...", "",         "Старт", "Пауза",  "Стоп", "",
                                   "Восстановить", "Свернуть", "",      "Закрыть"};
     const QList<int> pictures = {5, -1, 2, 0, 3, -1, 10, 11, -1, 12};
-    const QList<int> tags = {-1, -1, 3, 1, 0, -1, -1, -1, -1, -1};
+    const QList<int> commands = {-1, -1, 3, 1, 0, -1, -1, -1, -1, -1};
     const QList<QAction*> items = main.pmuTray->actions();
     QCOMPARE(items.size(), captions.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -283,8 +301,12 @@ void MainFormTest::trayMenu() {
             continue;
         QCOMPARE(items[i]->text(), captions[i]);
         QCOMPARE(items[i]->icon().cacheKey(), main.imgBarMenu->Icon(pictures[i]).cacheKey());
-        const QVariant tag = items[i]->property("Tag");
-        QCOMPARE(tag.isValid() ? tag.toInt() : -1, tags[i]);
+        if (commands[i] >= 0) {
+            const auto command = TRecordCommand(commands[i]);
+            QCOMPARE(StateAfterCommand(
+                         f, [item = items[i]] { item->trigger(); }, command),
+                     TargetState(command));
+        }
     }
     QCOMPARE(main.pmuTray->defaultAction(), main.pmiSetup);
     QCOMPARE(main.pmiSetup, items[0]);
@@ -334,13 +356,34 @@ void MainFormTest::commands() {
     const qint64 picture = main.imgBarMenu->Icon(look.ImageIndex).cacheKey();
     QCOMPARE(main.btnPauseResume->text(), look.Caption);
     QCOMPARE(main.btnPauseResume->isChecked(), look.Down);
-    QCOMPARE(main.btnPauseResume->property("Tag").toInt(), look.Tag);
+    QCOMPARE(main.PauseResumeCommand(), look.Command);
     QCOMPARE(main.btnPauseResume->toolTip(), look.Hint);
     QCOMPARE(main.btnPauseResume->icon().cacheKey(), picture);
     QCOMPARE(main.pmiPauseResume->text(), look.Caption);
-    QCOMPARE(main.pmiPauseResume->property("Tag").toInt(), look.Tag);
     QCOMPARE(main.pmiPauseResume->icon().cacheKey(), picture);
     QVERIFY(f.dialogs.Errors.isEmpty());
+}
+
+void MainFormTest::lostPortIsShownInsteadOfTheState() {
+    Fixture f;
+    f.Show();
+    Activate(*f.main, "btnStart");
+    f.port->RequestHangup();
+    const QString lost = QStringLiteral("Нет связи с портом, переподключение");
+    QCOMPARE(f.Panel(0), lost);
+    QCOMPARE(f.main->TrayIcon->Hint(), lost);
+    QCOMPARE(f.main->TrayIcon->IconIndex(), 2);
+
+    // The state's controls follow the state also while the loss is shown.
+    Activate(*f.main, "btnPauseResume");
+    QCOMPARE(f.Panel(0), lost);
+    QVERIFY(f.main->btnPauseResume->isChecked());
+    QCOMPARE(f.main->btnPauseResume->text(), QStringLiteral("Продолжить"));
+    QCOMPARE(f.main->TrayIcon->IconIndex(), 0);
+
+    f.engine->ReconnectTimerTick();
+    QCOMPARE(f.Panel(0), QStringLiteral("Процесс приостановлен"));
+    QCOMPARE(f.main->TrayIcon->Hint(), QStringLiteral("Процесс приостановлен"));
 }
 
 void MainFormTest::startOnMissingPortShowsError() {
@@ -350,12 +393,12 @@ void MainFormTest::startOnMissingPortShowsError() {
     f.port->NextOpen = FakeCommPort::OpenOutcome::Raises;
     Activate(*f.main, "btnStart");
     QCOMPARE(f.dialogs.Errors, QStringList{"Error opening com port"});
-    QCOMPARE(f.engine->State(), rsStopped);
+    QCOMPARE(f.engine->State(), TRecordState::rsStopped);
     QVERIFY(!f.engine->LogOpen());
 
     f.port->NextOpen = FakeCommPort::OpenOutcome::Opens;
     Activate(*f.main, "btnStart");
-    QCOMPARE(f.engine->State(), rsStarted);
+    QCOMPARE(f.engine->State(), TRecordState::rsStarted);
     QCOMPARE(f.Panel(0), QStringLiteral("Процесс запущен"));
     QCOMPARE(f.dialogs.Errors.size(), 1);
 }
@@ -759,7 +802,7 @@ void MainFormTest::closePaths() {
     else
         QVERIFY(!QFile::exists(copy));
     QCOMPARE(f.main->MemoText(), QByteArray());
-    QCOMPARE(f.engine->State(), rsStopped);
+    QCOMPARE(f.engine->State(), TRecordState::rsStopped);
     QVERIFY(!f.engine->LogOpen());
     QVERIFY(f.engine->Comm() == nullptr);
     QCOMPARE(f.Panel(0), QStringLiteral("Процесс остановлен"));
@@ -781,14 +824,14 @@ void MainFormTest::failedCopyKeepsWindowOpen() {
     QVERIFY(f.main->isVisible());
     QCOMPARE(closed.size(), 0);
     QCOMPARE(f.main->MemoText(), QByteArray());
-    QCOMPARE(f.engine->State(), rsStarted);
+    QCOMPARE(f.engine->State(), TRecordState::rsStarted);
     QVERIFY(TIniFile(f.SettingsFile()).ReadString("Main", "frmMain_Left", "none") == "none");
 
     // With the copy switched off the window closes.
     f.setup->cbxDoubleLog->setChecked(false);
     QVERIFY(f.main->close());
     QCOMPARE(closed.size(), 1);
-    QCOMPARE(f.engine->State(), rsStopped);
+    QCOMPARE(f.engine->State(), TRecordState::rsStopped);
 }
 
 void MainFormTest::minimise_data() {

@@ -240,7 +240,7 @@ private slots:
         QVERIFY(!form.rgpUser->isEnabled());
         QVERIFY(rig.main->TrayIcon->Visible());
         QCOMPARE(rig.main->TrayIcon->IconUsed(), TOIconUsed::iuState);
-        QCOMPARE(rig.engine->State(), rsStopped);
+        QCOMPARE(rig.engine->State(), TRecordState::rsStopped);
         QCOMPARE(rig.port->Opens, 0);
         QCOMPARE(rig.port->BaudRate(), TBaudRate::___9600);
         QCOMPARE(rig.port->CommPort(), TCommPort::Com1);
@@ -442,28 +442,31 @@ private slots:
     }
 
     void RecordingGreysLogControls_data() {
-        QTest::addColumn<int>("state");
-        QTest::newRow("stopped") << int(rsStopped);
-        QTest::newRow("started") << int(rsStarted);
-        QTest::newRow("paused") << int(rsPaused);
+        // The command that asks for each state.
+        QTest::addColumn<int>("command");
+        QTest::newRow("stopped") << int(TRecordCommand::rcStop);
+        QTest::newRow("started") << int(TRecordCommand::rcStart);
+        QTest::newRow("paused") << int(TRecordCommand::rcPause);
     }
     void RecordingGreysLogControls() {
-        QFETCH(int, state);
+        QFETCH(int, command);
+        const TRecordState state = TargetState(TRecordCommand(command));
         Rig rig;
         const QString folder = rig.dir.Path() + QStringLiteral("/logs/");
-        rig.Store("Common", "cbxStartLog_Checked", state == rsStopped ? "0" : "1");
+        rig.Store("Common", "cbxStartLog_Checked", state == TRecordState::rsStopped ? "0" : "1");
         rig.Store("Log", "edtLogPath_Text", folder);
         rig.Store("Log", "edtLogPrefix_Text", "REC_");
         rig.Store("Log", "rgpLogName_ItemIndex", "2");
         TfrmSetup& form = rig.Start();
         form.FormCreate();
-        QCOMPARE(rig.engine->State(), state == rsStopped ? rsStopped : rsStarted);
-        QCOMPARE(rig.port->IsOpen, state != rsStopped);
-        rig.engine->ChangeState(std::uint8_t(state));
-        QCOMPARE(int(rig.engine->State()), state);
+        QCOMPARE(rig.engine->State(), state == TRecordState::rsStopped ? TRecordState::rsStopped
+                                                                       : TRecordState::rsStarted);
+        QCOMPARE(rig.port->IsOpen, state != TRecordState::rsStopped);
+        rig.engine->ChangeState(TRecordCommand(command));
+        QCOMPARE(rig.engine->State(), state);
 
         rig.Show();
-        const bool stopped = state == rsStopped;
+        const bool stopped = state == TRecordState::rsStopped;
         for (QWidget* control : std::initializer_list<QWidget*>{form.edtLogPath, form.btnFolder,
                                                                 form.edtLogPrefix, form.rgpLogName})
             QCOMPARE(control->isEnabled(), stopped);
@@ -481,7 +484,7 @@ private slots:
         QCOMPARE(rig.Stored("Log", "rgpLogName_ItemIndex"), QStringLiteral("2"));
 
         // Stopping shows at the next showing.
-        rig.engine->ChangeState(rsStopped);
+        rig.engine->ChangeState(TRecordCommand::rcStop);
         rig.Show();
         QVERIFY(form.edtLogPrefix->isEnabled());
         QVERIFY(form.rgpLogName->Button(0)->isEnabled());
@@ -493,7 +496,7 @@ private slots:
         TfrmSetup& form = rig.Start();
         rig.port->NextOpen = FakeCommPort::OpenOutcome::Raises;
         QVERIFY_THROWS_EXCEPTION(ECommsError, form.FormCreate());
-        QCOMPARE(rig.engine->State(), rsStopped);
+        QCOMPARE(rig.engine->State(), TRecordState::rsStopped);
         QCOMPARE(rig.port->Opens, 1);
     }
 
@@ -779,7 +782,7 @@ private slots:
         rig.Store("Common", "cbxStartLog_Checked", "1");
         TfrmSetup& form = rig.Start();
         form.FormCreate();
-        QCOMPARE(rig.engine->State(), rsStarted);
+        QCOMPARE(rig.engine->State(), TRecordState::rsStarted);
         rig.Show();
         form.PageControl->setCurrentIndex(1);
         QVERIFY(!form.lblPortNotice->isVisible());
@@ -796,7 +799,7 @@ private slots:
         form.PageControl->setCurrentIndex(1);
         QVERIFY(form.lblPortNotice->isVisible());
         // Stopped, the next start takes the new settings: nothing to say.
-        rig.engine->ChangeState(rsStopped);
+        rig.engine->ChangeState(TRecordCommand::rcStop);
         form.close();
         rig.Show();
         form.PageControl->setCurrentIndex(1);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/record_state.h"
+
+#include <QString>
+
+namespace ostrel {
+
+// The words and pictures of the recording's states in the main window and the tray.
+
+const QString& StateText(TRecordState state);
+// Shown instead of the state while the port is lost and being opened again.
+const QString& PortLostText();
+
+// How the pause/resume button and its menu twin look and which command they give.
+struct TPauseResumeLook {
+    QString Caption;
+    int ImageIndex; // into the window's bar and menu pictures
+    TRecordCommand Command;
+    bool Down;
+    QString Hint;
+};
+
+const TPauseResumeLook& PauseLook();  // offered while recording or stopped
+const TPauseResumeLook& ResumeLook(); // offered while paused
+const TPauseResumeLook& PauseResumeLookOf(TRecordState state);
+
+// The index of the state's picture among the tray's state icons.
+int TrayIconOfState(TRecordState state);
+
+} // namespace ostrel
