@@ -102,7 +102,8 @@ TEST(CodePage1251, WhatItCannotHoldBecomesOneQuestionMark) {
         QByteArray bytes;
     } cases[] = {
         // A SUB control received from a device is a byte like any other, not a stand-in.
-        {QStringLiteral("a\x1A\u0098b"), QByteArray("a\x1A\x98" "b")},
+        {QStringLiteral("a\x1A\u0098b"), QByteArray("a\x1A\x98"
+                                                    "b")},
         {QStringLiteral("\u00E9\u4E2D\u20AC"), QByteArray("??\x88")},
         {QStringLiteral("\U00010000\U0001F600x"), QByteArray("??x")},
         // Halves of a pair on their own are one character each.
