@@ -35,8 +35,10 @@ void QtNotifyArea::Hide() {
 }
 
 void QtNotifyArea::ShowWhereHosted() {
-    if (!FWanted || !FTrayAvailable || !FTrayAvailable()) {
-        if (FWanted && FTrayAvailable)
+    if (!FWanted || !FTrayAvailable)
+        return;
+    if (!FTrayAvailable()) {
+        if (!FWaitForTray.isActive())
             FWaitForTray.start();
         return;
     }

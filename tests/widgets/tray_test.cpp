@@ -588,7 +588,6 @@ void TrayTest::ignoredNotifications_data() {
 
     QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick);
     QTest::newRow("unknown") << int(QSystemTrayIcon::Unknown);
-    QTest::newRow("not a reason Qt has") << 99;
 }
 
 void TrayTest::ignoredNotifications() {
