@@ -1,6 +1,5 @@
 #include "zor_tray.h"
 
-#include "platform/message_window.h"
 #include "platform/notify_area.h"
 
 #include <QAction>
@@ -18,11 +17,11 @@ constexpr int DefaultAnimatedInterval = 100;
 } // namespace
 
 TZorTray::TZorTray(NotifyArea& area, QObject* parent)
-    : QObject(parent), FWindow(std::make_unique<QtMessageWindow>(
-                           [this](const WindowMessage& message) { WndProc(message); })),
-      FTrayIcon(area), FDefaultIcon(QGuiApplication::windowIcon()),
+    : QObject(parent), FTrayIcon(area), FDefaultIcon(QGuiApplication::windowIcon()),
       FClickTimer(std::make_unique<QTimer>()), FAnimateTimer(std::make_unique<QTimer>()) {
-    FTrayIcon.Create(reinterpret_cast<quintptr>(this), FWindow.get());
+    // Queued: a handler may delete the component, or the icon, while the tray is still
+    // inside its own emission.
+    connect(&area, &NotifyArea::activated, this, &TZorTray::Activated, Qt::QueuedConnection);
     FClickTimer->setInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     connect(FClickTimer.get(), &QTimer::timeout, this, &TZorTray::ClickTimerTick);
     FAnimateTimer->setInterval(DefaultAnimatedInterval);
@@ -135,28 +134,24 @@ void TZorTray::AnimateTimerTick() {
     UpdateIcon();
 }
 
-// The original also brought its window to the foreground before the menu and posted itself
-// WM_USER after it, for the old shell's menu quirks; Qt's menus need neither.
-void TZorTray::WndProc(const WindowMessage& message) {
-    if (message.Msg != FTrayIcon.uCallbackMessage)
-        return;
-    switch (std::uint32_t(message.LParam)) {
-    case WM_MOUSEMOVE:
-        DoMouseMove();
-        break;
-    case WM_LBUTTONDOWN:
+// The original also brought its window to the foreground before the menu and posted itself a
+// message after it, for the old shell's menu quirks; Qt's menus need neither.
+void TZorTray::Activated(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
         // A second press within the double-click time keeps the first one's deadline.
         if (!FClickTimer->isActive())
             FClickTimer->start();
         break;
-    case WM_LBUTTONDBLCLK:
+    case QSystemTrayIcon::DoubleClick:
         FDblClicked = true;
         DoDblClick();
         break;
-    case WM_RBUTTONDOWN:
+    case QSystemTrayIcon::Context:
         DoPopup();
         break;
-    default:
+    case QSystemTrayIcon::MiddleClick:
+    case QSystemTrayIcon::Unknown:
         break;
     }
 }
@@ -185,13 +180,6 @@ void TZorTray::DoPopup() {
             return;
     }
     Raise(FOnPopup, TMouseButton::mbRight, at);
-}
-
-void TZorTray::DoMouseMove() {
-    if (!FOnMouseMove)
-        return;
-    const QPoint at = QCursor::pos();
-    FOnMouseMove(this, GetShiftState(), at.x(), at.y());
 }
 
 void TZorTray::Raise(const TMouseEvent& event, TMouseButton button, QPoint at) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QSystemTrayIcon>
 
 #include <functional>
 #include <memory>
@@ -17,22 +18,21 @@ class QTimer;
 namespace ostrel {
 
 class NotifyArea;
-class QtMessageWindow;
-struct WindowMessage;
 
 enum class TOIconUsed { iuStatic = 0, iuState = 1, iuAnimate = 2 };
 
 using TMouseEvent =
     std::function<void(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
-using TMouseMoveEvent = std::function<void(QObject* Sender, TShiftState Shift, int X, int Y)>;
 
 // The program's icon in the tray: a fixed picture, one of a list of states or an animation,
-// a tip, mouse events and a context menu. Main thread only.
+// a tip, mouse events and a context menu. Main thread only. There is no mouse-move event: the
+// tray reports no movement over an icon.
 class TZorTray : public QObject {
     Q_OBJECT
 
 public:
-    // `area` must outlive the component. Adds no icon: that waits for SetVisible(true).
+    // `area` must outlive the component and serve no other. Adds no icon: that waits for
+    // SetVisible(true).
     explicit TZorTray(NotifyArea& area, QObject* parent = nullptr);
     // Removes the icon, shown or not.
     ~TZorTray() override;
@@ -60,7 +60,6 @@ public:
     void SetOnClick(TMouseEvent handler) { FOnClick = std::move(handler); }
     void SetOnDblClick(TMouseEvent handler) { FOnDblClick = std::move(handler); }
     void SetOnPopup(TMouseEvent handler) { FOnPopup = std::move(handler); }
-    void SetOnMouseMove(TMouseMoveEvent handler) { FOnMouseMove = std::move(handler); }
 
     // The picture the icon shows now: the application's icon where the chosen one is missing.
     QIcon GetIconHandle() const;
@@ -77,14 +76,12 @@ protected:
     QTimer& AnimateTimer() const { return *FAnimateTimer; }
 
 private:
-    void WndProc(const WindowMessage& message);
+    void Activated(QSystemTrayIcon::ActivationReason reason);
     void DoClick();
     void DoDblClick();
     void DoPopup();
-    void DoMouseMove();
     void Raise(const TMouseEvent& event, TMouseButton button, QPoint at);
 
-    std::unique_ptr<QtMessageWindow> FWindow;
     TZorTrayIcon FTrayIcon;
     QIcon FDefaultIcon;
     bool FDblClicked = false;
@@ -102,7 +99,6 @@ private:
     TMouseEvent FOnClick;
     TMouseEvent FOnDblClick;
     TMouseEvent FOnPopup;
-    TMouseMoveEvent FOnMouseMove;
 };
 
 } // namespace ostrel

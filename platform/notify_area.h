@@ -1,95 +1,71 @@
 #pragma once
 
 #include <QIcon>
+#include <QObject>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
-#include <cstdint>
+#include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 
 namespace ostrel {
 
-class MessageWindow;
+// Our one icon in the desktop's notify area (the tray), in QSystemTrayIcon's terms. It has no
+// menu of its own: its owner opens one on a Context activation, when and where it chooses.
+// Main thread only.
+class NotifyArea : public QObject {
+    Q_OBJECT
 
-// What ShellNotifyIcon does with the icon.
-inline constexpr std::uint32_t NIM_ADD = 0;
-inline constexpr std::uint32_t NIM_MODIFY = 1;
-inline constexpr std::uint32_t NIM_DELETE = 2;
-
-// Which parts of NotifyIconData a call sets.
-inline constexpr std::uint32_t NIF_MESSAGE = 1;
-inline constexpr std::uint32_t NIF_ICON = 2;
-inline constexpr std::uint32_t NIF_TIP = 4;
-
-// The mouse messages an icon's callback carries in lParam.
-inline constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;
-inline constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;
-inline constexpr std::uint32_t WM_LBUTTONUP = 0x0202;
-inline constexpr std::uint32_t WM_LBUTTONDBLCLK = 0x0203;
-inline constexpr std::uint32_t WM_RBUTTONDOWN = 0x0204;
-inline constexpr std::uint32_t WM_RBUTTONUP = 0x0205;
-inline constexpr std::uint32_t WM_RBUTTONDBLCLK = 0x0206;
-inline constexpr std::uint32_t WM_MBUTTONDOWN = 0x0207;
-inline constexpr std::uint32_t WM_MBUTTONUP = 0x0208;
-inline constexpr std::uint32_t WM_MBUTTONDBLCLK = 0x0209;
-
-// The longest tip the notify area shows.
-inline constexpr qsizetype NotifyTipLength = 63;
-
-struct NotifyIconData {
-    quintptr Id = 0;                 // tells one caller's icons apart
-    MessageWindow* Window = nullptr; // receives the mouse notifications
-    std::uint32_t Flags = 0;         // NIF_*: the fields below that count
-    std::uint32_t CallbackMessage = 0;
-    QIcon Icon;
-    QString Tip; // at most NotifyTipLength characters
-};
-
-// The desktop's notify area (the tray). Mouse notifications arrive at the icon's window as
-// (CallbackMessage, wParam = Id, lParam = WM_* mouse message).
-class NotifyArea {
 public:
-    virtual ~NotifyArea() = default;
-    // False when the icon was not added, changed or removed: an add for an Id already shown,
-    // a change or removal of one not shown, or no notify area at all.
-    virtual bool ShellNotifyIcon(std::uint32_t message, const NotifyIconData& data) = 0;
+    using QObject::QObject;
+
+    virtual void SetIcon(const QIcon& icon) = 0;
+    virtual void SetToolTip(const QString& tip) = 0;
+    // Asks for the icon to be in the tray, or out of it; a tray host that is missing now
+    // shows it once it comes.
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+
+signals:
+    // Emitted directly: a receiver that may delete the icon connects queued.
+    void activated(QSystemTrayIcon::ActivationReason reason);
 };
 
-// The notify area through QSystemTrayIcon, one per Id. Each icon must be deleted before its
-// window goes away. Main thread only.
+// The notify area through QSystemTrayIcon.
 class QtNotifyArea final : public NotifyArea {
+    Q_OBJECT
+
 public:
     using TrayCheck = std::function<bool()>;
 
-    // `trayAvailable` says whether a tray host runs now; asked at every add.
-    explicit QtNotifyArea(TrayCheck trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable);
+    // `trayAvailable` says whether a tray host runs now; asked at every show and, while an icon
+    // waits for a host, every `recheck`.
+    explicit QtNotifyArea(TrayCheck trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
+                          std::chrono::milliseconds recheck = std::chrono::seconds(2));
     ~QtNotifyArea() override;
-    QtNotifyArea(const QtNotifyArea&) = delete;
-    QtNotifyArea& operator=(const QtNotifyArea&) = delete;
 
-    bool ShellNotifyIcon(std::uint32_t message, const NotifyIconData& data) override;
+    void SetIcon(const QIcon& icon) override;
+    void SetToolTip(const QString& tip) override;
+    void Show() override;
+    void Hide() override;
 
-    // The icon shown for `id`, or null.
-    QSystemTrayIcon* IconFor(quintptr id) const;
+    // The icon in the tray, or null while none has been put there.
+    QSystemTrayIcon* Icon() const { return FIcon.get(); }
+    bool WaitsForTray() const { return FWaitForTray.isActive(); }
 
 private:
-    struct Entry {
-        std::unique_ptr<QSystemTrayIcon> Icon;
-        MessageWindow* Window = nullptr;
-        bool Notifies = false; // NIF_MESSAGE was given
-        std::uint32_t CallbackMessage = 0;
-    };
-
-    bool Add(const NotifyIconData& data);
-    bool Modify(const NotifyIconData& data);
-    bool Delete(quintptr id);
-    static void Apply(Entry& entry, const NotifyIconData& data);
-    void Activated(quintptr id, QSystemTrayIcon::ActivationReason reason) const;
+    void ShowWhereHosted();
 
     TrayCheck FTrayAvailable;
-    std::map<quintptr, Entry> FIcons;
+    QIcon FIconPicture;
+    QString FToolTip;
+    bool FWanted = false;
+    // Qt adds an icon only to a tray it found at show(), so one that comes later is
+    // looked for here.
+    QTimer FWaitForTray;
+    std::unique_ptr<QSystemTrayIcon> FIcon;
 };
 
 } // namespace ostrel

@@ -90,19 +90,10 @@ int main(int argc, char** argv) {
         apply();
     });
 
-    // The tray host may start after us: the icon is added once there is one.
-    QTimer waitForTray;
-    waitForTray.setInterval(200);
-    QObject::connect(&waitForTray, &QTimer::timeout, [&] {
-        if (!QSystemTrayIcon::isSystemTrayAvailable())
-            return;
-        waitForTray.stop();
-        apply();
-        tray.SetVisible(true);
-        stepper.start();
-        Say("icon shown");
-    });
-    waitForTray.start();
+    // The tray host may start after us: the area adds the icon once there is one.
+    apply();
+    tray.SetVisible(true);
+    stepper.start();
 
     if (const int seconds = parser.value(secondsOption).toInt(); seconds > 0)
         QTimer::singleShot(seconds * 1000, &application, &QApplication::quit);

@@ -1,85 +1,51 @@
 #pragma once
 
-#include "platform/message_window.h"
 #include "platform/notify_area.h"
 
 #include <QIcon>
 #include <QString>
 
-#include <map>
 #include <vector>
 
 namespace ostrel::test {
 
-// Keeps every call in order and answers as the shell does; tests inject the mouse
-// notifications the real notify area would post. Main thread only.
+// Keeps every call in order; tests raise the activations a tray host would. Main thread only.
 class RecordingNotifyArea final : public NotifyArea {
 public:
+    enum class Op { Icon, ToolTip, Show, Hide };
+
     struct Call {
-        std::uint32_t Message = 0;
-        quintptr Id = 0;
-        MessageWindow* Window = nullptr;
-        std::uint32_t Flags = 0;
-        std::uint32_t CallbackMessage = 0;
-        qint64 IconKey = 0; // the icon's cacheKey: copies of one icon share it
-        QString Tip;
+        Op What = Op::Icon;
+        qint64 IconKey = 0; // for Icon: the icon's cacheKey, which copies of one icon share
+        QString Tip;        // for ToolTip
     };
 
-    bool ShellNotifyIcon(std::uint32_t message, const NotifyIconData& data) override {
-        FCalls.push_back({message, data.Id, data.Window, data.Flags, data.CallbackMessage,
-                          data.Icon.cacheKey(), data.Tip});
-        const auto found = FShown.find(data.Id);
-        switch (message) {
-        case NIM_ADD:
-            if (found != FShown.end())
-                return false;
-            FShown[data.Id] = Target(data);
-            return true;
-        case NIM_MODIFY:
-            if (found == FShown.end())
-                return false;
-            if (data.Flags & NIF_MESSAGE)
-                found->second = Target(data);
-            return true;
-        case NIM_DELETE:
-            if (found == FShown.end())
-                return false;
-            FShown.erase(found);
-            return true;
-        default:
-            return false;
-        }
+    void SetIcon(const QIcon& icon) override { FCalls.push_back({Op::Icon, icon.cacheKey(), {}}); }
+    void SetToolTip(const QString& tip) override { FCalls.push_back({Op::ToolTip, 0, tip}); }
+    void Show() override {
+        FCalls.push_back({Op::Show, 0, {}});
+        FShown = true;
+    }
+    void Hide() override {
+        FCalls.push_back({Op::Hide, 0, {}});
+        FShown = false;
     }
 
     const std::vector<Call>& Calls() const { return FCalls; }
     void Clear() { FCalls.clear(); }
-    bool Shown(quintptr id) const { return FShown.contains(id); }
+    bool Shown() const { return FShown; }
 
-    // Posts the notification for `mouseMessage` to the window of the one icon shown, as the
-    // notify area does; false when not exactly one icon is shown or it takes no messages.
-    bool Inject(std::uint32_t mouseMessage) const {
-        if (FShown.size() != 1)
+    // Emits `reason` as the tray does for a shown icon; false when it is hidden.
+    bool Inject(QSystemTrayIcon::ActivationReason reason) {
+        if (!FShown)
             return false;
-        const auto& [id, target] = *FShown.begin();
-        if (!target.Notifies || !target.Window)
-            return false;
-        target.Window->Post(target.CallbackMessage, id, std::intptr_t(mouseMessage));
+        emit activated(reason);
         return true;
     }
 
 private:
-    struct Target {
-        Target() = default;
-        explicit Target(const NotifyIconData& data)
-            : Window(data.Window), Notifies((data.Flags & NIF_MESSAGE) != 0),
-              CallbackMessage(data.CallbackMessage) {}
-        MessageWindow* Window = nullptr;
-        bool Notifies = false;
-        std::uint32_t CallbackMessage = 0;
-    };
-
     std::vector<Call> FCalls;
-    std::map<quintptr, Target> FShown;
+    bool FShown = false;
 };
 
 } // namespace ostrel::test

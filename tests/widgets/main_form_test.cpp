@@ -870,7 +870,7 @@ void MainFormTest::trayClickRestores() {
     f.main->pmiMinimize->trigger();
     QTRY_VERIFY(!f.main->isVisible());
 
-    QVERIFY(f.tray.Inject(WM_LBUTTONDOWN));
+    QVERIFY(f.tray.Inject(QSystemTrayIcon::Trigger));
     QTRY_VERIFY(f.main->isVisible());
     QVERIFY(!f.main->isMinimized());
 }
@@ -898,7 +898,7 @@ void MainFormTest::setupFromToolBarAndTray() {
     QCOMPARE(opened, 1);
     f.main->pmiSetup->trigger();
     QCOMPARE(opened, 2);
-    QVERIFY(f.tray.Inject(WM_LBUTTONDBLCLK));
+    QVERIFY(f.tray.Inject(QSystemTrayIcon::DoubleClick));
     QTRY_COMPARE(opened, 3);
     QVERIFY(!f.setup->isVisible());
 }

@@ -3,28 +3,26 @@
 #include "controls/zor_tray.h"
 #include "controls/zor_tray_icon.h"
 #include "fakes/recording_notify_area.h"
-#include "platform/message_window.h"
 #include "platform/notify_area.h"
-#include "platform/registered_message.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPixmap>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
 
+#include <chrono>
 #include <memory>
-#include <set>
-#include <thread>
-#include <vector>
 
 using namespace ostrel;
 using test::RecordingNotifyArea;
+using Op = RecordingNotifyArea::Op;
 
 namespace {
 
@@ -63,15 +61,11 @@ struct Fixture {
     QList<Raised> Clicks;
     QList<Raised> DblClicks;
     QList<Raised> Popups;
-    QList<Raised> Moves;
 
     Fixture() {
         Tray.SetOnClick(Keep(Clicks));
         Tray.SetOnDblClick(Keep(DblClicks));
         Tray.SetOnPopup(Keep(Popups));
-        Tray.SetOnMouseMove([this](QObject* sender, TShiftState shift, int x, int y) {
-            Moves.push_back({sender, TMouseButton::mbLeft, shift.toInt(), QPoint(x, y)});
-        });
     }
 
     static TMouseEvent Keep(QList<Raised>& into) {
@@ -86,22 +80,22 @@ struct Fixture {
         Area.Clear();
     }
 
-    // The icon each call carried.
+    // The icons handed over, in order.
     QList<qint64> IconKeys() const {
         QList<qint64> keys;
-        for (const RecordingNotifyArea::Call& call : Area.Calls())
-            keys.push_back(call.IconKey);
+        for (const RecordingNotifyArea::Call& call : Area.Calls()) {
+            if (call.What == Op::Icon)
+                keys.push_back(call.IconKey);
+        }
         return keys;
     }
-};
 
-// Keeps what the notify area posts.
-class PostedMessages final : public MessageWindow {
-public:
-    void Post(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override {
-        Posted.push_back({msg, wParam, lParam});
+    QList<Op> Ops() const {
+        QList<Op> ops;
+        for (const RecordingNotifyArea::Call& call : Area.Calls())
+            ops.push_back(call.What);
+        return ops;
     }
-    std::vector<WindowMessage> Posted;
 };
 
 // Qt's own tray code looks for an X11 tray that the offscreen platform has not got, and says
@@ -123,9 +117,6 @@ class TrayTest : public QObject {
 
 private slots:
     void initTestCase();
-
-    void registeredMessageByName();
-    void registeredMessageFromManyThreads();
 
     void constructionAddsNothingDestructionDeletes();
     void showAddsOnceHideDeletesOnce();
@@ -150,9 +141,10 @@ private slots:
     void shiftState();
 
     void qtAreaWithoutTray();
-    void qtAreaKeepsOneIconPerId();
-    void qtAreaPostsActivations_data();
-    void qtAreaPostsActivations();
+    void qtAreaTrayComesLate();
+    void qtAreaKeepsOneIcon();
+    void qtAreaForwardsActivations_data();
+    void qtAreaForwardsActivations();
     void trayOnQtArea();
 
 private:
@@ -170,47 +162,8 @@ void TrayTest::initTestCase() {
     Fill(FFrames, 11, 30);
 }
 
-void TrayTest::registeredMessageByName() {
-    const std::uint32_t alpha = RegisterWindowMessage("OstrelTest.Alpha");
-    QVERIFY(alpha >= 0xC000 && alpha <= 0xFFFF);
-    QCOMPARE(RegisterWindowMessage("OstrelTest.Alpha"), alpha);
-    QCOMPARE(RegisterWindowMessage("ostreltest.ALPHA"), alpha);
-    const std::uint32_t beta = RegisterWindowMessage("OstrelTest.Beta");
-    QVERIFY(beta >= 0xC000 && beta <= 0xFFFF);
-    QVERIFY(beta != alpha);
-    QCOMPARE(TrayNotifyMessage(), RegisterWindowMessage("mirvtraynotifyiconmessage"));
-    QCOMPARE(RegisterWindowMessage(QString()), 0u);
-}
-
-void TrayTest::registeredMessageFromManyThreads() {
-    constexpr int Names = 300;
-    constexpr int Threads = 8;
-    std::vector<std::vector<std::uint32_t>> got(Threads, std::vector<std::uint32_t>(Names));
-    {
-        std::vector<std::jthread> threads;
-        for (int t = 0; t < Threads; ++t) {
-            threads.emplace_back([t, &got] {
-                // Each thread walks the names in its own order.
-                for (int i = 0; i < Names; ++i) {
-                    const int name = (i * 7 + t * 37) % Names;
-                    got[t][name] = RegisterWindowMessage(QString("OstrelTest.Thread.%1").arg(name));
-                }
-            });
-        }
-    }
-    std::set<std::uint32_t> distinct;
-    for (int name = 0; name < Names; ++name) {
-        for (int t = 1; t < Threads; ++t)
-            QCOMPARE(got[t][name], got[0][name]);
-        QVERIFY(got[0][name] >= 0xC000 && got[0][name] <= 0xFFFF);
-        distinct.insert(got[0][name]);
-    }
-    QCOMPARE(int(distinct.size()), Names);
-}
-
 void TrayTest::constructionAddsNothingDestructionDeletes() {
     RecordingNotifyArea area;
-    quintptr id = 0;
     {
         TestTray tray(area);
         QVERIFY(area.Calls().empty());
@@ -224,13 +177,9 @@ void TrayTest::constructionAddsNothingDestructionDeletes() {
         tray.SetStaticIcon(FStaticIcon);
         tray.SetIconIndex(2);
         QVERIFY(area.Calls().empty());
-        id = quintptr(static_cast<TZorTray*>(&tray));
     }
     QCOMPARE(area.Calls().size(), 1u);
-    const RecordingNotifyArea::Call& deleted = area.Calls().front();
-    QCOMPARE(deleted.Message, NIM_DELETE);
-    QCOMPARE(deleted.Flags, 7u);
-    QCOMPARE(deleted.Id, id);
+    QCOMPARE(area.Calls().front().What, Op::Hide);
 }
 
 void TrayTest::showAddsOnceHideDeletesOnce() {
@@ -241,31 +190,27 @@ void TrayTest::showAddsOnceHideDeletesOnce() {
     f.Tray.SetHint("Recording COM1");
     QVERIFY(f.Area.Calls().empty());
 
+    // The icon and the tip are in place before the icon is.
+    const QList<Op> add{Op::Icon, Op::ToolTip, Op::Show};
     f.Tray.SetVisible(true);
     f.Tray.SetVisible(true);
-    QCOMPARE(f.Area.Calls().size(), 1u);
-    const RecordingNotifyArea::Call add = f.Area.Calls().front();
-    QCOMPARE(add.Message, NIM_ADD);
-    QCOMPARE(add.Flags, 7u);
-    QCOMPARE(add.Tip, QString("Recording COM1"));
-    QCOMPARE(add.IconKey, FStates.Icon(2).cacheKey());
-    QCOMPARE(add.CallbackMessage, TrayNotifyMessage());
-    QVERIFY(add.Window != nullptr);
+    QCOMPARE(f.Ops(), add);
+    QCOMPARE(f.Area.Calls()[0].IconKey, FStates.Icon(2).cacheKey());
+    QCOMPARE(f.Area.Calls()[1].Tip, QString("Recording COM1"));
+    QVERIFY(f.Area.Shown());
 
     f.Area.Clear();
     f.Tray.SetVisible(false);
     f.Tray.SetVisible(false);
-    QCOMPARE(f.Area.Calls().size(), 1u);
-    QCOMPARE(f.Area.Calls().front().Message, NIM_DELETE);
-    QCOMPARE(f.Area.Calls().front().Id, add.Id);
-    QVERIFY(!f.Area.Shown(add.Id));
+    QCOMPARE(f.Ops(), QList<Op>{Op::Hide});
+    QVERIFY(!f.Area.Shown());
 
-    // Shown again, it is added again with the same window and message.
+    // Shown again, it is added again with what it shows now.
     f.Area.Clear();
+    f.Tray.SetHint("Stopped");
     f.Tray.SetVisible(true);
-    QCOMPARE(f.Area.Calls().size(), 1u);
-    QCOMPARE(f.Area.Calls().front().Message, NIM_ADD);
-    QCOMPARE(f.Area.Calls().front().Window, add.Window);
+    QCOMPARE(f.Ops(), add);
+    QCOMPARE(f.Area.Calls()[1].Tip, QString("Stopped"));
 }
 
 // While shown: an unchanged value sends nothing, a changed one exactly the part it changes.
@@ -273,24 +218,24 @@ void TrayTest::settersWhileShown_data() {
     QTest::addColumn<QString>("property");
     QTest::addColumn<bool>("change");
     QTest::addColumn<int>("calls");
-    QTest::addColumn<std::uint32_t>("flags");
+    QTest::addColumn<int>("op");
 
-    QTest::newRow("hint same") << "hint" << false << 0 << 0u;
-    QTest::newRow("hint changed") << "hint" << true << 1 << NIF_TIP;
-    QTest::newRow("hint case only") << "hint case" << true << 1 << NIF_TIP;
-    QTest::newRow("index same") << "index" << false << 0 << 0u;
-    QTest::newRow("index changed") << "index" << true << 1 << NIF_ICON;
-    QTest::newRow("used same") << "used" << false << 0 << 0u;
-    QTest::newRow("used changed") << "used" << true << 1 << NIF_ICON;
-    QTest::newRow("visible same") << "visible" << false << 0 << 0u;
-    QTest::newRow("static icon, even the same") << "static" << false << 1 << NIF_ICON;
+    QTest::newRow("hint same") << "hint" << false << 0 << int(Op::ToolTip);
+    QTest::newRow("hint changed") << "hint" << true << 1 << int(Op::ToolTip);
+    QTest::newRow("hint case only") << "hint case" << true << 1 << int(Op::ToolTip);
+    QTest::newRow("index same") << "index" << false << 0 << int(Op::Icon);
+    QTest::newRow("index changed") << "index" << true << 1 << int(Op::Icon);
+    QTest::newRow("used same") << "used" << false << 0 << int(Op::Icon);
+    QTest::newRow("used changed") << "used" << true << 1 << int(Op::Icon);
+    QTest::newRow("visible same") << "visible" << false << 0 << int(Op::Show);
+    QTest::newRow("static icon, even the same") << "static" << false << 1 << int(Op::Icon);
 }
 
 void TrayTest::settersWhileShown() {
     QFETCH(QString, property);
     QFETCH(bool, change);
     QFETCH(int, calls);
-    QFETCH(std::uint32_t, flags);
+    QFETCH(int, op);
 
     Fixture f;
     f.Tray.SetStateIcons(&FStates);
@@ -317,13 +262,12 @@ void TrayTest::settersWhileShown() {
     if (calls == 0)
         return;
     const RecordingNotifyArea::Call& call = f.Area.Calls().front();
-    QCOMPARE(call.Message, NIM_MODIFY);
-    QCOMPARE(call.Flags, flags);
+    QCOMPARE(int(call.What), op);
     if (property == "index")
         QCOMPARE(call.IconKey, FStates.Icon(3).cacheKey());
     if (property == "used")
         QCOMPARE(call.IconKey, FStaticIcon.cacheKey());
-    if (flags == NIF_TIP)
+    if (Op(op) == Op::ToolTip)
         QCOMPARE(call.Tip, f.Tray.Hint());
 }
 
@@ -333,11 +277,11 @@ void TrayTest::hintIsCutTo63() {
     f.Tray.SetHint(longHint);
     QCOMPARE(f.Tray.Hint(), longHint);
     f.Tray.SetVisible(true);
-    QCOMPARE(f.Area.Calls().back().Tip, longHint.left(63));
+    QCOMPARE(f.Area.Calls()[1].Tip, longHint.left(63));
 
     const QString otherHint = QString("abcdefghij").repeated(10);
     f.Tray.SetHint(otherHint);
-    QCOMPARE(f.Area.Calls().back().Message, NIM_MODIFY);
+    QCOMPARE(f.Area.Calls().back().What, Op::ToolTip);
     QCOMPARE(f.Area.Calls().back().Tip, otherHint.left(63));
 
     // The whole text is what counts as unchanged, not the part shown.
@@ -392,8 +336,7 @@ void TrayTest::iconChoice() {
         key = FStates.Icon(words[1].toInt()).cacheKey();
     else if (words[0] == "frame")
         key = FFrames.Icon(words[1].toInt()).cacheKey();
-    QCOMPARE(f.Area.Calls().size(), 1u);
-    QCOMPARE(f.Area.Calls().front().IconKey, key);
+    QCOMPARE(f.IconKeys(), QList<qint64>{key});
     QCOMPARE(f.Tray.GetIconHandle().cacheKey(), key);
 }
 
@@ -412,10 +355,7 @@ void TrayTest::animationCyclesAndResumes() {
         expected.push_back(FFrames.Icon(frame).cacheKey());
     }
     QCOMPARE(f.IconKeys(), expected);
-    for (const RecordingNotifyArea::Call& call : f.Area.Calls()) {
-        QCOMPARE(call.Message, NIM_MODIFY);
-        QCOMPARE(call.Flags, NIF_ICON);
-    }
+    QCOMPARE(f.Ops(), QList<Op>(expected.size(), Op::Icon));
 
     // A switch away stops the animation; the way back resumes at the frame it stopped at.
     f.Area.Clear();
@@ -509,8 +449,8 @@ void TrayTest::destroyedListsAndMenuAreForgotten() {
 
     menu.reset();
     QCOMPARE(f.Tray.PopupMenu(), nullptr);
-    QVERIFY(f.Area.Inject(WM_LBUTTONDBLCLK));
-    QVERIFY(f.Area.Inject(WM_RBUTTONDOWN));
+    QVERIFY(f.Area.Inject(QSystemTrayIcon::DoubleClick));
+    QVERIFY(f.Area.Inject(QSystemTrayIcon::Context));
     QTRY_COMPARE(f.Popups.size(), 1);
     QCOMPARE(f.DblClicks.size(), 1);
 }
@@ -518,8 +458,7 @@ void TrayTest::destroyedListsAndMenuAreForgotten() {
 void TrayTest::singleClickAfterClickTime() {
     Fixture f;
     f.Show();
-    QVERIFY(f.Area.Inject(WM_LBUTTONDOWN));
-    QVERIFY(f.Area.Inject(WM_LBUTTONUP));
+    QVERIFY(f.Area.Inject(QSystemTrayIcon::Trigger));
     QTRY_VERIFY(f.Tray.ClickTimer().isActive());
     QVERIFY(f.Clicks.empty());
 
@@ -533,7 +472,7 @@ void TrayTest::singleClickAfterClickTime() {
 
     // The timer itself reports the click, once.
     f.Tray.ClickTimer().setInterval(1);
-    QVERIFY(f.Area.Inject(WM_LBUTTONDOWN));
+    QVERIFY(f.Area.Inject(QSystemTrayIcon::Trigger));
     QTRY_COMPARE(f.Clicks.size(), 2);
     QTRY_VERIFY(!f.Tray.ClickTimer().isActive());
     QCOMPARE(f.Clicks.size(), 2);
@@ -574,8 +513,9 @@ void TrayTest::doubleClick() {
         f.Tray.SetPopupMenu(&menu);
     f.Show();
 
-    for (std::uint32_t mouse : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
-        QVERIFY(f.Area.Inject(mouse));
+    // As the tray reports a double click: the first press, then the double click itself.
+    QVERIFY(f.Area.Inject(QSystemTrayIcon::Trigger));
+    QVERIFY(f.Area.Inject(QSystemTrayIcon::DoubleClick));
     QTRY_COMPARE(f.DblClicks.size(), 1);
     QCOMPARE(f.DblClicks[0].Button, TMouseButton::mbLeft);
     QCOMPARE(f.DblClicks[0].Sender, &f.Tray);
@@ -589,7 +529,7 @@ void TrayTest::doubleClick() {
     QVERIFY(f.Tray.ClickTimer().isActive());
     f.Tray.ClickTimerTick();
     QVERIFY(f.Clicks.empty());
-    QVERIFY(f.Area.Inject(WM_LBUTTONDOWN));
+    QVERIFY(f.Area.Inject(QSystemTrayIcon::Trigger));
     QTRY_VERIFY(f.Tray.ClickTimer().isActive());
     f.Tray.ClickTimerTick();
     QCOMPARE(f.Clicks.size(), 1);
@@ -632,8 +572,7 @@ void TrayTest::rightPress() {
         f.Tray.SetPopupMenu(&menu);
     f.Show();
 
-    QVERIFY(f.Area.Inject(WM_RBUTTONDOWN));
-    QVERIFY(f.Area.Inject(WM_RBUTTONUP));
+    QVERIFY(f.Area.Inject(QSystemTrayIcon::Context));
     QTRY_COMPARE(f.Popups.size(), 1);
     QCOMPARE(f.Popups[0].Button, TMouseButton::mbRight);
     QCOMPARE(f.Popups[0].Sender, &f.Tray);
@@ -645,19 +584,14 @@ void TrayTest::rightPress() {
 }
 
 void TrayTest::ignoredNotifications_data() {
-    QTest::addColumn<std::uint32_t>("mouse");
+    QTest::addColumn<int>("reason");
 
-    QTest::newRow("left up") << WM_LBUTTONUP;
-    QTest::newRow("right up") << WM_RBUTTONUP;
-    QTest::newRow("right double click") << WM_RBUTTONDBLCLK;
-    QTest::newRow("middle down") << WM_MBUTTONDOWN;
-    QTest::newRow("middle up") << WM_MBUTTONUP;
-    QTest::newRow("middle double click") << WM_MBUTTONDBLCLK;
-    QTest::newRow("not a mouse message") << std::uint32_t(0x0100);
+    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick);
+    QTest::newRow("unknown") << int(QSystemTrayIcon::Unknown);
 }
 
 void TrayTest::ignoredNotifications() {
-    QFETCH(std::uint32_t, mouse);
+    QFETCH(int, reason);
 
     Fixture f;
     TPopupMenu menu;
@@ -673,16 +607,15 @@ void TrayTest::ignoredNotifications() {
     f.Tray.SetPopupMenu(&menu);
     f.Show();
 
-    // Messages arrive in order: once the move is seen, the one before it was handled.
-    QVERIFY(f.Area.Inject(mouse));
-    QVERIFY(f.Area.Inject(WM_MOUSEMOVE));
-    QTRY_COMPARE(f.Moves.size(), 1);
-    QCOMPARE(f.Moves[0].Sender, &f.Tray);
-    QCOMPARE(f.Moves[0].At, QCursor::pos());
-    QVERIFY(f.Clicks.empty() && f.DblClicks.empty() && f.Popups.empty());
-    QVERIFY(!f.Tray.ClickTimer().isActive());
+    // Activations arrive in order: once the press is seen, the one before it was handled.
+    QVERIFY(f.Area.Inject(QSystemTrayIcon::ActivationReason(reason)));
+    QVERIFY(f.Area.Inject(QSystemTrayIcon::Trigger));
+    QTRY_VERIFY(f.Tray.ClickTimer().isActive());
+    QVERIFY(f.DblClicks.empty() && f.Popups.empty());
     QCOMPARE(shows, 0);
     QCOMPARE(openRuns, 0);
+    f.Tray.ClickTimerTick();
+    QCOMPARE(f.Clicks.size(), 1);
     QVERIFY(f.Area.Calls().empty());
 }
 
@@ -719,10 +652,12 @@ void TrayTest::shiftState() {
 
     Fixture f;
     f.Show();
-    QVERIFY(f.Area.Inject(WM_MOUSEMOVE));
-    QVERIFY(f.Area.Inject(WM_RBUTTONDOWN));
+    QVERIFY(f.Area.Inject(QSystemTrayIcon::Trigger));
+    QVERIFY(f.Area.Inject(QSystemTrayIcon::Context));
     QTRY_COMPARE(f.Popups.size(), 1);
-    QCOMPARE(f.Moves[0].Shift, shift);
+    f.Tray.ClickTimerTick();
+    QCOMPARE(f.Clicks.size(), 1);
+    QCOMPARE(f.Clicks[0].Shift, shift);
     QCOMPARE(f.Popups[0].Shift, shift);
 
     if (buttonHeld)
@@ -733,12 +668,13 @@ void TrayTest::shiftState() {
 
 void TrayTest::qtAreaWithoutTray() {
     QtNotifyArea area([] { return false; });
-    PostedMessages window;
-    NotifyIconData data{1, &window, NIF_MESSAGE | NIF_ICON | NIF_TIP, 0xC123, FAppIcon, "tip"};
-    QVERIFY(!area.ShellNotifyIcon(NIM_ADD, data));
-    QCOMPARE(area.IconFor(1), nullptr);
-    QVERIFY(!area.ShellNotifyIcon(NIM_MODIFY, data));
-    QVERIFY(!area.ShellNotifyIcon(NIM_DELETE, data));
+    area.SetIcon(FAppIcon);
+    area.SetToolTip("tip");
+    area.Show();
+    QCOMPARE(area.Icon(), nullptr);
+    QVERIFY(area.WaitsForTray());
+    area.Hide();
+    QVERIFY(!area.WaitsForTray());
 
     // The component goes on without one.
     auto tray = std::make_unique<TZorTray>(area);
@@ -747,92 +683,103 @@ void TrayTest::qtAreaWithoutTray() {
     tray->SetIconIndex(1);
     tray->SetVisible(false);
     tray.reset();
+    QCOMPARE(area.Icon(), nullptr);
 }
 
-void TrayTest::qtAreaKeepsOneIconPerId() {
+// A tray host that starts after the program gets the icon, with what it shows by then; one
+// that starts after the icon was hidden again gets none.
+void TrayTest::qtAreaTrayComesLate() {
+    const QuietTrayWarnings quiet;
+    bool hosted = false;
+    int asked = 0;
+    const auto check = [&hosted, &asked] {
+        ++asked;
+        return hosted;
+    };
+    QtNotifyArea area(check, std::chrono::milliseconds(1));
+    TZorTray tray(area);
+    tray.SetStaticIcon(FStaticIcon);
+    tray.SetVisible(true);
+    tray.SetHint("Recording COM1");
+    QVERIFY(area.WaitsForTray());
+    QTRY_VERIFY(asked > 3);
+    QCOMPARE(area.Icon(), nullptr);
+
+    hosted = true;
+    QTRY_VERIFY(area.Icon() != nullptr);
+    QVERIFY(area.Icon()->isVisible());
+    QVERIFY(!area.WaitsForTray());
+    QCOMPARE(area.Icon()->toolTip(), QString("Recording COM1"));
+    QCOMPARE(area.Icon()->icon().cacheKey(), FStaticIcon.cacheKey());
+
+    QtNotifyArea other(check, std::chrono::milliseconds(1));
+    hosted = false;
+    other.Show();
+    QVERIFY(other.WaitsForTray());
+    other.Hide();
+    QVERIFY(!other.WaitsForTray());
+    QCOMPARE(other.Icon(), nullptr);
+}
+
+void TrayTest::qtAreaKeepsOneIcon() {
     const QuietTrayWarnings quiet;
     QtNotifyArea area([] { return true; });
-    PostedMessages window;
     const QIcon first = Solid(Qt::red);
     const QIcon second = Solid(Qt::green);
-    const QString longTip = QString("x").repeated(70);
-    NotifyIconData data{1, &window, NIF_MESSAGE | NIF_ICON | NIF_TIP, 0xC123, first, longTip};
+    area.SetIcon(first);
+    area.SetToolTip("Waiting");
+    QCOMPARE(area.Icon(), nullptr);
 
-    QVERIFY(area.ShellNotifyIcon(NIM_ADD, data));
-    QSystemTrayIcon* icon = area.IconFor(1);
+    area.Show();
+    QSystemTrayIcon* icon = area.Icon();
     QVERIFY(icon != nullptr);
     QVERIFY(icon->isVisible());
+    QVERIFY(!area.WaitsForTray());
     QCOMPARE(icon->icon().cacheKey(), first.cacheKey());
-    QCOMPARE(icon->toolTip(), longTip.left(63));
+    QCOMPARE(icon->toolTip(), QString("Waiting"));
     QCOMPARE(icon->contextMenu(), nullptr);
 
-    QVERIFY(!area.ShellNotifyIcon(NIM_ADD, data));
-    QCOMPARE(area.IconFor(1), icon);
-    data.Id = 2;
-    QVERIFY(area.ShellNotifyIcon(NIM_ADD, data));
-    QVERIFY(area.IconFor(2) != nullptr && area.IconFor(2) != icon);
-
-    // A change touches only what its flags name.
-    data.Id = 1;
-    data.Icon = second;
-    data.Tip = "Recording";
-    data.Flags = NIF_TIP;
-    QVERIFY(area.ShellNotifyIcon(NIM_MODIFY, data));
+    // A change touches only what it names.
+    area.SetToolTip("Recording");
     QCOMPARE(icon->icon().cacheKey(), first.cacheKey());
     QCOMPARE(icon->toolTip(), QString("Recording"));
-    data.Tip = "Stopped";
-    data.Flags = NIF_ICON;
-    QVERIFY(area.ShellNotifyIcon(NIM_MODIFY, data));
+    area.SetIcon(second);
     QCOMPARE(icon->icon().cacheKey(), second.cacheKey());
     QCOMPARE(icon->toolTip(), QString("Recording"));
+
+    // Hidden and shown again: the same icon, with what was set while hidden.
+    area.Hide();
+    QVERIFY(!icon->isVisible());
+    area.SetToolTip("Stopped");
+    area.Show();
+    QCOMPARE(area.Icon(), icon);
+    QVERIFY(icon->isVisible());
+    QCOMPARE(icon->toolTip(), QString("Stopped"));
     QCOMPARE(icon->contextMenu(), nullptr);
-
-    data.Id = 3;
-    QVERIFY(!area.ShellNotifyIcon(NIM_MODIFY, data));
-    QVERIFY(!area.ShellNotifyIcon(NIM_DELETE, data));
-    data.Id = 1;
-    QVERIFY(area.ShellNotifyIcon(NIM_DELETE, data));
-    QCOMPARE(area.IconFor(1), nullptr);
-    QVERIFY(area.IconFor(2) != nullptr);
-    QVERIFY(!area.ShellNotifyIcon(NIM_DELETE, data));
-    QVERIFY(window.Posted.empty());
 }
 
-void TrayTest::qtAreaPostsActivations_data() {
-    QTest::addColumn<std::uint32_t>("flags");
+void TrayTest::qtAreaForwardsActivations_data() {
     QTest::addColumn<int>("reason");
-    QTest::addColumn<std::uint32_t>("mouse"); // 0: nothing posted
 
-    const std::uint32_t all = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    QTest::newRow("trigger") << all << int(QSystemTrayIcon::Trigger) << 0x0201u;
-    QTest::newRow("double click") << all << int(QSystemTrayIcon::DoubleClick) << 0x0203u;
-    QTest::newRow("context") << all << int(QSystemTrayIcon::Context) << 0x0204u;
-    QTest::newRow("middle click") << all << int(QSystemTrayIcon::MiddleClick) << 0x0207u;
-    QTest::newRow("unknown") << all << int(QSystemTrayIcon::Unknown) << 0u;
-    QTest::newRow("no callback asked for")
-        << (NIF_ICON | NIF_TIP) << int(QSystemTrayIcon::Trigger) << 0u;
+    QTest::newRow("trigger") << int(QSystemTrayIcon::Trigger);
+    QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick);
+    QTest::newRow("context") << int(QSystemTrayIcon::Context);
+    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick);
+    QTest::newRow("unknown") << int(QSystemTrayIcon::Unknown);
 }
 
-void TrayTest::qtAreaPostsActivations() {
-    QFETCH(std::uint32_t, flags);
+void TrayTest::qtAreaForwardsActivations() {
     QFETCH(int, reason);
-    QFETCH(std::uint32_t, mouse);
 
     const QuietTrayWarnings quiet;
     QtNotifyArea area([] { return true; });
-    PostedMessages window;
-    const NotifyIconData data{7, &window, flags, 0xC0DE, FAppIcon, "tip"};
-    QVERIFY(area.ShellNotifyIcon(NIM_ADD, data));
-    emit area.IconFor(7)->activated(QSystemTrayIcon::ActivationReason(reason));
-
-    if (mouse == 0) {
-        QVERIFY(window.Posted.empty());
-        return;
-    }
-    QCOMPARE(window.Posted.size(), 1u);
-    QCOMPARE(window.Posted[0].Msg, 0xC0DEu);
-    QCOMPARE(window.Posted[0].WParam, std::uintptr_t(7));
-    QCOMPARE(window.Posted[0].LParam, std::intptr_t(mouse));
+    QSignalSpy spy(&area, &NotifyArea::activated);
+    area.SetIcon(FAppIcon);
+    area.Show();
+    emit area.Icon()->activated(QSystemTrayIcon::ActivationReason(reason));
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy[0][0].value<QSystemTrayIcon::ActivationReason>(),
+             QSystemTrayIcon::ActivationReason(reason));
 }
 
 void TrayTest::trayOnQtArea() {
@@ -844,9 +791,9 @@ void TrayTest::trayOnQtArea() {
     tray->SetHint("Recording COM1");
     tray->SetStaticIcon(FStaticIcon);
     tray->SetVisible(true);
-    const auto id = quintptr(tray.get());
-    QSystemTrayIcon* icon = area.IconFor(id);
+    QSystemTrayIcon* icon = area.Icon();
     QVERIFY(icon != nullptr);
+    QVERIFY(icon->isVisible());
     QCOMPARE(icon->toolTip(), QString("Recording COM1"));
     QCOMPARE(icon->icon().cacheKey(), FStaticIcon.cacheKey());
 
@@ -854,8 +801,12 @@ void TrayTest::trayOnQtArea() {
     QTRY_COMPARE(popups.size(), 1);
     QCOMPARE(popups[0].Button, TMouseButton::mbRight);
 
+    // Deleted while its activation is on its way: nothing is raised on it.
+    emit icon->activated(QSystemTrayIcon::Context);
     tray.reset();
-    QCOMPARE(area.IconFor(id), nullptr);
+    QVERIFY(!icon->isVisible());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(popups.size(), 1);
 }
 
 QTEST_MAIN(TrayTest)
