@@ -10,6 +10,7 @@
 #include "forms/setup_form.h"
 #include "forms/state_words.h"
 #include "platform/exception.h"
+#include "platform/notify_area.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/user_dialogs.h"
@@ -227,7 +228,8 @@ void TfrmMain::changeEvent(QEvent* event) {
 
 void TfrmMain::AppMinimize() {
     const bool toTray = FSetup == nullptr || FSetup->cbxSysTray->isChecked();
-    if (!toTray)
+    // Without a tray host there is no icon to bring a hidden window back: it stays minimised.
+    if (!toTray || !FServices.Tray->IsShown())
         return;
     // After the window system has finished minimising; a hidden window has no task bar entry.
     QTimer::singleShot(0, this, [this] {

@@ -27,6 +27,8 @@ public:
     // shows it once it comes.
     virtual void Show() = 0;
     virtual void Hide() = 0;
+    // True only while the icon really is in a tray, where a click can bring the window back.
+    virtual bool IsShown() const = 0;
 
 signals:
     // Emitted directly: a receiver that may delete the icon connects queued.
@@ -50,6 +52,7 @@ public:
     void SetToolTip(const QString& tip) override;
     void Show() override;
     void Hide() override;
+    bool IsShown() const override { return FIcon && FIcon->isVisible(); }
 
     // The icon in the tray, or null while none has been put there.
     QSystemTrayIcon* Icon() const { return FIcon.get(); }

@@ -24,12 +24,16 @@ public:
     void SetToolTip(const QString& tip) override { FCalls.push_back({Op::ToolTip, 0, tip}); }
     void Show() override {
         FCalls.push_back({Op::Show, 0, {}});
-        FShown = true;
+        FShown = !HostMissing;
     }
+    bool IsShown() const override { return FShown; }
     void Hide() override {
         FCalls.push_back({Op::Hide, 0, {}});
         FShown = false;
     }
+
+    // No tray host runs: a shown icon waits, out of sight.
+    bool HostMissing = false;
 
     const std::vector<Call>& Calls() const { return FCalls; }
     void Clear() { FCalls.clear(); }

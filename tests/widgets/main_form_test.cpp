@@ -836,19 +836,30 @@ void MainFormTest::failedCopyKeepsWindowOpen() {
 
 void MainFormTest::minimise_data() {
     QTest::addColumn<bool>("sysTray");
-    QTest::newRow("to the tray") << true;
-    QTest::newRow("to the task bar") << false;
+    QTest::addColumn<bool>("hostMissing");
+    QTest::addColumn<bool>("hides");
+    QTest::newRow("to the tray") << true << false << true;
+    QTest::newRow("to the task bar") << false << false << false;
+    // The window would be lost with no icon to bring it back.
+    QTest::newRow("to the tray, no tray host") << true << true << false;
 }
 
 void MainFormTest::minimise() {
     QFETCH(bool, sysTray);
+    QFETCH(bool, hostMissing);
+    QFETCH(bool, hides);
     Fixture f(Fixture::Setup::Dialog);
+    if (hostMissing) {
+        // The icon asks for a tray again, and none is there.
+        f.tray.HostMissing = true;
+        f.tray.Show();
+    }
     f.setup->cbxSysTray->setChecked(sysTray);
     f.Show();
 
     f.main->pmiMinimize->trigger();
     QVERIFY(f.main->isMinimized());
-    if (sysTray) {
+    if (hides) {
         QTRY_VERIFY(!f.main->isVisible());
     } else {
         QCoreApplication::processEvents(); // the deferred hide would run here
