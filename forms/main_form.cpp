@@ -10,9 +10,9 @@
 #include "forms/setup_form.h"
 #include "forms/state_words.h"
 #include "platform/exception.h"
-#include "platform/notify_area.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
+#include "platform/notify_area.h"
 #include "platform/user_dialogs.h"
 #include "platform/whole_file.h"
 
