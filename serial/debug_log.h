@@ -4,8 +4,10 @@
 
 namespace ostrel {
 
-// Diagnostics of the serial component, in English, to a text file. Off while the file name
-// is empty; the component takes the name from the environment variable OSTREL_DEBUG_FILE.
+// Diagnostics of the serial component, in English: the logging category "ostrel.serial",
+// written to a text file. Off while the file name is empty; the component takes the name from
+// the environment variable OSTREL_DEBUG_FILE. The first call puts the file's handler in front
+// of the message handler installed before it, which keeps every other message.
 void SetDebugFileName(const QString& fileName);
 QString DebugFileName();
 
