@@ -240,7 +240,7 @@ TEST_F(AutoStartTest, AFullDiskLeavesTheEntriesAsTheyWere) {
     EXPECT_EQ(ReadFile(UserUnits() + QStringLiteral("/ostrel.service")), unitText);
 }
 
-TEST_F(AutoStartTest, TheStartupFoldersPaths) {
+TEST_F(AutoStartTest, EachStartupFolderHasItsPlaceAndIsMadeOnRequest) {
     struct Case {
         StartupFolder folder;
         QString path;
