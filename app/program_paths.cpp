@@ -2,6 +2,7 @@
 
 #include "app/options.h"
 #include "engine/log_names.h"
+#include "platform/user_folders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +13,7 @@ namespace ostrel {
 
 PathEnvironment PathEnvironment::OfThisProcess() {
     PathEnvironment environment;
-    environment.Home = QDir::homePath();
+    environment.Home = HomeFolder();
     environment.XdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     environment.XdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
     environment.Writable = [](const QString& folder) {
@@ -40,8 +41,7 @@ ProgramPaths ResolvePaths(const ProgramOptions& options, const QString& executab
     }
     // Installed (in /usr/bin, say): the user's own places, as desktop programs keep them.
     const auto base = [&environment](const QString& xdg, const char* fallback) {
-        return QDir::cleanPath(xdg.isEmpty() ? environment.Home + QString::fromLatin1(fallback)
-                                             : xdg);
+        return XdgBaseFolder(xdg, environment.Home, fallback);
     };
     paths.Portable = false;
     paths.SettingsFile =

@@ -19,8 +19,8 @@ struct ProgramPaths {
 // What the choice depends on, handed in so tests decide it.
 struct PathEnvironment {
     QString Home;
-    QString XdgConfigHome; // empty: Home/.config
-    QString XdgDataHome;   // empty: Home/.local/share
+    QString XdgConfigHome; // empty or relative: Home/.config
+    QString XdgDataHome;   // empty or relative: Home/.local/share
     std::function<bool(const QString& folder)> Writable;
 
     static PathEnvironment OfThisProcess();

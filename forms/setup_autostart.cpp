@@ -14,8 +14,8 @@ namespace ostrel {
 namespace {
 
 // The dialog's two folders: the common Startup folder and the user's.
-constexpr int CommonStartup = SpecialFolders[8].FolderId;
-constexpr int UserStartup = SpecialFolders[28].FolderId;
+constexpr StartupFolder CommonStartup = StartupFolder::AllUsers;
+constexpr StartupFolder UserStartup = StartupFolder::CurrentUser;
 
 QString Latin(const char* text) {
     return QString::fromLatin1(text);
@@ -96,9 +96,9 @@ void TfrmSetup::DeleteRunValue(AutoStartScope root) {
 }
 
 // A first shortcut to the bare name, then every field written over it.
-void TfrmSetup::CreateStartupShortcut(int csidl) {
+void TfrmSetup::CreateStartupShortcut(StartupFolder folder) {
     AutoStartPlaces& places = *FServices.AutoStart;
-    const QString file = CreateShortcutFile(places, Latin(AppName), QString(), csidl);
+    const QString file = CreateShortcutFile(places, Latin(AppName), QString(), folder);
     TShellLinkInfo info;
     info.TargetPath = FServices.ProgramPath;
     info.Description = Latin(AppTitle);
@@ -107,12 +107,10 @@ void TfrmSetup::CreateStartupShortcut(int csidl) {
     WriteShortcutInfo(places, file, info);
 }
 
-void TfrmSetup::DeleteStartupShortcut(int csidl) {
+void TfrmSetup::DeleteStartupShortcut(StartupFolder folder) {
     AutoStartPlaces& places = *FServices.AutoStart;
-    const QString folder = SpecialFolderPath(places, csidl, false);
-    // A folder with no counterpart: nothing is deleted anywhere else.
-    if (!folder.isEmpty())
-        places.DeleteShortcut(folder + u'/' + Latin(AppName) + Latin(ShortcutExtension));
+    places.DeleteShortcut(SpecialFolderPath(places, folder, false) + u'/' + Latin(AppName) +
+                          Latin(ShortcutExtension));
 }
 
 } // namespace ostrel

@@ -24,6 +24,7 @@ class TCheckGroupBox;
 class TfrmMain;
 class TRadioGroup;
 enum class AutoStartScope;
+enum class StartupFolder;
 enum class SetupSetting;
 
 // The settings dialog. Its controls hold the live settings while the program runs; the
@@ -114,8 +115,8 @@ private:
     void RegisterStartupShortcut();
     void WriteRunValue(AutoStartScope root);
     void DeleteRunValue(AutoStartScope root);
-    void CreateStartupShortcut(int csidl);
-    void DeleteStartupShortcut(int csidl);
+    void CreateStartupShortcut(StartupFolder folder);
+    void DeleteStartupShortcut(StartupFolder folder);
 
     QWidget* Control(SetupSetting setting) const;
     // The list's index for the serial component; its key's default while nothing is chosen.

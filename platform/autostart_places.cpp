@@ -3,6 +3,7 @@
 #include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/systemd_unit.h"
+#include "platform/user_folders.h"
 #include "platform/whole_file.h"
 
 #include <QDir>
@@ -11,10 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace ostrel {
@@ -22,18 +21,6 @@ namespace ostrel {
 namespace {
 
 constexpr char DesktopExtension[] = ".desktop";
-
-QString HomeFolder() {
-    const QString home = qEnvironmentVariable("HOME");
-    if (!home.isEmpty())
-        return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        return QFile::decodeName(found->pw_dir);
-    return QDir::homePath();
-}
 
 // The unit of a Run value; empty for a name that could reach outside the unit folder.
 QString UnitFileName(const QString& name) {
@@ -69,11 +56,7 @@ AutoStartPlaces::AutoStartPlaces(const QString& userConfig, const QString& syste
     : FUserConfig(QDir::cleanPath(userConfig)), FSystemConfig(QDir::cleanPath(systemConfig)) {}
 
 AutoStartPlaces AutoStartPlaces::ForThisUser() {
-    // The XDG rule: a relative XDG_CONFIG_HOME is ignored.
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!QDir::isAbsolutePath(config))
-        config = HomeFolder() + QStringLiteral("/.config");
-    return {config, QStringLiteral("/etc")};
+    return {UserConfigFolder(), QStringLiteral("/etc")};
 }
 
 QString AutoStartPlaces::Root(AutoStartScope scope) const {
@@ -118,7 +101,7 @@ void AutoStartPlaces::WriteRunValue(AutoStartScope scope, const QString& name,
         WriteWhole(folder + u'/' + unit, GraphicalSessionUnitText(name, *execStart)) &&
         ReplaceLink(wants + u'/' + unit, QStringLiteral("../") + unit);
     if (!written)
-        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
+        throw AutostartError(QStringLiteral("Failed to set data for '%1'").arg(name));
 }
 
 bool AutoStartPlaces::DeleteRunValue(AutoStartScope scope, const QString& name) {
@@ -141,7 +124,7 @@ bool AutoStartPlaces::SaveShortcut(const QString& path, const ShortcutFields& fi
 QByteArray AutoStartPlaces::LoadShortcut(const QString& path) const {
     FileHandle file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     if (!file.IsOpen())
-        throw EOleSysError(SystemErrorText(errno));
+        throw ShortcutLoadError(SystemErrorText(errno));
     QByteArray text;
     char buffer[4096];
     for (;;) {
@@ -151,7 +134,7 @@ QByteArray AutoStartPlaces::LoadShortcut(const QString& path) const {
         else if (count == 0)
             return text;
         else if (errno != EINTR)
-            throw EOleSysError(SystemErrorText(errno));
+            throw ShortcutLoadError(SystemErrorText(errno));
     }
 }
 

@@ -32,7 +32,7 @@ public:
     // Opening the Run key with full access; fails without a message.
     bool OpenRunKey(AutoStartScope scope) const;
     // Sets the Run value `name` to start `program` (a full path): the unit, then its link.
-    // Raises ERegistryException "Failed to set data for '<name>'" when that cannot be done,
+    // Raises AutostartError "Failed to set data for '<name>'" when that cannot be done,
     // also for a path that systemd cannot start.
     void WriteRunValue(AutoStartScope scope, const QString& name, const QString& program);
     // Removes the unit of `name` and its link, whoever wrote them. True when one was there.
@@ -40,7 +40,7 @@ public:
 
     // Writes a shortcut file whole, making its folder when missing. False when it failed.
     bool SaveShortcut(const QString& path, const ShortcutFields& fields);
-    // Reads a shortcut file, as loading a link does. Raises EOleSysError with the system's
+    // Reads a shortcut file, as loading a link does. Raises ShortcutLoadError with the system's
     // text when it cannot be read.
     QByteArray LoadShortcut(const QString& path) const;
     // Removes a shortcut file of one of the two Startup folders; any other path is left

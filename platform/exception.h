@@ -33,14 +33,14 @@ public:
     using Exception::Exception;
 };
 
-// A Run value that cannot be set although its key opened.
-class ERegistryException : public Exception {
+// An autostart entry (a Run value) that cannot be set although its place may be written.
+class AutostartError : public Exception {
 public:
     using Exception::Exception;
 };
 
 // A shortcut file that the shell routines cannot load; the message is the system's text.
-class EOleSysError : public Exception {
+class ShortcutLoadError : public Exception {
 public:
     using Exception::Exception;
 };

@@ -8,9 +8,6 @@ namespace ostrel {
 
 namespace {
 
-constexpr int CsidlStartup = 7;
-constexpr int CsidlCommonStartup = 24;
-
 // The target's file name with its extension replaced by the shortcut's, or that added.
 QString ShortcutName(const QString& target) {
     QString name = target.mid(target.lastIndexOf(u'/') + 1);
@@ -22,27 +19,20 @@ QString ShortcutName(const QString& target) {
 
 } // namespace
 
-QString SpecialFolderPath(const AutoStartPlaces& places, int csidl, bool create) {
-    QString path;
-    if (csidl == CsidlStartup)
-        path = places.StartupFolder(AutoStartScope::CurrentUser);
-    else if (csidl == CsidlCommonStartup)
-        path = places.StartupFolder(AutoStartScope::AllUsers);
-    if (create && !path.isEmpty())
+QString SpecialFolderPath(const AutoStartPlaces& places, StartupFolder folder, bool create) {
+    const QString path = places.StartupFolder(
+        folder == StartupFolder::AllUsers ? AutoStartScope::AllUsers : AutoStartScope::CurrentUser);
+    if (create)
         QDir().mkpath(path);
     return path;
 }
 
 QString CreateShortcutFile(AutoStartPlaces& places, const QString& target,
-                           const QString& description, int csidl) {
-    const QString folder = SpecialFolderPath(places, csidl, false);
-    // Never a shortcut outside the folder asked for.
-    if (folder.isEmpty())
-        return {};
+                           const QString& description, StartupFolder folder) {
     ShortcutFields link;
     link.TargetPath = target;
     link.Description = description;
-    const QString path = folder + u'/' + ShortcutName(target);
+    const QString path = SpecialFolderPath(places, folder, false) + u'/' + ShortcutName(target);
     places.SaveShortcut(path, link);
     return path;
 }

@@ -2,6 +2,7 @@
 #include "platform/exception.h"
 #include "shell/win_shell.h"
 #include "support/autostart_readers.h"
+#include "support/environment_variable.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
 
@@ -77,28 +78,6 @@ protected:
     AutoStartPlaces places{UserConfig(), SystemConfig()};
 };
 
-// Sets an environment variable for the test's time only.
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, const std::optional<QByteArray>& value)
-        : FName(name),
-          FOld(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
-                                               : std::nullopt) {
-        Set(value);
-    }
-    ~EnvironmentVariable() { Set(FOld); }
-
-private:
-    void Set(const std::optional<QByteArray>& value) const {
-        if (value)
-            qputenv(FName, *value);
-        else
-            qunsetenv(FName);
-    }
-    const char* FName;
-    std::optional<QByteArray> FOld;
-};
-
 TEST(AutoStartPlacesRootsTest, TheUsersComeFromXdgConfigHomeOrHome) {
     EnvironmentVariable home("HOME", "/home/operator");
     struct Case {
@@ -161,7 +140,7 @@ TEST_F(AutoStartTest, RunValueRefusesAProgramSystemdCannotStart) {
         try {
             places.WriteRunValue(CurrentUser, QStringLiteral("Ostrel"), program);
             ADD_FAILURE() << "no error";
-        } catch (const ERegistryException& error) {
+        } catch (const AutostartError& error) {
             EXPECT_EQ(error.Message(), QStringLiteral("Failed to set data for 'Ostrel'"));
         }
         // Nothing that could start another file.
@@ -229,7 +208,7 @@ TEST_F(AutoStartTest, PlacesThatCannotBeWritten) {
         try {
             places.WriteRunValue(CurrentUser, QStringLiteral("Ostrel"), program);
             ADD_FAILURE() << "no error";
-        } catch (const ERegistryException& error) {
+        } catch (const AutostartError& error) {
             EXPECT_EQ(error.Message(), QStringLiteral("Failed to set data for 'Ostrel'"));
         }
         // A folder under the program's name is never removed.
@@ -256,28 +235,24 @@ TEST_F(AutoStartTest, AFullDiskLeavesTheEntriesAsTheyWere) {
     fields.TargetPath = dir.File(QStringLiteral("elsewhere/ostrel"));
     EXPECT_FALSE(places.SaveShortcut(entry, fields));
     EXPECT_THROW(places.WriteRunValue(CurrentUser, QStringLiteral("Ostrel"), fields.TargetPath),
-                 ERegistryException);
+                 AutostartError);
     EXPECT_EQ(ReadFile(entry), entryText);
     EXPECT_EQ(ReadFile(UserUnits() + QStringLiteral("/ostrel.service")), unitText);
 }
 
-TEST_F(AutoStartTest, OnlyTheStartupFoldersHavePaths) {
-    std::set<int> ids;
-    for (const TSpecialFolderInfo& folder : SpecialFolders) {
-        SCOPED_TRACE(folder.FolderName);
-        ids.insert(folder.FolderId);
-        const QString expected = folder.FolderId == 7    ? UserConfig() + "/autostart"
-                                 : folder.FolderId == 24 ? SystemConfig() + "/xdg/autostart"
-                                                         : QString();
-        EXPECT_EQ(SpecialFolderPath(places, folder.FolderId, false), expected);
-        EXPECT_EQ(SpecialFolderPath(places, folder.FolderId, true), expected);
-        EXPECT_EQ(QFileInfo(expected).isDir(), !expected.isEmpty());
+TEST_F(AutoStartTest, EachStartupFolderHasItsPlaceAndIsMadeOnRequest) {
+    struct Case {
+        StartupFolder folder;
+        QString path;
+    };
+    for (const Case& row : {Case{StartupFolder::CurrentUser, UserConfig() + "/autostart"},
+                            Case{StartupFolder::AllUsers, SystemConfig() + "/xdg/autostart"}}) {
+        SCOPED_TRACE(row.path.toStdString());
+        EXPECT_EQ(SpecialFolderPath(places, row.folder, false), row.path);
+        EXPECT_FALSE(QFileInfo::exists(row.path));
+        EXPECT_EQ(SpecialFolderPath(places, row.folder, true), row.path);
+        EXPECT_TRUE(QFileInfo(row.path).isDir());
     }
-    EXPECT_EQ(ids.size(), SpecialFolders.size());
-    EXPECT_STREQ(SpecialFolders[8].FolderName, "Common Startup");
-    EXPECT_EQ(SpecialFolders[8].FolderId, 24);
-    EXPECT_STREQ(SpecialFolders[28].FolderName, "Startup");
-    EXPECT_EQ(SpecialFolders[28].FolderId, 7);
     EXPECT_EQ(EntriesBelow(dir.Path()), std::set<QString>{});
 }
 
@@ -292,8 +267,9 @@ TEST_F(AutoStartTest, ShortcutFileIsNamedAfterTheTarget) {
                             Case{"/opt/ats/ostrel.bin", "ostrel.desktop", true},
                             Case{"/opt/ats.d/ostrel", "ostrel.desktop", true}}) {
         SCOPED_TRACE(row.target);
-        const QString path = CreateShortcutFile(places, QString::fromUtf8(row.target),
-                                                QStringLiteral("Журнал АТС"), 7);
+        const QString path =
+            CreateShortcutFile(places, QString::fromUtf8(row.target), QStringLiteral("Журнал АТС"),
+                               StartupFolder::CurrentUser);
         EXPECT_EQ(path, autostart + row.file);
         const QByteArray entry = ReadFile(path);
         const std::optional<QString> exec = DesktopEntryValue(entry, QStringLiteral("Exec"));
@@ -304,10 +280,6 @@ TEST_F(AutoStartTest, ShortcutFileIsNamedAfterTheTarget) {
         EXPECT_EQ(DesktopEntryValue(entry, QStringLiteral("Hidden")).has_value(), !row.started);
         ASSERT_TRUE(QFile::remove(path));
     }
-
-    // A folder with no counterpart: nothing is written anywhere.
-    EXPECT_EQ(CreateShortcutFile(places, QStringLiteral("Ostrel"), QString(), 16), QString());
-    EXPECT_EQ(EntriesBelow(dir.Path()), std::set<QString>{});
 }
 
 TEST_F(AutoStartTest, WrittenShortcutStartsExactlyTheTarget) {
@@ -323,7 +295,8 @@ TEST_F(AutoStartTest, WrittenShortcutStartsExactlyTheTarget) {
         info.Description = QStringLiteral("Ostrel");
         info.WorkingDirectory = QFileInfo(info.TargetPath).path() + u'/';
         info.IconPath = info.TargetPath;
-        const QString path = CreateShortcutFile(places, QStringLiteral("Ostrel"), QString(), 24);
+        const QString path = CreateShortcutFile(places, QStringLiteral("Ostrel"), QString(),
+                                                StartupFolder::AllUsers);
         WriteShortcutInfo(places, path, info);
 
         const QByteArray entry = ReadFile(path);
@@ -351,7 +324,8 @@ TEST_F(AutoStartTest, WrittenShortcutStartsExactlyTheTarget) {
     TShellLinkInfo info;
     info.TargetPath = QStringLiteral("/opt/ostrel");
     info.Arguments = QStringLiteral("--port \"COM 1\"");
-    const QString path = CreateShortcutFile(places, QStringLiteral("Ostrel"), QString(), 7);
+    const QString path =
+        CreateShortcutFile(places, QStringLiteral("Ostrel"), QString(), StartupFolder::CurrentUser);
     WriteShortcutInfo(places, path, info);
     const std::optional<QString> exec = DesktopEntryValue(ReadFile(path), QStringLiteral("Exec"));
     ASSERT_TRUE(exec);
@@ -364,21 +338,19 @@ TEST_F(AutoStartTest, ShortcutThatCannotBeLoadedRaisesTheSystemsText) {
     const auto raised = [&](const QString& path) {
         try {
             WriteShortcutInfo(places, path, info);
-        } catch (const EOleSysError& error) {
+        } catch (const ShortcutLoadError& error) {
             return error.Message();
         }
         return QStringLiteral("no error");
     };
     EXPECT_EQ(raised(UserConfig() + QStringLiteral("/autostart/Ostrel.desktop")),
               SystemErrorText(ENOENT));
-    // No counterpart: the empty path loads nothing and writes nothing.
-    EXPECT_EQ(raised(CreateShortcutFile(places, QStringLiteral("Ostrel"), QString(), 0)),
-              SystemErrorText(ENOENT));
     EXPECT_EQ(EntriesBelow(dir.Path()), std::set<QString>{});
 
     // A Startup folder that cannot be written: the first save fails unnoticed, the load not.
     WriteFile(SystemConfig(), "a file, not a folder");
-    const QString path = CreateShortcutFile(places, QStringLiteral("Ostrel"), QString(), 24);
+    const QString path =
+        CreateShortcutFile(places, QStringLiteral("Ostrel"), QString(), StartupFolder::AllUsers);
     EXPECT_EQ(path, SystemConfig() + QStringLiteral("/xdg/autostart/Ostrel.desktop"));
     EXPECT_EQ(raised(path), SystemErrorText(ENOTDIR));
     EXPECT_EQ(EntriesBelow(dir.Path()), std::set<QString>{"etc"});

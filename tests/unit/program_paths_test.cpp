@@ -1,5 +1,7 @@
 #include "app/options.h"
 #include "app/program_paths.h"
+#include "platform/autostart_places.h"
+#include "support/environment_variable.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -62,6 +64,22 @@ TEST_F(ProgramPathsTest, ConfigOverridesBoth) {
     const ProgramPaths paths = ResolvePaths(options, Executable(), environment);
     EXPECT_EQ(paths.SettingsFile, dir.File(QStringLiteral("etc/recorder.ini")));
     EXPECT_EQ(paths.ProgramFolder, dir.File(QStringLiteral("etc/")));
+}
+
+// Settings and autostart read the user's folders by one rule: a relative XDG value is ignored.
+TEST_F(ProgramPathsTest, SettingsAndAutostartAgreeOnTheUsersConfigFolder) {
+    const QString home = dir.File(QStringLiteral("home"));
+    EnvironmentVariable homeVariable("HOME", home.toUtf8());
+    EnvironmentVariable config("XDG_CONFIG_HOME", "relative/cfg");
+    EnvironmentVariable data("XDG_DATA_HOME", "relative/data");
+    PathEnvironment process = PathEnvironment::OfThisProcess();
+    process.Writable = [](const QString&) { return false; };
+
+    const ProgramPaths paths = ResolvePaths(options, Executable(), process);
+    EXPECT_EQ(paths.SettingsFile, home + QStringLiteral("/.config/ostrel/ostrel.ini"));
+    EXPECT_EQ(paths.ProgramFolder, home + QStringLiteral("/.local/share/ostrel/"));
+    EXPECT_EQ(AutoStartPlaces::ForThisUser().StartupFolder(AutoStartScope::CurrentUser),
+              home + QStringLiteral("/.config/autostart"));
 }
 
 } // namespace
