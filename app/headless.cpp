@@ -13,6 +13,7 @@
 #include "platform/ini_file.h"
 #include "platform/serial_device.h"
 #include "platform/single_instance.h"
+#include "platform/standard_error.h"
 #include "platform/termination_signals.h"
 #include "serial/kest_comm32.h"
 

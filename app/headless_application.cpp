@@ -1,8 +1,8 @@
 #include "headless_application.h"
 
 #include "platform/exception.h"
+#include "platform/standard_error.h"
 
-#include <cstdio>
 #include <exception>
 
 namespace ostrel {
@@ -12,17 +12,10 @@ HeadlessApplication::HeadlessApplication(int& argc, char** argv) : QCoreApplicat
 bool HeadlessApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QCoreApplication::notify(receiver, event);
-    } catch (const Exception& error) {
-        ReportOnStandardError(error.Message());
     } catch (const std::exception& error) {
-        ReportOnStandardError(QString::fromLocal8Bit(error.what()));
+        ReportOnStandardError(ErrorText(error));
     }
     return true;
-}
-
-void ReportOnStandardError(const QString& text) {
-    std::fprintf(stderr, "Ostrel: %s\n", qPrintable(text));
-    std::fflush(stderr);
 }
 
 } // namespace ostrel

@@ -14,7 +14,4 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// One line on standard error, as every report of a run without a window.
-void ReportOnStandardError(const QString& text);
-
 } // namespace ostrel

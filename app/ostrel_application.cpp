@@ -1,9 +1,9 @@
 #include "ostrel_application.h"
 
 #include "platform/exception.h"
+#include "platform/standard_error.h"
 #include "platform/user_dialogs.h"
 
-#include <cstdio>
 #include <exception>
 
 namespace ostrel {
@@ -13,17 +13,14 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const Exception& error) {
-        ShowError(error.Message());
     } catch (const std::exception& error) {
-        ShowError(QString::fromLocal8Bit(error.what()));
+        ShowError(ErrorText(error));
     }
     return true;
 }
 
 void TApplication::ShowError(const QString& text) {
-    std::fprintf(stderr, "Ostrel: %s\n", qPrintable(text));
-    std::fflush(stderr);
+    ReportOnStandardError(text);
     if (FDialogs)
         FDialogs->ShowError(activeWindow(), text);
 }

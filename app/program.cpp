@@ -22,6 +22,7 @@
 #include "platform/serial_port_catalog.h"
 #include "platform/shell_open.h"
 #include "platform/single_instance.h"
+#include "platform/standard_error.h"
 #include "platform/termination_signals.h"
 #include "platform/user_dialogs.h"
 #include "resources/pictures.h"
@@ -42,8 +43,7 @@ namespace {
 const QString InstanceName = QStringLiteral("ostrel");
 
 void Report(const QString& text) {
-    std::fprintf(stderr, "Ostrel: %s\n", qPrintable(text));
-    std::fflush(stderr);
+    ReportOnStandardError(text);
 }
 
 bool HasDisplay() {
@@ -130,7 +130,7 @@ int RunProgram(int argc, char** argv) {
             devices.SetEveryPort(demo->SlavePath());
             demo->Play({});
         } else {
-            std::fprintf(stderr, "Ostrel: %s\n", qPrintable(error));
+            Report(error);
         }
     }
     EngineEnvironment environment;

@@ -1,17 +1,16 @@
 #include "qt_messages.h"
 
+#include "platform/standard_error.h"
+
 #include <QString>
 #include <QtGlobal>
-
-#include <cstdio>
 
 namespace ostrel {
 
 namespace {
 
 void WriteQtMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
-    std::fprintf(stderr, "Ostrel: Qt: %s\n", message.toLocal8Bit().constData());
-    std::fflush(stderr);
+    ReportOnStandardError(QStringLiteral("Qt: ") + message);
 }
 
 } // namespace

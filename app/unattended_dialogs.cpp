@@ -3,15 +3,14 @@
 #include <QApplication>
 #include <QDialog>
 
-#include <cstdio>
+#include "platform/standard_error.h"
 
 namespace ostrel {
 
 namespace {
 
 void Report(const QString& text) {
-    std::fprintf(stderr, "Ostrel: %s\n", qPrintable(text));
-    std::fflush(stderr);
+    ReportOnStandardError(text);
 }
 
 } // namespace

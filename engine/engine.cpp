@@ -28,12 +28,6 @@ QString FolderOf(const QString& path) {
     return path.left(path.lastIndexOf(u'/') + 1);
 }
 
-QString ErrorText(const std::exception& error) {
-    if (const auto* own = dynamic_cast<const Exception*>(&error))
-        return own->Message();
-    return QString::fromLocal8Bit(error.what());
-}
-
 } // namespace
 
 TCEngine::TCEngine(EngineEnvironment environment) : FEnvironment(std::move(environment)) {

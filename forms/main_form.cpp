@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/notify_area.h"
+#include "platform/standard_error.h"
 #include "platform/user_dialogs.h"
 #include "platform/whole_file.h"
 
@@ -31,12 +32,6 @@ namespace {
 const QString MainSection = QStringLiteral("Main");
 const QString LeftKey = QStringLiteral("frmMain_Left");
 const QString TopKey = QStringLiteral("frmMain_Top");
-
-QString ErrorText(const std::exception& error) {
-    if (const auto* own = dynamic_cast<const Exception*>(&error))
-        return own->Message();
-    return QString::fromUtf8(error.what());
-}
 
 } // namespace
 
@@ -138,8 +133,7 @@ void TfrmMain::ShowWriteFailureOrState() {
 }
 
 void TfrmMain::ReportError(const QString& text) {
-    std::fprintf(stderr, "Ostrel: %s\n", qPrintable(text));
-    std::fflush(stderr);
+    ReportOnStandardError(text);
     // Shown once the engine has returned: a box's own loop must not run inside its work. A
     // window that closes meanwhile (the stop of its close) shows nothing, so that no box
     // holds up the end of the program; standard error has the text.

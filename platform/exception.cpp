@@ -11,4 +11,10 @@ QString SystemErrorText(int error) {
     return QString::fromLocal8Bit(text);
 }
 
+QString ErrorText(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Exception*>(&error))
+        return own->Message();
+    return QString::fromLocal8Bit(error.what());
+}
+
 } // namespace ostrel

@@ -48,4 +48,7 @@ public:
 // The system's text for an errno value, in the form shown to users.
 QString SystemErrorText(int error);
 
+// What an error says to the user: our own message, or the library's text.
+QString ErrorText(const std::exception& error);
+
 } // namespace ostrel
