@@ -25,6 +25,12 @@ build_and_test "${OSTREL_BUILD_DIR:-build}"
 if [ "${OSTREL_SANITIZERS:-1}" != 0 ]; then
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         build_and_test build-asan -DOSTREL_SANITIZE=address,undefined
-    TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp second_deadlock_stack=1" \
+    # Tests run some copies as another user, who may not read a checkout in a private folder:
+    # the suppressions go where every user can read them.
+    suppressions=$(mktemp /tmp/ostrel-tsan-XXXXXX.supp)
+    trap 'rm -f "$suppressions"' EXIT
+    cp tests/tsan.supp "$suppressions"
+    chmod 0644 "$suppressions"
+    TSAN_OPTIONS="suppressions=$suppressions second_deadlock_stack=1" \
         build_and_test build-tsan -DOSTREL_SANITIZE=thread
 fi
