@@ -3,5 +3,6 @@
 
 int main(int argc, char** argv) {
     ostrel::InstallQtMessageHandler();
-    return ostrel::RunProgram(argc, argv);
+    // The build names the folder its install puts the program in.
+    return ostrel::RunProgram(argc, argv, QStringLiteral(OSTREL_INSTALLED_FOLDER));
 }

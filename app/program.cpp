@@ -54,24 +54,26 @@ bool HasDisplay() {
 
 } // namespace
 
-int RunProgram(int argc, char** argv) {
+int RunProgram(int argc, char** argv, const QString& installedFolder) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     ProgramOptions options;
     const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const PathEnvironment pathEnvironment = PathEnvironment::OfThisProcess(installedFolder);
     switch (ParseOptions(arguments, options)) {
     case OptionsOutcome::Done:
         if (options.HelpShown)
-            std::printf("\nSettings file: %s\n",
-                        qPrintable(ResolvePaths(options, executable).SettingsFile));
+            std::printf(
+                "\nSettings file: %s\n",
+                qPrintable(ResolvePaths(options, executable, pathEnvironment).SettingsFile));
         return ExitStatus::Ok;
     case OptionsOutcome::Wrong:
         return ExitStatus::WrongOptions;
     case OptionsOutcome::Run:
         break;
     }
-    const ProgramPaths paths = ResolvePaths(options, executable);
+    const ProgramPaths paths = ResolvePaths(options, executable, pathEnvironment);
     PreparePaths(paths);
     if (options.Headless)
         return RunHeadless(argc, argv, paths, options);

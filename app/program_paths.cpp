@@ -11,8 +11,23 @@
 
 namespace ostrel {
 
-PathEnvironment PathEnvironment::OfThisProcess() {
+namespace {
+
+// Also through a link (a merged /usr makes /bin and /usr/bin one folder).
+bool SameFolder(const QString& one, const QString& other) {
+    if (one.isEmpty() || other.isEmpty())
+        return false;
+    if (QDir::cleanPath(one) == QDir::cleanPath(other))
+        return true;
+    const QString canonical = QFileInfo(one).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(other).canonicalFilePath();
+}
+
+} // namespace
+
+PathEnvironment PathEnvironment::OfThisProcess(const QString& installedFolder) {
     PathEnvironment environment;
+    environment.InstalledFolder = installedFolder;
     environment.Home = HomeFolder();
     environment.XdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     environment.XdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
@@ -34,12 +49,15 @@ ProgramPaths ResolvePaths(const ProgramOptions& options, const QString& executab
         return paths;
     }
     const QString folder = QFileInfo(executable).absolutePath();
-    if (QFileInfo::exists(folder + u'/' + iniName) || environment.Writable(folder)) {
+    const bool installed = SameFolder(folder, environment.InstalledFolder);
+    if (QFileInfo::exists(folder + u'/' + iniName) ||
+        (!installed && environment.Writable(folder))) {
         paths.ProgramFolder = folder + u'/';
         paths.SettingsFile = paths.ProgramFolder + iniName;
         return paths;
     }
-    // Installed (in /usr/bin, say): the user's own places, as desktop programs keep them.
+    // Installed, or in a folder the user may not write: the user's own places, as desktop
+    // programs keep them.
     const auto base = [&environment](const QString& xdg, const char* fallback) {
         return XdgBaseFolder(xdg, environment.Home, fallback);
     };

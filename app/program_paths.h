@@ -22,15 +22,19 @@ struct PathEnvironment {
     QString XdgConfigHome; // empty or relative: Home/.config
     QString XdgDataHome;   // empty or relative: Home/.local/share
     std::function<bool(const QString& folder)> Writable;
+    // The folder the install puts the executable in (/usr/bin): root may write there, yet a
+    // copy in it is installed, not portable.
+    QString InstalledFolder;
 
-    static PathEnvironment OfThisProcess();
+    static PathEnvironment OfThisProcess(const QString& installedFolder);
 };
 
 // With --config, that file and its folder. Otherwise beside the executable when its folder
-// holds an ostrel.ini or the user may write there; else the user's own places:
-// $XDG_CONFIG_HOME/ostrel/ostrel.ini, with the log folder below $XDG_DATA_HOME/ostrel/.
+// holds an ostrel.ini, or when it is not the installed folder and the user may write there;
+// else the user's own places: $XDG_CONFIG_HOME/ostrel/ostrel.ini, with the log folder below
+// $XDG_DATA_HOME/ostrel/.
 ProgramPaths ResolvePaths(const ProgramOptions& options, const QString& executable,
-                          const PathEnvironment& environment = PathEnvironment::OfThisProcess());
+                          const PathEnvironment& environment);
 
 // Makes the folders a first start needs (the settings file's, the log folder's parent).
 void PreparePaths(const ProgramPaths& paths);

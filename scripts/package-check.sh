@@ -9,7 +9,7 @@ source scripts/deps.sh
 ostrel_install_deps build
 
 build_dir=${OSTREL_PACKAGE_BUILD_DIR:-build-package}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF \
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DOSTREL_TESTS=OFF \
     -DOSTREL_BENCH=OFF >/dev/null
 cmake --build "$build_dir" --parallel
 (cd "$build_dir" && cpack -G DEB)
@@ -24,6 +24,12 @@ ostrel --version
 
 work=$(mktemp -d)
 trap 'dpkg -r ostrel >/dev/null; rm -rf "$work"' EXIT
+echo "== an installed copy keeps its settings in the user's folders, also for root"
+env -u XDG_CONFIG_HOME HOME="$work/home" ostrel --help |
+    grep -qxF "Settings file: $work/home/.config/ostrel/ostrel.ini" ||
+    { echo "the installed program does not use the user's settings file"; exit 1; }
+test -f /usr/share/doc/ostrel/examples/ostrel-headless.service ||
+    { echo "the example service is not in /usr/share/doc/ostrel/examples/"; exit 1; }
 echo "== headless demo run for 4 s"
 status=0
 timeout -s TERM 4 ostrel --headless --demo --config "$work/ostrel.ini" || status=$?

@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -58,8 +59,33 @@ TEST_F(ProgramPathsTest, AnInstalledProgramUsesTheUsersOwnPlaces) {
     EXPECT_TRUE(QFileInfo(dir.File(QStringLiteral("data/ostrel"))).isDir());
 }
 
+// Root may write everywhere: the installed folder decides, and only a settings file beside the
+// executable makes such a copy portable.
+TEST_F(ProgramPathsTest, ACopyInTheInstalledFolderUsesTheUsersPlacesEvenWhereItMayWrite) {
+    ASSERT_TRUE(QFile::link(dir.File(QStringLiteral("bin")), dir.File(QStringLiteral("usr-bin"))));
+    struct Case {
+        const char* installed;
+        bool iniBeside;
+        bool portable;
+    };
+    for (const Case& row :
+         {Case{"bin", false, false}, Case{"bin/", false, false}, Case{"usr-bin", false, false},
+          Case{"bin", true, true}, Case{"elsewhere/bin", false, true}}) {
+        SCOPED_TRACE(row.installed);
+        environment.InstalledFolder = dir.File(QString::fromLatin1(row.installed));
+        if (row.iniBeside)
+            WriteFile(dir.File(QStringLiteral("bin/ostrel.ini")), "[Log]\n");
+        const ProgramPaths paths = ResolvePaths(options, Executable(), environment);
+        EXPECT_EQ(paths.Portable, row.portable);
+        EXPECT_EQ(paths.SettingsFile,
+                  dir.File(row.portable ? QStringLiteral("bin/ostrel.ini")
+                                        : QStringLiteral("home/.config/ostrel/ostrel.ini")));
+        QFile::remove(dir.File(QStringLiteral("bin/ostrel.ini")));
+    }
+}
+
 TEST_F(ProgramPathsTest, ConfigOverridesBoth) {
-    programFolderWritable = false;
+    environment.InstalledFolder = dir.File(QStringLiteral("bin"));
     options.ConfigFile = dir.File(QStringLiteral("etc/recorder.ini"));
     const ProgramPaths paths = ResolvePaths(options, Executable(), environment);
     EXPECT_EQ(paths.SettingsFile, dir.File(QStringLiteral("etc/recorder.ini")));
@@ -72,7 +98,7 @@ TEST_F(ProgramPathsTest, SettingsAndAutostartAgreeOnTheUsersConfigFolder) {
     EnvironmentVariable homeVariable("HOME", home.toUtf8());
     EnvironmentVariable config("XDG_CONFIG_HOME", "relative/cfg");
     EnvironmentVariable data("XDG_DATA_HOME", "relative/data");
-    PathEnvironment process = PathEnvironment::OfThisProcess();
+    PathEnvironment process = PathEnvironment::OfThisProcess(QString());
     process.Writable = [](const QString&) { return false; };
 
     const ProgramPaths paths = ResolvePaths(options, Executable(), process);
