@@ -3,6 +3,7 @@
 #include "forms/app_info.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -65,6 +66,12 @@ OptionsOutcome ParseOptions(const QStringList& arguments, ProgramOptions& option
     options.Headless = parser.isSet(headless);
     options.Demo = parser.isSet(demo);
     return OptionsOutcome::Run;
+}
+
+QStringList StartArguments(const ProgramOptions& options) {
+    if (options.ConfigFile.isEmpty())
+        return {};
+    return {QStringLiteral("--config"), QFileInfo(options.ConfigFile).absoluteFilePath()};
 }
 
 } // namespace ostrel

@@ -32,4 +32,8 @@ enum class OptionsOutcome {
 // `arguments` as the program got them, its own name first. Prints help, version and errors.
 OptionsOutcome ParseOptions(const QStringList& arguments, ProgramOptions& options);
 
+// The options that start another copy on the same settings (--config with the file's full
+// path), wherever it is started from. Demo and headless are not passed on.
+QStringList StartArguments(const ProgramOptions& options);
+
 } // namespace ostrel

@@ -152,6 +152,7 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
     services.SettingsFile = settingsFile;
     services.ProgramPath = paths.ProgramPath;
     services.ProgramFolder = programFolder;
+    services.StartArguments = StartArguments(options);
     services.Time = &clock;
     services.Dialogs = &dialogs;
     services.Shell = &shell;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -18,6 +19,8 @@ struct FormServices {
     QString SettingsFile;  // ostrel.ini
     QString ProgramPath;   // the executable's full path
     QString ProgramFolder; // its folder, with the trailing '/'
+    // The options an autostart entry passes, so that it starts this copy as it runs now.
+    QStringList StartArguments;
     const Clock* Time = nullptr;
     UserDialogs* Dialogs = nullptr;
     ShellOpen* Shell = nullptr;

@@ -7,6 +7,7 @@
 #include "controls/radio_group.h"
 #include "forms/app_info.h"
 #include "platform/autostart_places.h"
+#include "platform/desktop_entry.h"
 #include "shell/win_shell.h"
 
 namespace ostrel {
@@ -16,6 +17,10 @@ namespace {
 // The dialog's two folders: the common Startup folder and the user's.
 constexpr StartupFolder CommonStartup = StartupFolder::AllUsers;
 constexpr StartupFolder UserStartup = StartupFolder::CurrentUser;
+
+// The program's icon by its theme name, as the package installs it: a path to the executable
+// names no picture.
+constexpr char ThemeIconName[] = "ostrel";
 
 QString Latin(const char* text) {
     return QString::fromLatin1(text);
@@ -86,7 +91,7 @@ void TfrmSetup::RegisterStartupShortcut() {
 void TfrmSetup::WriteRunValue(AutoStartScope root) {
     AutoStartPlaces& places = *FServices.AutoStart;
     if (places.OpenRunKey(root))
-        places.WriteRunValue(root, Latin(AppName), FServices.ProgramPath);
+        places.WriteRunValue(root, Latin(AppName), FServices.ProgramPath, FServices.StartArguments);
 }
 
 void TfrmSetup::DeleteRunValue(AutoStartScope root) {
@@ -101,9 +106,10 @@ void TfrmSetup::CreateStartupShortcut(StartupFolder folder) {
     const QString file = CreateShortcutFile(places, Latin(AppName), QString(), folder);
     TShellLinkInfo info;
     info.TargetPath = FServices.ProgramPath;
+    info.Arguments = DesktopExecLine(FServices.StartArguments);
     info.Description = Latin(AppTitle);
     info.WorkingDirectory = FServices.ProgramFolder;
-    info.IconPath = FServices.ProgramPath;
+    info.IconPath = Latin(ThemeIconName);
     WriteShortcutInfo(places, file, info);
 }
 

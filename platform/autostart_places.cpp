@@ -90,9 +90,9 @@ bool AutoStartPlaces::OpenRunKey(AutoStartScope scope) const {
 }
 
 void AutoStartPlaces::WriteRunValue(AutoStartScope scope, const QString& name,
-                                    const QString& program) {
+                                    const QString& program, const QStringList& arguments) {
     const QString unit = UnitFileName(name);
-    const std::optional<QString> execStart = SystemdExecStart(program);
+    const std::optional<QString> execStart = SystemdExecStart(program, arguments);
     const QString folder = UnitFolder(scope);
     const QString wants = folder + u'/' + QString::fromLatin1(GraphicalSessionWants);
     // The unit before its link, so that the link never names a missing unit.

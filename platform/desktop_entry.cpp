@@ -5,18 +5,25 @@
 
 namespace ostrel {
 
-namespace {
-
-// The Exec key's quoting: inside double quotes these four take a backslash.
-QString ExecQuoted(const QString& program) {
+// Inside double quotes these four take a backslash.
+QString DesktopExecQuoted(const QString& word) {
     QString quoted(u'"');
-    for (const QChar c : program) {
+    for (const QChar c : word) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
             quoted += u'\\';
         quoted += c;
     }
     return quoted + u'"';
 }
+
+QString DesktopExecLine(const QStringList& words) {
+    QStringList quoted;
+    for (const QString& word : words)
+        quoted << DesktopExecQuoted(word);
+    return quoted.join(u' ');
+}
+
+namespace {
 
 // The escapes of every string value, applied over the Exec quoting: a quoted backslash is
 // therefore written as four.
@@ -43,7 +50,7 @@ QString StringEscaped(const QString& value) {
 } // namespace
 
 QByteArray DesktopEntryText(const QString& name, const ShortcutFields& fields) {
-    QString exec = ExecQuoted(fields.TargetPath);
+    QString exec = DesktopExecQuoted(fields.TargetPath);
     if (!fields.Arguments.isEmpty())
         exec += u' ' + fields.Arguments;
     // A shortcut has no field codes: every '%' is a literal one.

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace ostrel {
 
@@ -11,8 +12,15 @@ struct ShortcutFields {
     QString Arguments;        // Exec: the command line after the program, in the key's quoting
     QString Description;      // Comment
     QString WorkingDirectory; // Path
-    QString IconPath;         // Icon
+    QString IconPath;         // Icon: a theme's icon name, or a picture's full path
 };
+
+// One word of the Exec key's command line, quoted by the key's rules (before the string
+// escapes and the doubling of '%' that DesktopEntryText adds).
+QString DesktopExecQuoted(const QString& word);
+
+// The Arguments of a shortcut that passes exactly these words.
+QString DesktopExecLine(const QStringList& words);
 
 // The whole desktop entry named `name` (the shown name) for these fields. Empty fields are
 // left out. A target that is no absolute path would be looked up in PATH, so its entry is

@@ -4,28 +4,79 @@ namespace ostrel {
 
 namespace {
 
-bool SystemdMayStart(const QString& program) {
-    // A bare name would be looked up in PATH, and a leading '-', '@', '+', '!' or ':' read
-    // as a prefix of the command.
-    if (!program.startsWith(u'/'))
-        return false;
+bool IsControl(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
+
+// systemd takes these in a program's name under no quoting.
+bool NameSystemdTakes(const QString& program) {
     for (const QChar c : program) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'"' || c == u'\'' || c == u'\\')
+        if (IsControl(c) || c == u'"' || c == u'\'' || c == u'\\')
             return false;
     }
     return true;
 }
 
-} // namespace
-
-std::optional<QString> SystemdExecStart(const QString& program) {
-    if (!SystemdMayStart(program))
-        return std::nullopt;
-    // Specifiers are expanded in the program's name, variables are not: "$$" would name
-    // another file, so '$' stays as it is.
+// Specifiers are expanded in the program's name, variables are not: "$$" would name another
+// file, so '$' stays as it is.
+QString QuotedProgram(const QString& program) {
     QString word = program;
     word.replace(u'%', QStringLiteral("%%"));
     return u'"' + word + u'"';
+}
+
+// An argument in double quotes with C escapes; "%%" for a '%' (specifiers) and "$$" for a '$'
+// (variables), which systemd expands in arguments.
+QString QuotedArgument(const QString& argument) {
+    QString word(u'"');
+    for (const QChar c : argument) {
+        switch (c.unicode()) {
+        case '\\':
+            word += QStringLiteral("\\\\");
+            break;
+        case '"':
+            word += QStringLiteral("\\\"");
+            break;
+        case '\n':
+            word += QStringLiteral("\\n");
+            break;
+        case '\t':
+            word += QStringLiteral("\\t");
+            break;
+        case '%':
+            word += QStringLiteral("%%");
+            break;
+        case '$':
+            word += QStringLiteral("$$");
+            break;
+        default:
+            if (IsControl(c))
+                word += QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QChar(u'0'));
+            else
+                word += c;
+        }
+    }
+    return word + u'"';
+}
+
+} // namespace
+
+std::optional<QString> SystemdExecStart(const QString& program, const QStringList& arguments) {
+    // A bare name would be looked up in PATH, and a leading '-', '@', '+', '!' or ':' read
+    // as a prefix of the command.
+    if (!program.startsWith(u'/'))
+        return std::nullopt;
+    QStringList words;
+    if (NameSystemdTakes(program)) {
+        words << QuotedProgram(program);
+    } else {
+        if (program.contains(u'='))
+            return std::nullopt;
+        words << QString::fromLatin1(SystemdEnvProgram) << QuotedArgument(program);
+    }
+    for (const QString& argument : arguments)
+        words << QuotedArgument(argument);
+    return words.join(u' ');
 }
 
 QByteArray GraphicalSessionUnitText(const QString& description, const QString& execStart) {

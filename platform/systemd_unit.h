@@ -2,16 +2,21 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace ostrel {
 
-// The ExecStart value that starts exactly `program` and nothing else, or nothing when
-// systemd cannot start that path: one that is not absolute, or that holds a quote, an
-// apostrophe, a backslash or a control character, which systemd refuses in a program's name
-// however it is quoted.
-std::optional<QString> SystemdExecStart(const QString& program);
+// The ExecStart value that starts exactly `program` with exactly `arguments`, or nothing when
+// systemd cannot start that path: one that is not absolute. A path that systemd refuses as a
+// program's name however it is quoted (a quote, an apostrophe, a backslash or a control
+// character) is started through /usr/bin/env, which takes it as an argument; nothing too when
+// such a path holds a '=', which env would read as a variable to set.
+std::optional<QString> SystemdExecStart(const QString& program, const QStringList& arguments);
+
+// The program env starts a path that systemd refuses as a program's name.
+inline constexpr char SystemdEnvProgram[] = "/usr/bin/env";
 
 // A user unit that runs `execStart` with the graphical session and is installed for it.
 QByteArray GraphicalSessionUnitText(const QString& description, const QString& execStart);

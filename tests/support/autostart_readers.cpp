@@ -212,6 +212,18 @@ std::optional<QStringList> SystemdCommandWords(const QString& value) {
     if (!words.isEmpty() && !words.first().isEmpty() &&
         QStringLiteral("-@+!:").contains(words.first().front()))
         return std::nullopt;
+    // Variables are expanded in the arguments, not in the program's name: "$$" is a '$', and
+    // any other '$' would be a variable's value.
+    for (qsizetype word = 1; word < words.size(); ++word) {
+        QString plain;
+        const QString& argument = words[word];
+        for (qsizetype index = 0; index < argument.size(); ++index) {
+            if (argument[index] == u'$' && (++index == argument.size() || argument[index] != u'$'))
+                return std::nullopt;
+            plain += argument[index];
+        }
+        words[word] = plain;
+    }
     return words;
 }
 

@@ -26,7 +26,8 @@ std::optional<QString> UnitFileValue(const QByteArray& unit, const QString& sect
                                      const QString& key);
 
 // The words of an ExecStart value as systemd reads them: "%%" undone, then quotes and C
-// escapes. Nothing for another specifier, a command prefix or broken quoting.
+// escapes, then "$$" in the arguments. Nothing for another specifier, a command prefix, broken
+// quoting or a variable.
 std::optional<QStringList> SystemdCommandWords(const QString& value);
 
 // What a symbolic link holds, as written; empty for anything else.

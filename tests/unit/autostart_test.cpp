@@ -3,20 +3,21 @@
 #include "shell/win_shell.h"
 #include "support/autostart_readers.h"
 #include "support/environment_variable.h"
+#include "support/format_checks.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <ostream>
 #include <set>
+#include <utility>
+#include <vector>
 
 // Readable failures: gtest finds these beside QString.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -33,10 +34,10 @@ const char* const OddProgramNames[] = {
     "Program Files/ostrel", "50% off/ostrel %t %h", "a$HOME/$$b ${PATH}", "x;y/ostrel; touch pwned",
     "tick`id`/ostrel",      "k=v/ostrel",           "Программы/острел",
 };
-// Startable from a desktop entry only: systemd refuses these in a program's name.
-const char* const DesktopOnlyProgramNames[] = {
+// Names systemd refuses as a program's name, however quoted: a unit starts them through env.
+const char* const EnvStartedProgramNames[] = {
     "say \"hi\"/ostrel", "it's/ostrel",        "back\\slash/\\\\ostrel",
-    "dollar\\$x/ostrel", "line\nbreak/ostrel",
+    "dollar\\$x/ostrel", "line\nbreak/ostrel", "tab\there/ostrel",
 };
 
 void MakeExecutable(const QString& path) {
@@ -44,25 +45,6 @@ void MakeExecutable(const QString& path) {
     WriteFile(path, "#!/bin/sh\nexit 0\n");
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                 QFile::ExeGroup | QFile::ExeOther));
-}
-
-struct ToolRun {
-    int ExitCode = -1;
-    QString Output;
-};
-
-// Runs a checker the machine may lack; nothing when it is not installed.
-std::optional<ToolRun> RunIfInstalled(const QString& tool, const QStringList& arguments) {
-    const QString program = QStandardPaths::findExecutable(tool);
-    if (program.isEmpty())
-        return std::nullopt;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return ToolRun{-1, QStringLiteral("timed out")};
-    return ToolRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                   QString::fromUtf8(process.readAll())};
 }
 
 class AutoStartTest : public ::testing::Test {
@@ -97,45 +79,52 @@ TEST(AutoStartPlacesRootsTest, TheUsersComeFromXdgConfigHomeOrHome) {
     }
 }
 
-TEST_F(AutoStartTest, RunValueStartsExactlyTheProgram) {
-    for (const char* name : OddProgramNames) {
-        SCOPED_TRACE(name);
-        const QString program = dir.File(QStringLiteral("bin/") + QString::fromUtf8(name));
+// Each odd path alone and with a settings file as odd: the unit starts exactly these words,
+// the program itself or, for a name systemd refuses, env with the program's path.
+TEST_F(AutoStartTest, RunValueStartsExactlyTheProgramAndItsOptions) {
+    std::vector<std::pair<QString, bool>> names; // the name, whether env starts it
+    for (const char* name : OddProgramNames)
+        names.emplace_back(QString::fromUtf8(name), false);
+    for (const char* name : EnvStartedProgramNames)
+        names.emplace_back(QString::fromUtf8(name), true);
+    for (const auto& [name, throughEnv] : names) {
+        const QString program = dir.File(QStringLiteral("bin/") + name);
         MakeExecutable(program);
-        ASSERT_TRUE(places.OpenRunKey(CurrentUser));
-        places.WriteRunValue(CurrentUser, QStringLiteral("Ostrel"), program);
+        const QString settings = dir.File(QStringLiteral("etc/") + name + QStringLiteral(".ini"));
+        for (const QStringList& arguments :
+             {QStringList{}, QStringList{QStringLiteral("--config"), settings}}) {
+            SCOPED_TRACE((program + u' ' + arguments.join(u' ')).toStdString());
+            ASSERT_TRUE(places.OpenRunKey(CurrentUser));
+            places.WriteRunValue(CurrentUser, QStringLiteral("Ostrel"), program, arguments);
 
-        const QString unitPath = UserUnits() + QStringLiteral("/ostrel.service");
-        const QByteArray unit = ReadFile(unitPath);
-        const auto value = [&unit](const char* section, const char* key) {
-            return UnitFileValue(unit, QString::fromLatin1(section), QString::fromLatin1(key));
-        };
-        const std::optional<QString> execStart = value("Service", "ExecStart");
-        ASSERT_TRUE(execStart);
-        EXPECT_EQ(SystemdCommandWords(*execStart), QStringList{program})
-            << execStart->toStdString();
-        EXPECT_EQ(value("Unit", "Description"), QStringLiteral("Ostrel"));
-        EXPECT_EQ(value("Unit", "PartOf"), QStringLiteral("graphical-session.target"));
-        EXPECT_EQ(value("Unit", "After"), QStringLiteral("graphical-session.target"));
-        EXPECT_EQ(value("Install", "WantedBy"), QStringLiteral("graphical-session.target"));
-        EXPECT_EQ(LinkText(UserLink()), "../ostrel.service");
-
-        // systemd's own reading, where the machine has it: it also checks the file is there.
-        if (const auto verified =
-                RunIfInstalled(QStringLiteral("systemd-analyze"),
-                               {QStringLiteral("verify"), QStringLiteral("--man=no"),
-                                QStringLiteral("--generators=no"), unitPath})) {
-            EXPECT_EQ(verified->ExitCode, 0) << verified->Output.toStdString();
+            const QString unitPath = UserUnits() + QStringLiteral("/ostrel.service");
+            const QByteArray unit = ReadFile(unitPath);
+            const auto value = [&unit](const char* section, const char* key) {
+                return UnitFileValue(unit, QString::fromLatin1(section), QString::fromLatin1(key));
+            };
+            const std::optional<QString> execStart = value("Service", "ExecStart");
+            ASSERT_TRUE(execStart);
+            const QStringList expected =
+                (throughEnv ? QStringList{QStringLiteral("/usr/bin/env"), program}
+                            : QStringList{program}) +
+                arguments;
+            EXPECT_EQ(SystemdCommandWords(*execStart), expected) << execStart->toStdString();
+            EXPECT_EQ(value("Unit", "Description"), QStringLiteral("Ostrel"));
+            EXPECT_EQ(value("Unit", "PartOf"), QStringLiteral("graphical-session.target"));
+            EXPECT_EQ(value("Unit", "After"), QStringLiteral("graphical-session.target"));
+            EXPECT_EQ(value("Install", "WantedBy"), QStringLiteral("graphical-session.target"));
+            EXPECT_EQ(LinkText(UserLink()), "../ostrel.service");
+            if (const auto verified = VerifyUnit(unitPath)) {
+                EXPECT_EQ(verified->ExitCode, 0) << verified->Output.toStdString();
+            }
         }
     }
 }
 
 TEST_F(AutoStartTest, RunValueRefusesAProgramSystemdCannotStart) {
-    QStringList programs{QStringLiteral("ostrel"), QStringLiteral("-/ostrel"),
-                         dir.File(QStringLiteral("tab\there/ostrel"))};
-    for (const char* name : DesktopOnlyProgramNames)
-        programs << dir.File(QStringLiteral("bin/") + QString::fromUtf8(name));
-    for (const QString& program : programs) {
+    // Not absolute; and a name only env could start, which would read its '=' as a variable.
+    for (const QString& program : {QStringLiteral("ostrel"), QStringLiteral("-/ostrel"),
+                                   dir.File(QStringLiteral("k=v/it's/ostrel"))}) {
         SCOPED_TRACE(program.toStdString());
         try {
             places.WriteRunValue(CurrentUser, QStringLiteral("Ostrel"), program);
@@ -286,7 +275,7 @@ TEST_F(AutoStartTest, WrittenShortcutStartsExactlyTheTarget) {
     QStringList names;
     for (const char* name : OddProgramNames)
         names << QString::fromUtf8(name);
-    for (const char* name : DesktopOnlyProgramNames)
+    for (const char* name : EnvStartedProgramNames)
         names << QString::fromUtf8(name);
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
@@ -313,8 +302,7 @@ TEST_F(AutoStartTest, WrittenShortcutStartsExactlyTheTarget) {
         EXPECT_EQ(value("Comment"), QStringLiteral("Ostrel"));
         EXPECT_EQ(value("Hidden"), std::nullopt);
         EXPECT_EQ(value("X-GNOME-Autostart-enabled"), QStringLiteral("true"));
-        if (const auto validated =
-                RunIfInstalled(QStringLiteral("desktop-file-validate"), {path})) {
+        if (const auto validated = ValidateDesktopEntry(path)) {
             EXPECT_EQ(validated->ExitCode, 0) << validated->Output.toStdString();
         }
     }

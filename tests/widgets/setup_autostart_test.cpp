@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "support/autostart_readers.h"
+#include "support/format_checks.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
@@ -43,13 +44,14 @@ const QByteArray ForeignEntry = "[Desktop Entry]\nType=Application\nName=Ostrel\
 // The dialog of the program in a folder with a space in its name, its settings beside it, and
 // every autostart place below a temporary root.
 struct Rig {
-    explicit Rig(bool systemWritable = true)
+    explicit Rig(bool systemWritable = true,
+                 const QString& programFolder = QStringLiteral("Ostrel Folder"))
         : places(dir.File(QStringLiteral("home/.config")), dir.File(QStringLiteral("etc"))) {
         if (!systemWritable)
             WriteFile(dir.File(QStringLiteral("etc")), "a file, not a folder");
-        services.SettingsFile = dir.File(QStringLiteral("Ostrel Folder/ostrel.ini"));
-        services.ProgramPath = dir.File(QStringLiteral("Ostrel Folder/ostrel"));
-        services.ProgramFolder = dir.File(QStringLiteral("Ostrel Folder/"));
+        services.SettingsFile = dir.File(programFolder + QStringLiteral("/ostrel.ini"));
+        services.ProgramPath = dir.File(programFolder + QStringLiteral("/ostrel"));
+        services.ProgramFolder = dir.File(programFolder + u'/');
         QDir().mkpath(services.ProgramFolder);
         services.Time = &clock;
         services.Dialogs = &dialogs;
@@ -135,8 +137,7 @@ struct Rig {
                 return QStringLiteral("foreign");
             const auto exec = ostrel::test::UnitFileValue(unit, QStringLiteral("Service"),
                                                           QStringLiteral("ExecStart"));
-            if (exec &&
-                ostrel::test::SystemdCommandWords(*exec) == QStringList{services.ProgramPath} &&
+            if (exec && ostrel::test::SystemdCommandWords(*exec) == UnitCommand() &&
                 link == "../ostrel.service")
                 return QStringLiteral("ours");
             return QStringLiteral("other");
@@ -148,12 +149,20 @@ struct Rig {
             return ostrel::test::DesktopEntryValue(entry, QString::fromLatin1(key));
         };
         const auto exec = value("Exec");
-        const bool ours =
-            exec &&
-            ostrel::test::DesktopExecArguments(*exec) == QStringList{services.ProgramPath} &&
-            value("Path") == services.ProgramFolder && value("Icon") == services.ProgramPath &&
-            value("Comment") == QStringLiteral("Ostrel") && !value("Hidden");
+        const bool ours = exec &&
+                          ostrel::test::DesktopExecArguments(*exec) ==
+                              QStringList{services.ProgramPath} + services.StartArguments &&
+                          value("Path") == services.ProgramFolder &&
+                          value("Icon") == QStringLiteral("ostrel") &&
+                          value("Comment") == QStringLiteral("Ostrel") && !value("Hidden");
         return ours ? QStringLiteral("ours") : QStringLiteral("other");
+    }
+    // The words a unit of this copy runs: env starts a path systemd refuses as a name.
+    QStringList UnitCommand() const {
+        const QStringList program =
+            throughEnv ? QStringList{QStringLiteral("/usr/bin/env"), services.ProgramPath}
+                       : QStringList{services.ProgramPath};
+        return program + services.StartArguments;
     }
     QStringList States() const {
         QStringList states;
@@ -185,6 +194,7 @@ struct Rig {
     }
 
     ostrel::test::TempDir dir;
+    bool throughEnv = false;
     AutoStartPlaces places;
     ostrel::test::ManualClock clock;
     PosixFileSystem files;
@@ -296,6 +306,56 @@ private slots:
             QCOMPARE(rig.Stored("cgbAutoStart_Checked"), QStringLiteral("1"));
         else
             QCOMPARE(ReadFile(rig.services.SettingsFile), settings);
+    }
+
+    // This copy, in awkward folders and with or without a settings file of its own, is what
+    // each registration starts, as systemd and the session read it.
+    void AwkwardPathsStartExactlyThisCopy_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("throughEnv");
+        const struct {
+            const char* folder;
+            bool throughEnv;
+        } rows[] = {{"Ostrel Folder", false}, {"50% off $HOME $$", false},
+                    {"Программы", false},     {"it's", true},
+                    {"say \"hi\"", true},     {"back\\slash \\$x", true}};
+        for (const auto& row : rows)
+            QTest::newRow(row.folder) << QString::fromUtf8(row.folder) << row.throughEnv;
+    }
+    void AwkwardPathsStartExactlyThisCopy() {
+        QFETCH(QString, folder);
+        QFETCH(bool, throughEnv);
+        for (const bool withConfig : {false, true}) {
+            Rig rig(true, folder);
+            rig.throughEnv = throughEnv;
+            WriteFile(rig.services.ProgramPath, "#!/bin/sh\nexit 0\n");
+            QVERIFY(QFile::setPermissions(rig.services.ProgramPath,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            if (withConfig) {
+                rig.services.SettingsFile =
+                    rig.dir.File(folder + QStringLiteral(" 'cfg' \"%h\" $x\\y/Настройки.ini"));
+                QDir().mkpath(QFileInfo(rig.services.SettingsFile).path());
+                rig.services.StartArguments = {QStringLiteral("--config"),
+                                               rig.services.SettingsFile};
+            }
+            TfrmSetup& form = rig.Start();
+            rig.Show();
+            Choose(form, true, 0, 1);
+            Click(form.btnOk);
+            QCOMPARE(rig.dialogs.Errors, QStringList{});
+            QCOMPARE(rig.State(Place::RunCurrentUser), QStringLiteral("ours"));
+            if (const auto verified = ostrel::test::VerifyUnit(rig.Unit(Place::RunCurrentUser)))
+                QVERIFY2(verified->ExitCode == 0, qPrintable(verified->Output));
+
+            rig.Show();
+            Click(form.rgpSource->Button(1));
+            Click(form.btnOk);
+            QCOMPARE(rig.dialogs.Errors, QStringList{});
+            QCOMPARE(rig.States(), (QStringList{"gone", "gone", "gone", "ours"}));
+            const QString entry = rig.Entry(Place::ShortcutCurrentUser);
+            if (const auto validated = ostrel::test::ValidateDesktopEntry(entry))
+                QVERIFY2(validated->ExitCode == 0, qPrintable(validated->Output));
+        }
     }
 };
 
