@@ -19,8 +19,8 @@ OptionsOutcome ParseOptions(const QStringList& arguments, ProgramOptions& option
                                      QStringLiteral("Show the version and end."));
     const QCommandLineOption config(
         QStringLiteral("config"),
-        QStringLiteral("Use this settings file instead of ostrel.ini beside the program; the "
-                       "default log folder is then LogFiles/ beside it."),
+        QStringLiteral("Use this settings file instead of the default one (named at the end); "
+                       "the default log folder is then LogFiles/ beside it."),
         QStringLiteral("file"));
     const QCommandLineOption headless(
         QStringLiteral("headless"),
