@@ -3,6 +3,7 @@
 #include "app/headless_application.h"
 #include "app/options.h"
 #include "app/program_paths.h"
+#include "app/service_status.h"
 #include "demo/demo_port.h"
 #include "engine/engine.h"
 #include "engine/log_backlog.h"
@@ -12,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/serial_device.h"
+#include "platform/service_notifier.h"
 #include "platform/single_instance.h"
 #include "platform/standard_error.h"
 #include "platform/termination_signals.h"
@@ -186,15 +188,20 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
     environment.CreatePort = [&devices] { return std::make_unique<TKestComm32>(devices); };
     TCEngine engine(environment);
     HeadlessView view(paths.SettingsFile);
-    engine.SetView(&view);
+    const ServiceNotifier notifier;
+    ServiceStatusView service(view, notifier, clock);
+    engine.SetView(&service);
     const QString portName = ApplyPortSettings(engine, paths.SettingsFile);
     // "Процесс запущен: /dev/ttyUSB0 → …/ATS_20261222.log": which line goes where.
-    view.SetStartDetail([&devices, &engine, portName] {
+    const auto where = [&devices, &engine, portName] {
         return devices.DevicePath(portName) + QStringLiteral(" → ") + engine.GetLogFileName();
-    });
+    };
+    view.SetStartDetail(where);
+    service.SetWhere(where);
 
     // As the window's close: the day's copy, then the stop (log and port closed).
     onTerminate = [&] {
+        service.Stopping();
         try {
             engine.SaveDoubleLog();
         } catch (const Exception& error) {
@@ -215,6 +222,7 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
         Report(QStringLiteral("the recording could not start"));
         return ExitStatus::StartFailed;
     }
+    service.Ready();
     const int status = application.exec();
     if (demo)
         demo->Stop();

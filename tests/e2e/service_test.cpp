@@ -1,0 +1,101 @@
+// Headless as a systemd service of Type=notify: what it tells a test-owned NOTIFY_SOCKET, and
+// the example service as systemd reads it.
+
+#include "support/format_checks.h"
+#include "support/headless_run.h"
+#include "support/notify_socket.h"
+#include "support/pseudo_terminal.h"
+#include "support/temp_dir.h"
+#include "support/wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ostrel::test {
+namespace {
+
+using ServiceTest = HeadlessRunTest;
+
+// The last message that begins with `start`, or nothing yet.
+QString Last(NotifySocket& socket, const QString& start) {
+    const QStringList& messages = socket.Messages();
+    const auto found = std::find_if(messages.rbegin(), messages.rend(),
+                                    [&start](const QString& m) { return m.startsWith(start); });
+    return found == messages.rend() ? QString() : *found;
+}
+
+TEST_F(ServiceTest, TellsReadyStatusAndWatchdogToTheServiceManager) {
+    NotifySocket socket(dir.File(QStringLiteral("notify")));
+    ASSERT_TRUE(socket.IsOpen());
+    PseudoTerminal terminal;
+    HeadlessRecorder recorder(Folder("service"));
+    recorder.Set("Devices", "COM1", terminal.SlavePath());
+    recorder.Start(
+        {QStringLiteral("NOTIFY_SOCKET=") + socket.Path(), QStringLiteral("WATCHDOG_USEC=200000")});
+
+    // Ready once the port is open and the day's file named, in one message with the status.
+    const QString where = terminal.SlavePath() + QStringLiteral(" → ") + recorder.Log();
+    ASSERT_TRUE(
+        WaitUntil([&] { return !Last(socket, QStringLiteral("READY=1")).isEmpty(); }, 10000))
+        << socket.Messages().join(u'|').toStdString() << recorder.ErrorText().toStdString();
+    EXPECT_TRUE(terminal.SlaveOpen());
+    EXPECT_EQ(Last(socket, QStringLiteral("READY=1")),
+              QStringLiteral("READY=1\nSTATUS=") + where + QStringLiteral("; строк сегодня: 0"));
+
+    ASSERT_TRUE(terminal.Write("first\r\n"));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == "first\r\n"; }));
+    ASSERT_TRUE(terminal.Write("second\r\n"));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Last(socket, QStringLiteral("STATUS=")) ==
+                   QStringLiteral("STATUS=") + where + QStringLiteral("; строк сегодня: 2");
+        },
+        5000))
+        << socket.Messages().join(u'|').toStdString();
+
+    // Pings at half the interval the manager asked for, from the running loop.
+    const qsizetype pings = socket.Count(QStringLiteral("WATCHDOG=1"));
+    EXPECT_TRUE(
+        WaitUntil([&] { return socket.Count(QStringLiteral("WATCHDOG=1")) >= pings + 3; }, 2000));
+
+    // The device goes away: the status says since when.
+    terminal.Close();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Last(socket, QStringLiteral("STATUS="))
+                .contains(QStringLiteral("нет связи с портом с "));
+        },
+        10000))
+        << socket.Messages().join(u'|').toStdString() << recorder.ErrorText().toStdString();
+    EXPECT_TRUE(
+        Last(socket, QStringLiteral("STATUS=")).contains(QStringLiteral("строк сегодня: 2")));
+
+    ASSERT_TRUE(recorder.Terminate());
+    EXPECT_EQ(recorder.ExitCode(), 0) << recorder.ErrorText().toStdString();
+    EXPECT_EQ(socket.Count(QStringLiteral("STOPPING=1")), 1);
+}
+
+TEST(ExampleServiceTest, SystemdTakesIt) {
+    TempDir dir;
+    QByteArray service = ReadFile(QStringLiteral(OSTREL_EXAMPLE_SERVICE));
+    ASSERT_TRUE(service.contains("\nType=notify\n"));
+    ASSERT_TRUE(service.contains("\nWatchdogSec="));
+    ASSERT_TRUE(service.contains("\nExecStart=/usr/bin/ostrel "));
+    // The installed program's place, here the built one.
+    service.replace("\nExecStart=/usr/bin/ostrel ", "\nExecStart=" OSTREL_BINARY " ");
+    const QString unit = dir.File(QStringLiteral("ostrel.service"));
+    WriteFile(unit, service);
+    const auto verified = VerifyUnit(unit);
+    if (!verified)
+        GTEST_SKIP() << "systemd-analyze is not installed";
+    EXPECT_EQ(verified->ExitCode, 0) << verified->Output.toStdString();
+    EXPECT_EQ(verified->Output, QString()) << verified->Output.toStdString();
+}
+
+} // namespace
+} // namespace ostrel::test

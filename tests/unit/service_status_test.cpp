@@ -1,0 +1,69 @@
+#include "app/service_status.h"
+#include "fakes/fake_engine_view.h"
+#include "fakes/manual_clock.h"
+#include "platform/service_notifier.h"
+#include "support/environment_variable.h"
+#include "support/notify_socket.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel::test {
+namespace {
+
+// The status a manager gets as the day goes on, with the view behind it still told all.
+TEST(ServiceStatusTest, FollowsTheDayThePortAndTheLog) {
+    TempDir dir;
+    NotifySocket socket(dir.File(QStringLiteral("notify")));
+    ASSERT_TRUE(socket.IsOpen());
+    EnvironmentVariable notify("NOTIFY_SOCKET", socket.Path().toUtf8());
+    const ServiceNotifier notifier;
+    ManualClock clock(QDateTime(QDate(2026, 12, 22), QTime(23, 58, 7)));
+    FakeEngineView inner;
+    ServiceStatusView view(inner, notifier, clock);
+    QString file = QStringLiteral("ATS_20261222.log");
+    view.SetWhere([&file] { return QStringLiteral("/dev/ttyUSB0 → /var/log/ostrel/") + file; });
+    const auto status = [&socket] {
+        return socket.Messages().isEmpty() ? QString() : socket.Messages().last();
+    };
+
+    view.ShowRecordState(TRecordState::rsStarted, false);
+    view.ShowLogFileName(file);
+    EXPECT_EQ(status(), QString()) << "nothing before ready";
+    view.Ready();
+    EXPECT_EQ(status(), QStringLiteral("READY=1\nSTATUS=/dev/ttyUSB0 → /var/log/ostrel/"
+                                       "ATS_20261222.log; строк сегодня: 0"));
+    view.AddMemoLine("one");
+    view.AddMemoLine("two");
+    view.ContinueMemoLine(" more");
+    view.ShowRecordState(TRecordState::rsStarted, true);
+    EXPECT_EQ(status(),
+              QStringLiteral("STATUS=/dev/ttyUSB0 → /var/log/ostrel/ATS_20261222.log; "
+                             "строк сегодня: 2; нет связи с портом с 22.12.2026 23:58:07"));
+    clock.AddSeconds(60);
+    view.ShowRecordState(TRecordState::rsStarted, true);
+    EXPECT_TRUE(status().endsWith(QStringLiteral("с 22.12.2026 23:58:07"))) << "the first loss";
+
+    view.ShowRecordState(TRecordState::rsStarted, false);
+    view.ShowLogWriteFailure(QStringLiteral("Нет места на диске"));
+    view.ShowLineSilentSince(clock.Now());
+    EXPECT_EQ(status(), QStringLiteral("STATUS=/dev/ttyUSB0 → /var/log/ostrel/ATS_20261222.log; "
+                                       "строк сегодня: 2; линия молчит с 22.12.2026 23:59:07; "
+                                       "Нет места на диске"));
+    view.ShowLineSilentSince(std::nullopt);
+    view.ShowLogWriteFailure(QString());
+
+    file = QStringLiteral("ATS_20261223.log");
+    view.ShowLogFileName(file);
+    EXPECT_EQ(status(), QStringLiteral("STATUS=/dev/ttyUSB0 → /var/log/ostrel/ATS_20261223.log; "
+                                       "строк сегодня: 0"));
+    view.Stopping();
+    EXPECT_EQ(status(), QStringLiteral("STOPPING=1"));
+
+    EXPECT_EQ(inner.Memo, (std::vector<QByteArray>{"one", "two more"}));
+    EXPECT_EQ(inner.LogFileName, file);
+    EXPECT_TRUE(inner.PortLost == false && inner.WriteFailure.isEmpty());
+}
+
+} // namespace
+} // namespace ostrel::test
