@@ -28,6 +28,7 @@ protected:
         environment.remove(QStringLiteral("XDG_DATA_HOME"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         environment.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1"));
+        environment.remove(QStringLiteral("NOTIFY_SOCKET"));
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(dir.Path());
     }

@@ -72,6 +72,9 @@ void HeadlessRecorder::Start(const QStringList& environment) {
     variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), SharedRuntimeFolder());
     // A warning of Qt's is a fault of ours: the program ends on it and the test sees that.
     variables.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1"));
+    // A service manager the tests run under is never told anything; a test gives its own.
+    for (const char* manager : {"NOTIFY_SOCKET", "WATCHDOG_USEC", "WATCHDOG_PID"})
+        variables.remove(QString::fromLatin1(manager));
     for (const QString& variable : environment)
         variables.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     FProcess.setProcessEnvironment(variables);
