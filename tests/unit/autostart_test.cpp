@@ -36,8 +36,8 @@ const char* const OddProgramNames[] = {
 };
 // Names systemd refuses as a program's name, however quoted: a unit starts them through env.
 const char* const EnvStartedProgramNames[] = {
-    "say \"hi\"/ostrel", "it's/ostrel",        "back\\slash/\\\\ostrel",
-    "dollar\\$x/ostrel", "line\nbreak/ostrel", "tab\there/ostrel",
+    "say \"hi\"/ostrel",  "it's/ostrel",      "back\\slash/\\\\ostrel", "dollar\\$x/ostrel",
+    "line\nbreak/ostrel", "tab\there/ostrel", "it's 50% \\%h/ostrel",
 };
 
 void MakeExecutable(const QString& path) {
