@@ -14,6 +14,7 @@
 #include "forms/setup_form.h"
 #include "forms/state_words.h"
 #include "platform/ini_file.h"
+#include "settings/settings.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
 
@@ -69,8 +70,7 @@ public:
 
     EngineEnvironment Environment() {
         EngineEnvironment environment;
-        environment.SettingsFile = SettingsFile();
-        environment.ProgramFolder = dir.Path() + u'/';
+        environment.Log = LoadSettings(SettingsFile(), dir.Path() + u'/').Log;
         environment.Clock = &clock;
         environment.Files = &files;
         environment.CreatePort = test::FakePortMaker(port);
@@ -782,6 +782,7 @@ void MainFormTest::closePaths() {
 
     Fixture f(Fixture::Setup::Dialog);
     f.setup->cbxDoubleLog->setChecked(doubleLog);
+    f.setup->ApplySettings();
     f.Show();
     QSignalSpy closed(f.main.get(), &TfrmMain::Closed);
     Activate(*f.main, "btnStart");
@@ -829,6 +830,7 @@ void MainFormTest::failedCopyKeepsWindowOpen() {
 
     // With the copy switched off the window closes.
     f.setup->cbxDoubleLog->setChecked(false);
+    f.setup->ApplySettings();
     QVERIFY(f.main->close());
     QCOMPARE(closed.size(), 1);
     QCOMPARE(f.engine->State(), TRecordState::rsStopped);
@@ -855,6 +857,7 @@ void MainFormTest::minimise() {
         f.tray.Show();
     }
     f.setup->cbxSysTray->setChecked(sysTray);
+    f.setup->ApplySettings();
     f.Show();
 
     f.main->pmiMinimize->trigger();

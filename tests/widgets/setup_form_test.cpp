@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "serial/comms_error.h"
+#include "settings/settings.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
@@ -73,8 +74,7 @@ struct Rig {
     // The start-up order of the program: engine, main window, dialog.
     template <typename Form = TfrmSetup> Form& Start() {
         EngineEnvironment environment;
-        environment.SettingsFile = services.SettingsFile;
-        environment.ProgramFolder = services.ProgramFolder;
+        environment.Log = LoadSettings(services.SettingsFile, services.ProgramFolder).Log;
         environment.Clock = &clock;
         environment.Files = &files;
         environment.CreatePort = test::FakePortMaker(port);
@@ -382,6 +382,41 @@ private slots:
         QCOMPARE(TIniFile(rig.services.SettingsFile).ReadString(section, key, {}), written);
     }
 
+    void AppliedSettingsReachTheEngineAndTheDevices_data() {
+        QTest::addColumn<Press>("press");
+        QTest::newRow("OK") << Press::Ok;
+        QTest::newRow("Применить") << Press::Apply;
+    }
+    void AppliedSettingsReachTheEngineAndTheDevices() {
+        QFETCH(Press, press);
+        Rig rig;
+        TfrmSetup& form = rig.Start();
+        std::optional<Settings> applied;
+        connect(&form, &TfrmSetup::SettingsApplied, this,
+                [&applied](const Settings& settings) { applied = settings; });
+        form.FormCreate();
+        QVERIFY(applied);
+        QCOMPARE(applied->Devices[0], QStringLiteral("/dev/ttyS0"));
+        rig.Show();
+        const QString folder = rig.dir.File(QStringLiteral("Станция"));
+        form.edtLogPath->setText(folder);
+        form.edtLogPrefix->setText(QStringLiteral("PBX-"));
+        form.PageControl->setCurrentIndex(2);
+        Click(form.cbxDoubleLog);
+        form.cmbPortDevice->setEditText(QStringLiteral("ttyUSB3"));
+
+        PressButton(form, press);
+
+        QCOMPARE(applied->Devices[0], QStringLiteral("/dev/ttyUSB3"));
+        const LogSettings& log = rig.engine->GetLogSettings();
+        QCOMPARE(log.Folder, folder);
+        QCOMPARE(log.Prefix, QStringLiteral("PBX-"));
+        QVERIFY(!log.DoubleLog);
+        rig.engine->ChangeState(TRecordCommand::rcStart);
+        QCOMPARE(rig.engine->GetLogFileName(), folder + QStringLiteral("/PBX-20040305.log"));
+        QVERIFY(QFile::exists(rig.engine->GetLogFileName()));
+    }
+
     void CancelReloadsCloseBoxKeepsEdits_data() {
         QTest::addColumn<Close>("close");
         QTest::addColumn<bool>("reloads");
@@ -434,6 +469,8 @@ private slots:
         QCOMPARE(Shown(form), reloads ? fromFile : edited);
         // Nothing saved and nothing applied.
         QCOMPARE(ostrel::test::ReadFile(rig.services.SettingsFile), fileBefore);
+        QVERIFY(rig.engine->GetLogSettings() ==
+                LoadSettings(rig.services.SettingsFile, rig.services.ProgramFolder).Log);
         QCOMPARE(rig.port->BaudRate(), TBaudRate::__19200);
         QVERIFY(rig.main->TrayIcon->Visible());
 
