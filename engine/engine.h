@@ -22,7 +22,8 @@ class Clock;
 
 // Everything the engine needs from outside, handed in so tests can replace it.
 struct EngineEnvironment {
-    // What names the log files and whether the day's copy is kept, until SetLogSettings.
+    // What names the log files and whether the day's copy is kept (from LoadSettings), until
+    // SetLogSettings.
     LogSettings Log;
     const ostrel::Clock* Clock = nullptr;
     FileSystem* Files = nullptr;

@@ -55,6 +55,7 @@ struct WindowPosition {
 
 // Everything the settings file holds. A plain value: the dialog edits a copy and hands it
 // back; the engine, the main window and headless read it, never the dialog or the file.
+// Constructed empty; the defaults of the key table come from DefaultSettings or LoadSettings.
 struct Settings {
     CommonSettings Common;
     PortSettings Port;
