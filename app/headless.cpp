@@ -7,17 +7,17 @@
 #include "demo/demo_port.h"
 #include "engine/engine.h"
 #include "engine/log_backlog.h"
-#include "forms/setup_keys.h"
+#include "engine/state_texts.h"
 #include "platform/clock.h"
 #include "platform/exception.h"
 #include "platform/files.h"
-#include "platform/ini_file.h"
 #include "platform/serial_device.h"
 #include "platform/service_notifier.h"
 #include "platform/single_instance.h"
 #include "platform/standard_error.h"
 #include "platform/termination_signals.h"
 #include "serial/kest_comm32.h"
+#include "settings/settings.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -31,38 +31,19 @@ void Report(const QString& text) {
     ReportOnStandardError(text);
 }
 
-// The state's line on standard error: the window's words, so that logs of both read alike.
-QString StateLine(TRecordState state, bool portLost) {
-    if (portLost)
-        return QStringLiteral("Нет связи с портом, переподключение");
-    switch (state) {
-    case TRecordState::rsStopped:
-        return QStringLiteral("Процесс остановлен");
-    case TRecordState::rsPaused:
-        return QStringLiteral("Процесс приостановлен");
-    case TRecordState::rsResumed:
-        return QStringLiteral("Процесс возобновлен");
-    case TRecordState::rsStarted:
-        return QStringLiteral("Процесс запущен");
-    }
-    return QStringLiteral("Процесс: состояние %1").arg(int(state));
-}
-
 // The engine's view without a window: each change of the status is one line on standard
 // error, and the received lines are kept as the memo would keep them, for the day's copy.
 class HeadlessView final : public EngineView {
 public:
     // The copy option is read once, as the port settings are: without it, keeping a day of
     // lines in memory would serve nothing.
-    explicit HeadlessView(const QString& settingsFile)
-        : FDoubleLog(ReadSetting(TIniFile(settingsFile), SetupKeyOf(SetupSetting::DoubleLog), {})
-                         .toBool()) {}
+    explicit HeadlessView(bool doubleLog) : FDoubleLog(doubleLog) {}
 
     // What the start's line adds after the state: the device and the log file.
     void SetStartDetail(std::function<QString()> detail) { FStartDetail = std::move(detail); }
 
     void ShowRecordState(TRecordState state, bool portLost) override {
-        const QString text = StateLine(state, portLost);
+        const QString text = portLost ? PortLostText() : StateText(state);
         if (text != FShown) {
             const bool started = state == TRecordState::rsStarted && !portLost && FStartDetail;
             Report(started ? text + QStringLiteral(": ") + FStartDetail() : text);
@@ -84,7 +65,6 @@ public:
     }
     QByteArray MemoText() const override { return FMemo; }
     void ClearMemo() override { FMemo.clear(); }
-    bool DoubleLogEnabled() const override { return FDoubleLog; }
     // Each failing line brings the message again; standard error gets it once.
     void ShowLogWriteFailure(const QString& message) override {
         if (!message.isEmpty() && message != FFailure)
@@ -118,23 +98,6 @@ private:
     std::int64_t FDroppedShown = 0;
 };
 
-// The line settings of section "Port"; an index outside its list gives the default. Returns
-// the port's name.
-QString ApplyPortSettings(TCEngine& engine, const QString& settingsFile) {
-    const TIniFile ini(settingsFile);
-    const auto index = [&ini](SetupSetting setting) {
-        const SetupKey& key = SetupKeyOf(setting);
-        const int value = ReadSetting(ini, key, {}).toInt();
-        return std::uint8_t(value >= 0 && value < PortListItems(setting).size() ? value
-                                                                                : key.Number);
-    };
-    const std::uint8_t port = index(SetupSetting::PortNumber);
-    engine.SetPortSettings(index(SetupSetting::PortSpeed), port, index(SetupSetting::DataBits),
-                           index(SetupSetting::PortParity), index(SetupSetting::StopBits));
-    engine.SetFlowControl(index(SetupSetting::FlowControl));
-    return PortName(port);
-}
-
 // One copy per settings file and user, so two copies with two files can record two ports.
 QString InstanceName(const QString& settingsFile) {
     const QFileInfo file(settingsFile);
@@ -164,7 +127,9 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
     if (guard.GetRole() == SingleInstance::Role::Unguarded)
         Report(QStringLiteral("running without the one-copy guard: %1").arg(guard.Problem()));
 
-    LinuxSerialDevices devices(paths.SettingsFile);
+    // Read once: a change of the file takes effect at the next run.
+    const Settings settings = LoadSettings(paths.SettingsFile, paths.ProgramFolder);
+    LinuxSerialDevices devices(settings.Devices);
     std::unique_ptr<DemoPort> demo;
     if (options.Demo) {
         QString error;
@@ -181,17 +146,18 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
     SystemClock clock;
     PosixFileSystem files;
     EngineEnvironment environment;
-    environment.SettingsFile = paths.SettingsFile;
-    environment.ProgramFolder = paths.ProgramFolder;
+    environment.Log = settings.Log;
     environment.Clock = &clock;
     environment.Files = &files;
     environment.CreatePort = [&devices] { return std::make_unique<TKestComm32>(devices); };
     TCEngine engine(environment);
-    HeadlessView view(paths.SettingsFile);
+    HeadlessView view(settings.Log.DoubleLog);
     const ServiceNotifier notifier;
     ServiceStatusView service(view, notifier, clock);
     engine.SetView(&service);
-    const QString portName = ApplyPortSettings(engine, paths.SettingsFile);
+    engine.SetPortSettings(settings.Port);
+    const QString portName =
+        PortName(PortIndexOrDefault(SetupSetting::PortNumber, settings.Port.Number));
     // "Процесс запущен: /dev/ttyUSB0 → …/ATS_20261222.log": which line goes where.
     const auto where = [&devices, &engine, portName] {
         return devices.DevicePath(portName) + QStringLiteral(" → ") + engine.GetLogFileName();

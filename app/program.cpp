@@ -27,6 +27,7 @@
 #include "platform/user_dialogs.h"
 #include "resources/pictures.h"
 #include "serial/kest_comm32.h"
+#include "settings/settings.h"
 
 #include <QFileInfo>
 #include <QSessionManager>
@@ -123,7 +124,9 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
     // The engine comes before the windows: they show its state from their first moment.
     SystemClock clock;
     PosixFileSystem files;
-    LinuxSerialDevices devices(settingsFile);
+    // The dialog loads them again at its creation and hands on each change it applies.
+    const Settings settings = LoadSettings(settingsFile, programFolder);
+    LinuxSerialDevices devices(settings.Devices);
     std::unique_ptr<DemoPort> demo;
     if (options.Demo) {
         QString error;
@@ -136,8 +139,7 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
         }
     }
     EngineEnvironment environment;
-    environment.SettingsFile = settingsFile;
-    environment.ProgramFolder = programFolder;
+    environment.Log = settings.Log;
     environment.Clock = &clock;
     environment.Files = &files;
     environment.CreatePort = [&devices] { return std::make_unique<TKestComm32>(devices); };
@@ -170,6 +172,8 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
     engine.SetView(&main);
     TfrmSetup setup(engine, main, services);
     main.SetSetupForm(&setup);
+    QObject::connect(&setup, &TfrmSetup::SettingsApplied, &setup,
+                     [&devices](const Settings& applied) { devices.SetDevices(applied.Devices); });
 
     // A signal or the end of the session closes the program as its window's close does, but
     // nobody may be there to answer a box: none is shown, and one that is already open (an

@@ -138,10 +138,6 @@ void ServiceStatusView::ClearMemo() {
     FInner.ClearMemo();
 }
 
-bool ServiceStatusView::DoubleLogEnabled() const {
-    return FInner.DoubleLogEnabled();
-}
-
 void ServiceStatusView::ShowLogWriteFailure(const QString& message) {
     FInner.ShowLogWriteFailure(message);
     if (message != FStatus.LogWriteFailure) {

@@ -10,6 +10,7 @@
 #include "fakes/fake_comm_port.h"
 #include "fakes/manual_clock.h"
 #include "platform/files.h"
+#include "settings/settings.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -188,7 +189,7 @@ int Run(const Options& options) {
     // A clock that stands still: no midnight clears the memo during the run.
     const test::ManualClock clock;
     PosixFileSystem files;
-    TCEngine engine(EngineEnvironment{settingsFile, programFolder, &clock, &files,
+    TCEngine engine(EngineEnvironment{DefaultSettings(programFolder).Log, &clock, &files,
                                       [] { return std::make_unique<test::FakeCommPort>(); }});
     BenchWindow window(engine, settingsFile, programFolder, clock,
                        options.Hidden ? BenchWindow::Shown::No : BenchWindow::Shown::Yes);

@@ -2,6 +2,7 @@
 
 #include "platform/ini_file.h"
 #include "serial/kest_comm32.h"
+#include "settings/settings.h"
 
 #include <memory>
 #include <stdexcept>
@@ -59,10 +60,6 @@ void CountingView::ClearMemo() {
         FNext->ClearMemo();
 }
 
-bool CountingView::DoubleLogEnabled() const {
-    return FNext && FNext->DoubleLogEnabled();
-}
-
 void CountingView::ShowLogWriteFailure(const QString& message) {
     if (FNext)
         FNext->ShowLogWriteFailure(message);
@@ -86,13 +83,15 @@ void CountingView::NotifyAt(std::int64_t contentBytes, std::function<void()> rea
 }
 
 Recorder::Recorder(RecorderView view)
-    : FSettingsFile(SettingsFileIn(FFolder)), FDevices(FSettingsFile),
-      FEngine(EngineEnvironment{FSettingsFile, FFolder.path() + u'/', &FClock, &FFiles,
+    : FSettingsFile(SettingsFileIn(FFolder)),
+      FDevices(DefaultSettings(FFolder.path() + u'/').Devices),
+      FEngine(EngineEnvironment{DefaultSettings(FFolder.path() + u'/').Log, &FClock, &FFiles,
                                 [this]() -> std::unique_ptr<SerialPort> {
                                     return std::make_unique<TKestComm32>(FDevices);
                                 }}) {
     TIniFile(FSettingsFile)
         .WriteString(QStringLiteral("Devices"), QStringLiteral("COM1"), FPty.SlavePath());
+    FDevices.SetDevices(LoadSettings(FSettingsFile, FFolder.path() + u'/').Devices);
     if (view == RecorderView::Window) {
         FWindow =
             std::make_unique<BenchWindow>(FEngine, FSettingsFile, FFolder.path() + u'/', FClock);

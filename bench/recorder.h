@@ -30,7 +30,6 @@ public:
     void ContinueMemoLine(const QByteArray& rest) override;
     QByteArray MemoText() const override;
     void ClearMemo() override;
-    bool DoubleLogEnabled() const override;
     void ShowLogWriteFailure(const QString& message) override;
     void ShowDroppedBytes(std::int64_t count) override;
     void ReportError(const QString& text) override;

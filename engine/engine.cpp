@@ -4,7 +4,6 @@
 #include "engine/misc.h"
 #include "platform/clock.h"
 #include "platform/exception.h"
-#include "platform/ini_file.h"
 
 #include <QScopeGuard>
 
@@ -165,6 +164,16 @@ void TCEngine::SetFlowControl(std::uint8_t FlowControl) {
         FComm->SetFlowControl(TFlowControl(FlowControl));
 }
 
+void TCEngine::SetPortSettings(const PortSettings& settings) {
+    using enum SetupSetting;
+    SetPortSettings(std::uint8_t(PortIndexOrDefault(PortSpeed, settings.Speed)),
+                    std::uint8_t(PortIndexOrDefault(PortNumber, settings.Number)),
+                    std::uint8_t(PortIndexOrDefault(DataBits, settings.DataBits)),
+                    std::uint8_t(PortIndexOrDefault(PortParity, settings.Parity)),
+                    std::uint8_t(PortIndexOrDefault(StopBits, settings.StopBits)));
+    SetFlowControl(std::uint8_t(PortIndexOrDefault(FlowControl, settings.FlowControl)));
+}
+
 void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChunkEnd End) {
     if (FState != TRecordState::rsResumed && FState != TRecordState::rsStarted)
         return;
@@ -220,19 +229,8 @@ void TCEngine::TrimReceived() {
 }
 
 QString TCEngine::BuildLogName() const {
-    const TIniFile ini(FEnvironment.SettingsFile);
-    const QString section = QString::fromLatin1(LogKeys::Section);
-    const QString folder =
-        ini.ReadString(section, QString::fromLatin1(LogKeys::Path),
-                       FEnvironment.ProgramFolder + QString::fromLatin1(DefaultLogFolderName));
-    // Only the last level is made; a failure shows as a log file that will not open.
-    if (!folder.isEmpty() && !FEnvironment.Files->DirectoryExists(folder))
-        FEnvironment.Files->CreateDirectory(folder);
-    const QString prefix = ini.ReadString(section, QString::fromLatin1(LogKeys::Prefix),
-                                          QString::fromLatin1(DefaultLogPrefix));
-    const int pattern =
-        ini.ReadInteger(section, QString::fromLatin1(LogKeys::NameFormat), DefaultLogNameFormat);
-    return ComposeLogBaseName(folder, prefix, pattern, FEnvironment.Clock->Today());
+    const LogSettings& log = FEnvironment.Log;
+    return ComposeLogBaseName(log.Folder, log.Prefix, log.NameFormat, FEnvironment.Clock->Today());
 }
 
 void TCEngine::SetLogName(const QString& Name) {
@@ -259,6 +257,7 @@ bool TCEngine::EnsureLogFile(const QString& FileName) {
 }
 
 FileHandle TCEngine::OpenLogFile() {
+    MakeLogFolder();
     const QString fileName = GetLogFileName();
     EnsureLogFile(fileName);
     int error = 0;
@@ -324,11 +323,14 @@ bool TCEngine::ReopenLogFile() {
     // file of the next start.
     if (FState == TRecordState::rsStopped || FLogBaseName.isEmpty())
         return false;
+    FLogHandle = OpenLogFile();
+    return FLogHandle.IsOpen();
+}
+
+void TCEngine::MakeLogFolder() {
     const QString folder = FolderOf(FLogBaseName);
     if (!folder.isEmpty() && !FEnvironment.Files->DirectoryExists(folder))
         FEnvironment.Files->CreateDirectory(folder);
-    FLogHandle = OpenLogFile();
-    return FLogHandle.IsOpen();
 }
 
 void TCEngine::ReportWriteFailure(int error) {
@@ -384,7 +386,7 @@ void TCEngine::SaveDoubleLog() {
         if (FView)
             FView->ClearMemo();
     });
-    if (FView && FView->DoubleLogEnabled() && !FLogBaseName.isEmpty())
+    if (FView && FEnvironment.Log.DoubleLog && !FLogBaseName.isEmpty())
         FEnvironment.Files->WriteWholeFile(GetTxtFileName(), FView->MemoText());
     FSaveCounter = 1;
 }

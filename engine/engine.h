@@ -5,6 +5,7 @@
 #include "engine/record_state.h"
 #include "platform/files.h"
 #include "serial/serial_port.h"
+#include "settings/settings.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -21,8 +22,9 @@ class Clock;
 
 // Everything the engine needs from outside, handed in so tests can replace it.
 struct EngineEnvironment {
-    QString SettingsFile;  // read for the log folder, prefix and name format
-    QString ProgramFolder; // with its trailing '/'; the default log folder lies below it
+    // What names the log files and whether the day's copy is kept (from LoadSettings), until
+    // SetLogSettings.
+    LogSettings Log;
     const ostrel::Clock* Clock = nullptr;
     FileSystem* Files = nullptr;
     std::function<std::unique_ptr<SerialPort>()> CreatePort;
@@ -56,10 +58,18 @@ public:
                          std::uint8_t Parity, std::uint8_t StopBits);
     // Flow control of the next open (TFlowControl's ordinal).
     void SetFlowControl(std::uint8_t FlowControl);
+    // All the line settings and flow control of the next open; an index outside its list (none
+    // chosen) gives the default.
+    void SetPortSettings(const PortSettings& settings);
     // `End` tells whether the chunk ends its line (Quiet, Report) or the line goes on (Full).
     void ReceiveData(const void* Buffer, std::uint16_t BufferLength,
                      TChunkEnd End = TChunkEnd::Quiet);
 
+    // Taken at the next start or rollover; the open log keeps its name.
+    void SetLogSettings(const LogSettings& settings) { FEnvironment.Log = settings; }
+    const LogSettings& GetLogSettings() const { return FEnvironment.Log; }
+
+    // The log name of today from the log settings; nothing is made on the disk.
     QString BuildLogName() const;
     void SetLogName(const QString& Name);
     QString GetLogFileName() const;
@@ -96,6 +106,8 @@ private:
     void EndOpenLine();
     void FlushPendingLog();
     bool ReopenLogFile();
+    // Only the last level is made; a failure shows as a log file that will not open.
+    void MakeLogFolder();
     void ReportWriteFailure(int error);
     void ReportUnwrittenAtStop();
     QDate Today() const;

@@ -27,8 +27,6 @@ public:
     // The memo's text encoded back to bytes, each line followed by CR LF.
     virtual QByteArray MemoText() const = 0;
     virtual void ClearMemo() = 0;
-    // The duplicate-copy option of the settings dialog.
-    virtual bool DoubleLogEnabled() const = 0;
 
     // Non-empty while received lines cannot be written to the log; empty once they are
     // written again.

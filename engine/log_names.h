@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/setting_keys.h"
+
 #include <QDate>
 #include <QString>
 
@@ -9,18 +11,6 @@ namespace ostrel {
 
 // The settings file beside the program.
 inline constexpr char IniFileName[] = "ostrel.ini";
-
-// Keys of section "Log" that name the log files.
-namespace LogKeys {
-inline constexpr char Section[] = "Log";
-inline constexpr char Path[] = "edtLogPath_Text";
-inline constexpr char Prefix[] = "edtLogPrefix_Text";
-inline constexpr char NameFormat[] = "rgpLogName_ItemIndex";
-} // namespace LogKeys
-
-inline constexpr char DefaultLogFolderName[] = "LogFiles/";
-inline constexpr char DefaultLogPrefix[] = "ATS_";
-inline constexpr int DefaultLogNameFormat = 1;
 
 // The date part of a log name in Qt's codes, each exactly eight digits.
 inline constexpr std::array<const char*, 4> LogNamePatterns = {"ddMMyyyy", "yyyyMMdd", "MMddyyyy",

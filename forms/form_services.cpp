@@ -1,7 +1,7 @@
 #include "form_services.h"
 
-#include "forms/setup_keys.h"
 #include "platform/ini_file.h"
+#include "settings/setting_keys.h"
 
 namespace ostrel {
 

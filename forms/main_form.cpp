@@ -11,14 +11,13 @@
 #include "forms/state_words.h"
 #include "platform/exception.h"
 #include "platform/files.h"
-#include "platform/ini_file.h"
 #include "platform/notify_area.h"
 #include "platform/standard_error.h"
 #include "platform/user_dialogs.h"
 #include "platform/whole_file.h"
+#include "settings/settings.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QScreen>
 #include <QTimer>
@@ -26,14 +25,6 @@
 #include <cstdio>
 
 namespace ostrel {
-
-namespace {
-
-const QString MainSection = QStringLiteral("Main");
-const QString LeftKey = QStringLiteral("frmMain_Left");
-const QString TopKey = QStringLiteral("frmMain_Top");
-
-} // namespace
 
 TAppLinks DefaultAppLinks() {
     return {QString::fromUtf8(HomePageSite), QString::fromUtf8(HomePagePath),
@@ -57,10 +48,10 @@ void TfrmMain::FormCreate() {
     // Without a stored place the window sits in the bottom right corner, clear of a task bar.
     const QRect screenArea = screen()->geometry();
     const QSize outer = frameGeometry().size();
-    const TIniFile mainIni(FServices.SettingsFile);
-    const int left = mainIni.ReadInteger(MainSection, LeftKey, screenArea.width() - outer.width());
-    const int top = mainIni.ReadInteger(MainSection, TopKey,
-                                        screenArea.height() - outer.height() - TaskBarHeight);
+    const WindowPosition stored =
+        LoadSettings(FServices.SettingsFile, FServices.ProgramFolder).Window;
+    const int left = stored.Left.value_or(screenArea.width() - outer.width());
+    const int top = stored.Top.value_or(screenArea.height() - outer.height() - TaskBarHeight);
     // Used as stored, also off the screen.
     move(left, top);
 }
@@ -103,10 +94,6 @@ QByteArray TfrmMain::MemoText() const {
 
 void TfrmMain::ClearMemo() {
     Memo->Clear();
-}
-
-bool TfrmMain::DoubleLogEnabled() const {
-    return FSetup == nullptr || FSetup->cbxDoubleLog->isChecked();
 }
 
 void TfrmMain::ShowLogWriteFailure(const QString& message) {
@@ -221,9 +208,8 @@ void TfrmMain::changeEvent(QEvent* event) {
 }
 
 void TfrmMain::AppMinimize() {
-    const bool toTray = FSetup == nullptr || FSetup->cbxSysTray->isChecked();
     // Without a tray host there is no icon to bring a hidden window back: it stays minimised.
-    if (!toTray || !FServices.Tray->IsShown())
+    if (!FMinimiseToTray || !FServices.Tray->IsShown())
         return;
     // After the window system has finished minimising; a hidden window has no task bar entry.
     QTimer::singleShot(0, this, [this] {
@@ -238,6 +224,18 @@ void TfrmMain::RestoreApp() {
     show();
     raise();
     activateWindow();
+}
+
+void TfrmMain::ApplyTraySettings(const CommonSettings& common) {
+    FMinimiseToTray = common.SysTray;
+    if (!TrayIcon)
+        return;
+    TrayIcon->SetVisible(common.SysTray);
+    // Chosen even while the icon is hidden and the check box greyed.
+    TrayIcon->SetIconUsed(common.Animate ? TOIconUsed::iuAnimate : TOIconUsed::iuState);
+    // Without an icon a minimised program could not be brought back.
+    if (!TrayIcon->Visible())
+        RestoreApp();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -259,11 +257,7 @@ bool TfrmMain::FormCloseQuery() {
         return false;
     }
     // Losing the position must not keep the program from closing.
-    Guarded([this] {
-        TIniFile mainIni(FServices.SettingsFile);
-        mainIni.WriteInteger(MainSection, LeftKey, x());
-        mainIni.WriteInteger(MainSection, TopKey, y());
-    });
+    Guarded([this] { SaveWindowPosition(FServices.SettingsFile, {x(), y()}); });
     return true;
 }
 

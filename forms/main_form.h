@@ -24,6 +24,7 @@ class TToolBar;
 class TToolButton;
 class TZorTray;
 enum class TStatusZone;
+struct CommonSettings;
 
 // Where the status bar's link panels lead. An empty site or address still has its picture
 // and hint; a press on it does nothing.
@@ -58,6 +59,9 @@ public:
     void SetSetupForm(TfrmSetup* setup);
     // Shows the window again, restores it from minimised and brings it to the front.
     void RestoreApp();
+    // The tray options as the settings dialog applies them: the icon shown or hidden, its
+    // pictures, and whether minimising hides the window in the tray.
+    void ApplyTraySettings(const CommonSettings& common);
 
     // What the engine shows.
     void ShowRecordState(TRecordState state, bool portLost) override;
@@ -66,7 +70,6 @@ public:
     void ContinueMemoLine(const QByteArray& rest) override;
     QByteArray MemoText() const override;
     void ClearMemo() override;
-    bool DoubleLogEnabled() const override;
     void ShowLogWriteFailure(const QString& message) override;
     void ShowDroppedBytes(std::int64_t count) override;
     void ReportError(const QString& text) override;
@@ -149,7 +152,8 @@ private:
     TCEngine& FEngine;
     FormServices FServices;
     TfrmSetup* FSetup = nullptr;
-    QString FStateText; // also the tray's hint
+    bool FMinimiseToTray = true; // until the dialog applies its settings
+    QString FStateText;          // also the tray's hint
     TRecordCommand FPauseResumeCommand = TRecordCommand::rcPause;
     QString FWriteFailure; // shown instead of the state while not empty
     std::int64_t FDroppedBytes = 0;

@@ -5,13 +5,13 @@
 #include "engine/engine.h"
 #include "forms/app_info.h"
 #include "forms/main_status_bar.h"
-#include "forms/setup_keys.h"
 #include "forms/status_zones.h"
 #include "platform/clock.h"
 #include "platform/date_format.h"
 #include "platform/ini_file.h"
 #include "platform/shell_open.h"
 #include "platform/user_dialogs.h"
+#include "settings/setting_keys.h"
 
 #include <QPainter>
 #include <QUrl>

@@ -2,11 +2,9 @@
 
 #include "controls/check_group_box.h"
 #include "controls/radio_group.h"
-#include "controls/zor_tray.h"
 #include "engine/engine.h"
 #include "forms/main_form.h"
 #include "forms/setup_controls.h"
-#include "forms/setup_keys.h"
 #include "platform/exception.h"
 #include "platform/serial_port_catalog.h"
 #include "platform/user_dialogs.h"
@@ -27,8 +25,7 @@ namespace ostrel {
 
 TfrmSetup::TfrmSetup(TCEngine& engine, TfrmMain& main, const FormServices& services,
                      QWidget* parent)
-    : QDialog(parent), FEngine(engine), FMain(main), FServices(services),
-      FSetupIni(services.SettingsFile) {
+    : QDialog(parent), FEngine(engine), FMain(main), FServices(services) {
     CreateControls();
     connect(btnOk, &QPushButton::clicked, this, &TfrmSetup::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmSetup::btnCancelClick);
@@ -49,57 +46,45 @@ void TfrmSetup::FormCreate() {
     LoadSettings();
     ApplySettings();
     FPortInUse = PortChoice();
-    FEngine.ChangeState(cbxStartLog->isChecked() ? TRecordCommand::rcStart
+    FEngine.ChangeState(Edited().Common.StartLog ? TRecordCommand::rcStart
                                                  : TRecordCommand::rcStop);
     UpdateEnabling();
     FEngine.ShowState();
 }
 
-void TfrmSetup::LoadSettings() {
+void TfrmSetup::Load(const Settings& settings) {
+    FLoaded = settings;
     for (const SetupKey& key : SetupKeys())
-        SetControlValue(Control(key.Setting), ReadSetting(FSetupIni, key, FServices.ProgramFolder));
-    LoadDevices();
-}
-
-void TfrmSetup::SaveSettings() {
-    for (const SetupKey& key : SetupKeys())
-        WriteSetting(FSetupIni, key, ControlValue(Control(key.Setting)));
-    SaveDevices();
-}
-
-void TfrmSetup::LoadDevices() {
-    for (int index = 0; index < PortNameCount; ++index)
-        FDevices[std::size_t(index)] = StoredDevicePath(FSetupIni, index);
+        SetControlValue(Control(key.Setting), SettingValue(settings, key.Setting));
+    FDevices = settings.Devices;
     ShowPortDevice();
 }
 
-// The chosen port's device is written every time, as every other key is; the others only
-// when they were edited, so the file does not fill with defaults.
-void TfrmSetup::SaveDevices() {
-    const QString section = QString::fromLatin1(DevicesSection);
+Settings TfrmSetup::Edited() const {
+    Settings settings = FLoaded;
+    for (const SetupKey& key : SetupKeys())
+        SetSettingValue(settings, key.Setting, ControlValue(Control(key.Setting)));
     for (int index = 0; index < PortNameCount; ++index) {
-        const QString device = DevicePathOf(FDevices[std::size_t(index)], index);
-        if (index == cmbPortNumber->currentIndex() || device != StoredDevicePath(FSetupIni, index))
-            FSetupIni.WriteString(section, PortName(index), device);
+        const auto port = std::size_t(index);
+        settings.Devices[port] = DevicePathOf(FDevices[port], index);
     }
+    return settings;
+}
+
+void TfrmSetup::LoadSettings() {
+    Load(ostrel::LoadSettings(FServices.SettingsFile, FServices.ProgramFolder));
+}
+
+void TfrmSetup::SaveSettings() {
+    ostrel::SaveSettings(FServices.SettingsFile, Edited());
 }
 
 void TfrmSetup::ApplySettings() {
-    if (TZorTray* tray = FMain.TrayIcon) {
-        tray->SetVisible(cbxSysTray->isChecked());
-        // Chosen even while the icon is hidden and the check box greyed.
-        tray->SetIconUsed(cbxAnimate->isChecked() ? TOIconUsed::iuAnimate : TOIconUsed::iuState);
-        // Without an icon a minimised program could not be brought back.
-        if (!tray->Visible())
-            FMain.RestoreApp();
-    }
-    using enum SetupSetting;
-    FEngine.SetPortSettings(std::uint8_t(PortIndex(cmbPortSpeed, PortSpeed)),
-                            std::uint8_t(PortIndex(cmbPortNumber, PortNumber)),
-                            std::uint8_t(PortIndex(cmbDataBits, DataBits)),
-                            std::uint8_t(PortIndex(cmbPortParity, PortParity)),
-                            std::uint8_t(PortIndex(cmbStopBits, StopBits)));
-    FEngine.SetFlowControl(std::uint8_t(PortIndex(cmbFlowControl, FlowControl)));
+    const Settings settings = Edited();
+    FMain.ApplyTraySettings(settings.Common);
+    FEngine.SetPortSettings(settings.Port);
+    FEngine.SetLogSettings(settings.Log);
+    emit SettingsApplied(settings);
 }
 
 void TfrmSetup::UpdateEnabling() {
@@ -292,11 +277,6 @@ QWidget* TfrmSetup::Control(SetupSetting setting) const {
         return cbxDoubleLog;
     }
     return nullptr;
-}
-
-int TfrmSetup::PortIndex(const QComboBox* list, SetupSetting setting) const {
-    const int index = list->currentIndex();
-    return index >= 0 ? index : SetupKeyOf(setting).Number;
 }
 
 } // namespace ostrel

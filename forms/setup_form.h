@@ -1,8 +1,7 @@
 #pragma once
 
 #include "forms/form_services.h"
-#include "forms/setup_keys.h"
-#include "platform/ini_file.h"
+#include "settings/settings.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -27,8 +26,9 @@ enum class AutoStartScope;
 enum class StartupFolder;
 enum class SetupSetting;
 
-// The settings dialog. Its controls hold the live settings while the program runs; the
-// settings file holds them between runs and changes only on OK and "Применить".
+// The settings dialog. It edits a copy of the settings and hands the edited value to the
+// engine, the main window and SettingsApplied on OK and "Применить"; the settings file holds
+// them between runs and changes only then.
 class TfrmSetup : public QDialog {
     Q_OBJECT
 
@@ -67,9 +67,16 @@ public:
     QPushButton* btnCancel;
     QPushButton* btnApply;
 
+    // Puts the settings into the controls.
+    void Load(const Settings& settings);
+    // The settings as the controls hold them now; what no control shows stays as loaded.
+    Settings Edited() const;
+
+    // Load() with what the settings file holds.
     void LoadSettings();
-    // Raises EIniFileException at the first key that cannot be written.
+    // Saves Edited(). Raises EIniFileException at the first key that cannot be written.
     void SaveSettings();
+    // Hands Edited() to the main window (tray), the engine (port, log) and SettingsApplied.
     void ApplySettings();
     void UpdateEnabling();
     void UpdateAnimateEnabled();
@@ -80,6 +87,10 @@ public:
     // Registers or removes the program's start with the desktop session; nothing without
     // the autostart service. May raise: the steps made before stay made.
     virtual void UpdateAutoStart();
+
+signals:
+    // The settings just applied, for what else takes them (the devices of the port names).
+    void SettingsApplied(const Settings& settings);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -103,9 +114,6 @@ private:
     void ShowPortDevice();
     void PortDeviceEdited(const QString& text);
     void PortDeviceChosen(int index);
-    void LoadDevices();
-    // Raises EIniFileException at the first device that cannot be written.
-    void SaveDevices();
     // What decides how the port opens: every line setting and the chosen port's device.
     QStringList PortChoice() const;
     void UpdatePortNotice();
@@ -119,13 +127,11 @@ private:
     void DeleteStartupShortcut(StartupFolder folder);
 
     QWidget* Control(SetupSetting setting) const;
-    // The list's index for the serial component; its key's default while nothing is chosen.
-    int PortIndex(const QComboBox* list, SetupSetting setting) const;
 
     TCEngine& FEngine;
     TfrmMain& FMain;
     FormServices FServices;
-    TIniFile FSetupIni;
+    Settings FLoaded; // what Load() was last given
     // The device of each port name as edited; saved under "Devices" with the other keys.
     std::array<QString, PortNameCount> FDevices;
     int FDevicePort = -1;   // whose device the field shows

@@ -1,11 +1,10 @@
 // The dialog's controls: places, sizes, captions, items and tab order.
 #include "setup_form.h"
 
-#include "forms/setup_keys.h"
-
 #include "controls/check_group_box.h"
 #include "controls/radio_group.h"
 #include "resources/pictures.h"
+#include "settings/setting_keys.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,21 +5,6 @@
 
 namespace ostrel {
 
-const QString& StateText(TRecordState state) {
-    static const std::array<QString, 4> texts = {
-        QStringLiteral("Процесс остановлен"),
-        QStringLiteral("Процесс приостановлен"),
-        QStringLiteral("Процесс возобновлен"),
-        QStringLiteral("Процесс запущен"),
-    };
-    return texts.at(std::size_t(state));
-}
-
-const QString& PortLostText() {
-    static const QString text = QStringLiteral("Нет связи с портом, переподключение");
-    return text;
-}
-
 const TPauseResumeLook& PauseLook() {
     static const TPauseResumeLook look{QStringLiteral("Пауза"), 0, TRecordCommand::rcPause, false,
                                        QStringLiteral("Приостановить запись log-файла")};

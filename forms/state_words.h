@@ -1,16 +1,13 @@
 #pragma once
 
 #include "engine/record_state.h"
+#include "engine/state_texts.h"
 
 #include <QString>
 
 namespace ostrel {
 
 // The words and pictures of the recording's states in the main window and the tray.
-
-const QString& StateText(TRecordState state);
-// Shown instead of the state while the port is lost and being opened again.
-const QString& PortLostText();
 
 // How the pause/resume button and its menu twin look and which command they give.
 struct TPauseResumeLook {

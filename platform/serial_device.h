@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -50,22 +51,27 @@ public:
     virtual LineErrorCounter CounterFor(int descriptor) const = 0;
 };
 
-// The devices named in section "Devices" of the settings file (keys COM1..COM4, by default
-// /dev/ttyS0../dev/ttyS3), read at every open.
+// The devices the port names COM1..COM4 stand for, as the settings give them (section
+// "Devices" of the settings file); taken at every open.
 class LinuxSerialDevices final : public SerialDevices {
 public:
+    static constexpr int PortCount = 4;
+    using Devices = std::array<QString, PortCount>;
+
     // `counters` makes the line-error counter of a newly opened device from its descriptor;
     // by default the driver's own counters.
-    explicit LinuxSerialDevices(QString settingsFile,
+    explicit LinuxSerialDevices(Devices devices,
                                 std::function<LineErrorCounter(int descriptor)> counters = {});
 
     QString DevicePath(const QString& portName) const override;
     LineErrorCounter CounterFor(int descriptor) const override;
+    // The devices of the next open, as the settings dialog applies them.
+    void SetDevices(const Devices& devices) { FDevices = devices; }
     // For this run only, every port name opens `device` (the settings file is not changed).
     void SetEveryPort(const QString& device) { FEveryPort = device; }
 
 private:
-    QString FSettingsFile;
+    Devices FDevices;
     QString FEveryPort;
     std::function<LineErrorCounter(int descriptor)> FCounters;
 };

@@ -1,7 +1,5 @@
 #include "serial_device.h"
 
-#include "ini_file.h"
-
 #include <QFile>
 
 #include <cerrno>
@@ -17,8 +15,6 @@
 namespace ostrel {
 
 namespace {
-
-constexpr int PortCount = 4;
 
 int OpenForProbe(const QString& path) {
     int descriptor;
@@ -92,9 +88,9 @@ int LockExclusively(int descriptor) {
     return 0;
 }
 
-LinuxSerialDevices::LinuxSerialDevices(QString settingsFile,
+LinuxSerialDevices::LinuxSerialDevices(Devices devices,
                                        std::function<LineErrorCounter(int descriptor)> counters)
-    : FSettingsFile(std::move(settingsFile)), FCounters(std::move(counters)) {}
+    : FDevices(std::move(devices)), FCounters(std::move(counters)) {}
 
 QString LinuxSerialDevices::DevicePath(const QString& portName) const {
     for (int number = 1; number <= PortCount; ++number) {
@@ -103,9 +99,7 @@ QString LinuxSerialDevices::DevicePath(const QString& portName) const {
             continue;
         if (!FEveryPort.isEmpty())
             return FEveryPort;
-        return TIniFile(FSettingsFile)
-            .ReadString(QStringLiteral("Devices"), key,
-                        QStringLiteral("/dev/ttyS%1").arg(number - 1));
+        return FDevices[std::size_t(number - 1)];
     }
     return {};
 }

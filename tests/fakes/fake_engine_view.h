@@ -44,7 +44,6 @@ public:
         Memo.clear();
         ++MemoCleared;
     }
-    bool DoubleLogEnabled() const override { return DoubleLog; }
     void ShowLogWriteFailure(const QString& message) override { WriteFailure = message; }
     void ShowDroppedBytes(std::int64_t count) override { Dropped = count; }
     void ReportError(const QString& text) override { Errors.push_back(text); }
@@ -55,7 +54,6 @@ public:
     QString LogFileName;
     std::vector<QByteArray> Memo;
     int MemoCleared = 0;
-    bool DoubleLog = true;
     QString WriteFailure;
     std::int64_t Dropped = 0;
     std::vector<QString> Errors;

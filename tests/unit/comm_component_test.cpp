@@ -5,6 +5,7 @@
 #include "serial/comms_error.h"
 #include "serial/kest_comm32.h"
 #include "serial/port_choices.h"
+#include "settings/settings.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -93,6 +94,7 @@ protected:
 
     void MapCom1(const QString& device) {
         TIniFile(settings).WriteString(QStringLiteral("Devices"), QStringLiteral("COM1"), device);
+        devices.SetDevices(LoadSettings(settings, {}).Devices);
     }
 
     QByteArray Received() const {
@@ -119,7 +121,8 @@ protected:
     QString settings = dir.File(QStringLiteral("ostrel.ini"));
     PseudoTerminal terminal;
     FakeCounters counters;
-    LinuxSerialDevices devices{settings, [this](int) { return counters.Counter(); }};
+    LinuxSerialDevices devices{DefaultSettings({}).Devices,
+                               [this](int) { return counters.Counter(); }};
     TKestComm32 comm{devices};
     std::vector<Chunk> chunks;
     bool terminated = true;

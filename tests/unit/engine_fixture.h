@@ -6,6 +6,7 @@
 #include "fakes/faulty_file_system.h"
 #include "fakes/manual_clock.h"
 #include "platform/ini_file.h"
+#include "settings/settings.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,7 @@ protected:
 
     EngineEnvironment Environment() {
         EngineEnvironment environment;
-        environment.SettingsFile = dir.File(QStringLiteral("ostrel.ini"));
-        environment.ProgramFolder = dir.Path() + u'/';
+        environment.Log = StoredLogSettings();
         environment.Clock = &clock;
         environment.Files = &files;
         environment.CreatePort = FakePortMaker(port);
@@ -39,9 +39,14 @@ protected:
         engine->SetView(&view);
     }
 
+    // Stored and handed to the engine, as the settings dialog's OK does.
     void SetLogSetting(const char* key, const QString& value) {
         TIniFile(dir.File(QStringLiteral("ostrel.ini")))
             .WriteString(QStringLiteral("Log"), QString::fromLatin1(key), value);
+        engine->SetLogSettings(StoredLogSettings());
+    }
+    LogSettings StoredLogSettings() const {
+        return LoadSettings(dir.File(QStringLiteral("ostrel.ini")), dir.Path() + u'/').Log;
     }
 
     QString LogFolder() const { return dir.Path() + QStringLiteral("/LogFiles/"); }

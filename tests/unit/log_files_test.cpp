@@ -31,16 +31,22 @@ TEST(LogNames, PatternsAndFolderSeparator) {
     }
 }
 
-TEST_F(EngineTest, BuildLogNameReadsTheSettingsAndMakesTheFolder) {
+TEST_F(EngineTest, BuildLogNameFollowsTheSettingsAndOpeningTheLogMakesTheFolder) {
     EXPECT_EQ(engine->BuildLogName(), LogFolder() + QStringLiteral("ATS_20040305"));
+    EXPECT_FALSE(QDir(LogFolder()).exists());
+    engine->ChangeState(TRecordCommand::rcStart);
     EXPECT_TRUE(QDir(LogFolder()).exists());
+    engine->ChangeState(TRecordCommand::rcStop);
 
     const QString folder = dir.File(QStringLiteral("Logs"));
     SetLogSetting("edtLogPath_Text", folder);
     SetLogSetting("edtLogPrefix_Text", QStringLiteral("PBX-"));
     SetLogSetting("rgpLogName_ItemIndex", QStringLiteral("0"));
     EXPECT_EQ(engine->BuildLogName(), folder + QStringLiteral("/PBX-05032004"));
+    EXPECT_FALSE(QDir(folder).exists());
+    engine->ChangeState(TRecordCommand::rcStart);
     EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/PBX-05032004.log")));
 }
 
 TEST_F(EngineTest, EnsureLogFileNeverEmptiesAFile) {
@@ -127,7 +133,9 @@ TEST_F(EngineTest, DuplicateCopyReplacesTheTxtFileAndClearsTheMemo) {
 }
 
 TEST_F(EngineTest, WithTheCopyOffTheMemoIsStillClearedAndTheCounterReset) {
-    view.DoubleLog = false;
+    LogSettings noCopy = engine->GetLogSettings();
+    noCopy.DoubleLog = false;
+    engine->SetLogSettings(noCopy);
     engine->ChangeState(TRecordCommand::rcStart);
     Receive("line");
     engine->SetSaveCounter(3);

@@ -5,6 +5,7 @@
 #include "platform/serial_device.h"
 #include "serial/comms_error.h"
 #include "serial/kest_comm32.h"
+#include "settings/settings.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -24,8 +25,9 @@ protected:
         TIniFile(settings).WriteString(QStringLiteral("Devices"), QStringLiteral("COM1"), link);
         LinkTo(*terminal);
         EngineEnvironment environment;
-        environment.SettingsFile = settings;
-        environment.ProgramFolder = dir.Path() + u'/';
+        const Settings stored = LoadSettings(settings, dir.Path() + u'/');
+        environment.Log = stored.Log;
+        devices.SetDevices(stored.Devices);
         environment.Clock = &clock;
         environment.Files = &files;
         environment.CreatePort = [this] { return std::make_unique<TKestComm32>(devices); };
@@ -48,7 +50,7 @@ protected:
     std::unique_ptr<PseudoTerminal> terminal = std::make_unique<PseudoTerminal>();
     ManualClock clock;
     PosixFileSystem files;
-    LinuxSerialDevices devices{settings};
+    LinuxSerialDevices devices{DefaultSettings({}).Devices};
     FakeEngineView view;
     std::unique_ptr<TCEngine> engine;
 };

@@ -1,6 +1,7 @@
 #include "platform/serial_device.h"
 
 #include "platform/ini_file.h"
+#include "settings/settings.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 
@@ -20,10 +21,12 @@ namespace {
 using test::PseudoTerminal;
 using test::TempDir;
 
-TEST(SerialDevicePath, PortNamesResolveThroughTheSettingsFileAtEveryCall) {
+TEST(SerialDevicePath, PortNamesResolveThroughTheDevicesOfTheSettings) {
     TempDir dir;
     const QString settings = dir.File(QStringLiteral("ostrel.ini"));
-    const LinuxSerialDevices devices(settings);
+    // As the settings dialog hands them on.
+    const auto stored = [&settings] { return LoadSettings(settings, {}).Devices; };
+    LinuxSerialDevices devices(stored());
     struct Case {
         const char* Name;
         const char* Path;
@@ -52,12 +55,14 @@ TEST(SerialDevicePath, PortNamesResolveThroughTheSettingsFileAtEveryCall) {
                     QStringLiteral("/dev/ttyUSB0"));
     ini.WriteString(QStringLiteral("Devices"), QStringLiteral("COM5"),
                     QStringLiteral("/dev/ttyS9"));
+    devices.SetDevices(stored());
     EXPECT_EQ(devices.DevicePath(QStringLiteral("COM2")), QStringLiteral("/dev/ttyUSB0"));
     EXPECT_EQ(devices.DevicePath(QStringLiteral("COM1")), QStringLiteral("/dev/ttyS0"));
     EXPECT_EQ(devices.DevicePath(QStringLiteral("COM5")), QString());
 
     ini.WriteString(QStringLiteral("Devices"), QStringLiteral("COM2"),
                     QStringLiteral("/dev/ttyACM1"));
+    devices.SetDevices(stored());
     EXPECT_EQ(devices.DevicePath(QStringLiteral("COM2")), QStringLiteral("/dev/ttyACM1"));
 }
 

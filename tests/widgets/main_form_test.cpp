@@ -1,124 +1,21 @@
 #include "controls/memo.h"
 #include "controls/popup_menu.h"
 #include "controls/zor_tray.h"
-#include "engine/engine.h"
-#include "fakes/fake_comm_port.h"
-#include "fakes/faulty_file_system.h"
-#include "fakes/manual_clock.h"
-#include "fakes/recording_notify_area.h"
-#include "fakes/scripted_dialogs.h"
-#include "forms/app_info.h"
-#include "forms/main_form.h"
-#include "forms/main_status_bar.h"
 #include "forms/main_tool_bar.h"
-#include "forms/setup_form.h"
 #include "forms/state_words.h"
 #include "platform/ini_file.h"
-#include "support/small_disk.h"
-#include "support/temp_dir.h"
+#include "widgets/main_form_fixture.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTextBlock>
-#include <QToolTip>
-#include <QUrlQuery>
-#include <QtTest>
-
-#include <memory>
 
 using namespace ostrel;
 using namespace ostrel::test;
 
 namespace {
-
-// The real window on a real engine: a fake port, a temporary program folder, a clock at
-// 5 March 2004, 14:05:09, scripted dialogs and a recording tray.
-class Fixture {
-public:
-    enum class Setup { None, Dialog };
-
-    explicit Fixture(Setup setup = Setup::None) {
-        engine = std::make_unique<TCEngine>(Environment());
-        Open(setup);
-    }
-    ~Fixture() {
-        setup.reset();
-        main.reset();
-    }
-
-    // A new window and dialog on the same folder, as at the next start of the program.
-    void Open(Setup withSetup = Setup::None) {
-        setup.reset();
-        main = std::make_unique<TfrmMain>(*engine, Services());
-        engine->SetView(main.get());
-        if (withSetup == Setup::Dialog) {
-            setup = std::make_unique<TfrmSetup>(*engine, *main, Services());
-            main->SetSetupForm(setup.get());
-            setup->FormCreate();
-        }
-    }
-
-    void Show() {
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
-    }
-
-    EngineEnvironment Environment() {
-        EngineEnvironment environment;
-        environment.SettingsFile = SettingsFile();
-        environment.ProgramFolder = dir.Path() + u'/';
-        environment.Clock = &clock;
-        environment.Files = &files;
-        environment.CreatePort = test::FakePortMaker(port);
-        return environment;
-    }
-
-    FormServices Services() {
-        FormServices services;
-        services.SettingsFile = SettingsFile();
-        services.ProgramPath = dir.File(QStringLiteral("ostrel"));
-        services.ProgramFolder = dir.Path() + u'/';
-        services.Time = &clock;
-        services.Dialogs = &dialogs;
-        services.Shell = &shell;
-        services.Tray = &tray;
-        services.PortDevice = portDevice;
-        return services;
-    }
-
-    QString SettingsFile() const { return dir.File(QStringLiteral("ostrel.ini")); }
-    QString LogBase(const char* date) const {
-        return dir.Path() + QStringLiteral("/LogFiles/ATS_") + QString::fromLatin1(date);
-    }
-    QString Panel(int index) const { return main->StatusBar->PanelText(index); }
-
-    TempDir dir;
-    ManualClock clock;
-    FaultyFileSystem files;
-    ScriptedDialogs dialogs;
-    RecordingShellOpen shell;
-    RecordingNotifyArea tray;
-    std::function<QString(const QString& portName)> portDevice;
-    FakeCommPort* port = nullptr;
-    std::unique_ptr<TCEngine> engine;
-    std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<TfrmSetup> setup;
-};
-
-// Clicks a tool button or chooses a tray menu item by its name.
-void Activate(TfrmMain& main, const QString& name) {
-    if (auto* button = main.findChild<QToolButton*>(name)) {
-        QTest::mouseClick(button, Qt::LeftButton);
-        return;
-    }
-    auto* item = main.findChild<QAction*>(name);
-    QVERIFY2(item, qPrintable(name));
-    item->trigger();
-}
 
 // The state a control's click leads to, from a state that takes `command`: start from
 // stopped, every other command from a started recording.
@@ -131,25 +28,6 @@ TRecordState StateAfterCommand(Fixture& f, const std::function<void()>& click,
     const TRecordState after = f.engine->State();
     f.engine->ChangeState(TRecordCommand::rcStop);
     return after;
-}
-
-void MoveOver(TMainStatusBar& bar, int x) {
-    const QPointF at(x, 10);
-    QMouseEvent move(QEvent::MouseMove, at, bar.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(&bar, &move);
-}
-
-TAppLinks SomeLinks() {
-    return {QStringLiteral("http://example.org"), QStringLiteral("/Programs/programs.html"),
-            QStringLiteral("author@example.org"), QStringLiteral("Credit line")};
-}
-
-QByteArray AllBytes() {
-    QByteArray bytes;
-    for (int value = 1; value < 256; ++value)
-        bytes += char(value);
-    return bytes;
 }
 
 } // namespace
@@ -169,24 +47,6 @@ private slots:
     void lostPortIsShownInsteadOfTheState();
     void writeFailureShownUntilCleared();
     void engineErrorsWaitForTheEngineAndNeverHoldUpTheClose();
-
-    void clockFollowsTime();
-    void statusHints_data();
-    void statusHints();
-    void stateHintNamesTheDeviceInUse();
-    void hintShowsAfterPause();
-    void linkPanels_data();
-    void linkPanels();
-    void mailLinkCarriesSubject();
-    void linkPicturesDrawn();
-
-    void memoLines_data();
-    void memoLines();
-    void typedTextIsSavedWithLines();
-
-    void saveDialogSuggestsNumberedNames();
-    void failedSaveKeepsCounter();
-    void saveOnAFullDiskKeepsTheEarlierFile();
 
     void positionDefaultAndRoundTrip();
     void closePaths_data();
@@ -448,300 +308,6 @@ void MainFormTest::engineErrorsWaitForTheEngineAndNeverHoldUpTheClose() {
     QCOMPARE(f.engine->LostBytes(), 6);
 }
 
-void MainFormTest::clockFollowsTime() {
-    Fixture f;
-    QTRY_COMPARE(f.Panel(1), QStringLiteral("14:05:09"));
-    QCOMPARE(f.Panel(2), QStringLiteral("05.03.2004"));
-    f.clock.Set(QDateTime(QDate(2004, 3, 6), QTime(0, 0, 1)));
-    QTRY_COMPARE(f.Panel(1), QStringLiteral("00:00:01"));
-    QCOMPARE(f.Panel(2), QStringLiteral("06.03.2004"));
-}
-
-void MainFormTest::statusHints_data() {
-    QTest::addColumn<int>("x");
-    QTest::addColumn<bool>("started");
-    QTest::addColumn<bool>("links");
-    QTest::addColumn<QString>("hint"); // "LOG": the log file's full path
-
-    const QString time = QStringLiteral("14 часов 05 минут");
-    const QString date = QStringLiteral("5 марта 2004 года, пятница");
-    const QString home = QStringLiteral("Домашняя страница");
-    const QString mail = QStringLiteral("Письмо автору");
-    QTest::newRow("state panel from") << 0 << true << false << "Порт COM1: /dev/ttyS0";
-    QTest::newRow("state panel") << 10 << true << false << "Порт COM1: /dev/ttyS0";
-    QTest::newRow("state panel's border") << 130 << true << false << "";
-    QTest::newRow("time from") << 131 << true << false << time;
-    QTest::newRow("time to") << 179 << true << false << time;
-    QTest::newRow("time's border") << 180 << true << false << "";
-    QTest::newRow("date from") << 181 << true << false << date;
-    QTest::newRow("date to") << 242 << true << false << date;
-    QTest::newRow("date's border") << 243 << true << false << "";
-    QTest::newRow("log from") << 244 << true << false << "LOG";
-    QTest::newRow("log to") << 412 << true << false << "LOG";
-    QTest::newRow("log before start") << 300 << false << false << "";
-    QTest::newRow("log's border") << 413 << true << false << "";
-    QTest::newRow("home page") << 414 << true << false << home;
-    QTest::newRow("home page with site") << 432 << true << true << home + "\nhttp://example.org";
-    QTest::newRow("home's border") << 433 << true << true << "";
-    QTest::newRow("mail") << 434 << true << false << mail;
-    QTest::newRow("mail with address") << 452 << true << true << mail + "\nauthor@example.org";
-    QTest::newRow("mail's border") << 453 << true << true << "";
-    QTest::newRow("about") << 454 << true << false << "О программе";
-    QTest::newRow("about to") << 471 << true << false << "О программе";
-}
-
-void MainFormTest::statusHints() {
-    QFETCH(int, x);
-    QFETCH(bool, started);
-    QFETCH(bool, links);
-    QFETCH(QString, hint);
-
-    Fixture f;
-    f.Show();
-    if (links)
-        f.main->Links = SomeLinks();
-    if (started)
-        Activate(*f.main, "btnStart");
-    if (hint == QLatin1String("LOG"))
-        hint = f.LogBase("20040305") + QStringLiteral(".log");
-    // From another zone, so that each row sets the hint anew.
-    MoveOver(*f.main->StatusBar, x == 300 ? 200 : 300);
-    MoveOver(*f.main->StatusBar, x);
-    QCOMPARE(f.main->StatusBar->toolTip(), hint);
-}
-
-void MainFormTest::stateHintNamesTheDeviceInUse() {
-    Fixture f;
-    TIniFile(f.SettingsFile())
-        .WriteString(QStringLiteral("Port"), QStringLiteral("cmbPortNumber_ItemIndex"),
-                     QStringLiteral("1"));
-    TIniFile(f.SettingsFile())
-        .WriteString(QStringLiteral("Devices"), QStringLiteral("COM2"),
-                     QStringLiteral("/dev/serial/by-id/usb-FTDI_A5-if00-port0"));
-    f.Show();
-    MoveOver(*f.main->StatusBar, 300);
-    MoveOver(*f.main->StatusBar, 60);
-    QCOMPARE(f.main->StatusBar->toolTip(),
-             QStringLiteral("Порт COM2: /dev/serial/by-id/usb-FTDI_A5-if00-port0"));
-
-    // A device given for this run only (the demo) is the one named.
-    f.portDevice = [](const QString& portName) { return QStringLiteral("/dev/pts/9 ") + portName; };
-    f.Open();
-    f.Show();
-    MoveOver(*f.main->StatusBar, 300);
-    MoveOver(*f.main->StatusBar, 60);
-    QCOMPARE(f.main->StatusBar->toolTip(), QStringLiteral("Порт COM2: /dev/pts/9 COM2"));
-}
-
-void MainFormTest::hintShowsAfterPause() {
-    Fixture f;
-    f.Show();
-    TMainStatusBar& bar = *f.main->StatusBar;
-    MoveOver(bar, 140);
-    QVERIFY(!QToolTip::isVisible());
-    QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), QStringLiteral("14 часов 05 минут"));
-
-    MoveOver(bar, 460);
-    QTRY_COMPARE(QToolTip::text(), QStringLiteral("О программе"));
-    MoveOver(bar, 453);
-    QTRY_VERIFY(!QToolTip::isVisible());
-}
-
-void MainFormTest::linkPanels_data() {
-    QTest::addColumn<int>("x");
-    QTest::addColumn<Qt::MouseButton>("button");
-    QTest::addColumn<bool>("links");
-    QTest::addColumn<QStringList>("opened");
-    QTest::addColumn<QStringList>("messages");
-
-    const QStringList none;
-    const QStringList about = {QStringLiteral("О программе|Ostrel\r\nВерсия 1.1\r\n\r\n") +
-                               QString::fromUtf8(AboutCredit)};
-    QTest::newRow("home page without site") << 420 << Qt::LeftButton << false << none << none;
-    QTest::newRow("home page") << 414 << Qt::LeftButton << true
-                               << QStringList{"http://example.org/Programs/programs.html"} << none;
-    QTest::newRow("mail without address") << 440 << Qt::LeftButton << false << none << none;
-    QTest::newRow("about") << 454 << Qt::LeftButton << false << none << about;
-    QTest::newRow("about by right button") << 471 << Qt::RightButton << false << none << about;
-    QTest::newRow("border") << 433 << Qt::LeftButton << true << none << none;
-    QTest::newRow("log panel") << 300 << Qt::LeftButton << true << none << none;
-}
-
-void MainFormTest::linkPanels() {
-    QFETCH(int, x);
-    QFETCH(Qt::MouseButton, button);
-    QFETCH(bool, links);
-    QFETCH(QStringList, opened);
-    QFETCH(QStringList, messages);
-
-    Fixture f;
-    f.Show();
-    if (links)
-        f.main->Links = SomeLinks();
-    QTest::mouseClick(f.main->StatusBar, button, {}, QPoint(x, 10));
-    QCOMPARE(f.shell.Opened, opened);
-    QCOMPARE(f.dialogs.Messages, messages);
-}
-
-void MainFormTest::mailLinkCarriesSubject() {
-    Fixture f;
-    f.Show();
-    f.main->Links = SomeLinks();
-    QTest::mouseClick(f.main->StatusBar, Qt::LeftButton, {}, QPoint(443, 10));
-    QCOMPARE(f.shell.Opened.size(), 1);
-    const QUrl url(f.shell.Opened.first());
-    QCOMPARE(url.scheme(), QStringLiteral("mailto"));
-    QCOMPARE(url.path(), QStringLiteral("author@example.org"));
-    QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
-             QStringLiteral("Рецензия на разработку \"Ostrel\" (Версия 1.1)"));
-}
-
-// Each link picture sits at its panel's top left, the mail picture one pixel lower.
-void MainFormTest::linkPicturesDrawn() {
-    Fixture f;
-    f.Show();
-    TMainStatusBar& bar = *f.main->StatusBar;
-    const QImage drawn = bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const TMainStatusBar::TDrawPanelEvent draw = bar.OnDrawPanel();
-    bar.SetOnDrawPanel({});
-    QImage expected = bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    bar.SetOnDrawPanel(draw);
-    QVERIFY(expected != drawn);
-    {
-        QPainter canvas(&expected);
-        for (int panel = 4; panel <= 6; ++panel) {
-            const QPoint at =
-                TMainStatusBar::PanelRect(panel).topLeft() + QPoint(0, panel == 5 ? 1 : 0);
-            canvas.drawPixmap(at, f.main->imgBarMenu->Pixmap(panel + 3));
-        }
-    }
-    QCOMPARE(drawn, expected);
-    QCOMPARE(TMainStatusBar::PanelRect(4).left(), 413);
-}
-
-void MainFormTest::memoLines_data() {
-    QTest::addColumn<QList<QByteArray>>("received");
-    QTest::addColumn<QByteArray>("memoText");
-    QTest::addColumn<QString>("firstLine");
-
-    QTest::newRow("trailing line ends trimmed")
-        << QList<QByteArray>{"ABC\r\n\r"} << QByteArray("ABC\r\n") << "ABC";
-    QTest::newRow("empty line first")
-        << QList<QByteArray>{"\r\n", "ABC"} << QByteArray("\r\nABC\r\n") << "";
-    QTest::newRow("cyrillic") << QList<QByteArray>{"\xC0\xC1\xC2 \xE0\xE1\xE2 \xA8\xB8"}
-                              << QByteArray("\xC0\xC1\xC2 \xE0\xE1\xE2 \xA8\xB8\r\n")
-                              << "АБВ абв Ёё";
-    QTest::newRow("every byte") << QList<QByteArray>{AllBytes(), "next"}
-                                << AllBytes() + "\r\nnext\r\n"
-                                << "";
-    QTest::newRow("line ends inside")
-        << QList<QByteArray>{"A\r\nB\nC\rD", "E"} << QByteArray("A\r\nB\nC\rD\r\nE\r\n") << "A";
-}
-
-void MainFormTest::memoLines() {
-    QFETCH(QList<QByteArray>, received);
-    QFETCH(QByteArray, memoText);
-    QFETCH(QString, firstLine);
-
-    Fixture f;
-    f.Show();
-    Activate(*f.main, "btnStart");
-    for (const QByteArray& bytes : received)
-        f.port->Deliver(bytes);
-    QCOMPARE(f.main->MemoText(), memoText);
-    if (!firstLine.isEmpty())
-        QCOMPARE(f.main->Memo->VisibleRows().value(0), firstLine);
-}
-
-void MainFormTest::typedTextIsSavedWithLines() {
-    Fixture f;
-    f.Show();
-    Activate(*f.main, "btnStart");
-    f.port->Deliver("first");
-    TMemo& memo = *f.main->Memo;
-    memo.SetCursorPosition(memo.Text().End());
-    QTest::sendKeyEvent(QTest::Click, &memo, Qt::Key_unknown, QStringLiteral("заметка"),
-                        Qt::NoModifier);
-    f.port->Deliver("second");
-    QCOMPARE(f.main->MemoText(), QByteArray("first\r\n\xE7\xE0\xEC\xE5\xF2\xEA\xE0\r\nsecond\r\n"));
-
-    f.main->ClearMemo();
-    QCOMPARE(f.main->MemoText(), QByteArray());
-    f.port->Deliver("\r\n");
-    QCOMPARE(f.main->MemoText(), QByteArray("\r\n"));
-}
-
-void MainFormTest::saveDialogSuggestsNumberedNames() {
-    Fixture f;
-    f.Show();
-    Activate(*f.main, "btnSave");
-    QCOMPARE(f.dialogs.SuggestedNames, QStringList{QString()});
-    QCOMPARE(f.dialogs.LastFilter, QStringLiteral("Текстовые файлы (*.txt)"));
-    QCOMPARE(f.dialogs.LastSuffix, QStringLiteral("txt"));
-
-    Activate(*f.main, "btnStart");
-    f.port->Deliver("\xCB\xE8\xED\xE8\xFF 1");
-    const QString saved = f.dir.File(QStringLiteral("saved.txt"));
-    f.dialogs.SaveAnswers.push_back(saved);
-    Activate(*f.main, "btnSave");
-    QCOMPARE(ReadFile(saved), QByteArray("\xCB\xE8\xED\xE8\xFF 1\r\n"));
-    Activate(*f.main, "btnSave"); // cancelled
-    Activate(*f.main, "btnSave");
-
-    // After midnight the copy of the day sets the counter back.
-    f.clock.Set(QDateTime(QDate(2004, 3, 6), QTime(0, 0, 30)));
-    f.engine->RolloverTimerTick();
-    Activate(*f.main, "btnSave");
-
-    const QString day = f.LogBase("20040305");
-    QCOMPARE(f.dialogs.SuggestedNames,
-             (QStringList{QString(), day + "_1.txt", day + "_2.txt", day + "_2.txt",
-                          f.LogBase("20040306") + "_1.txt"}));
-    QVERIFY(f.dialogs.Errors.isEmpty());
-}
-
-void MainFormTest::failedSaveKeepsCounter() {
-    Fixture f;
-    f.Show();
-    Activate(*f.main, "btnStart");
-    f.port->Deliver("line");
-    const QString saved = f.dir.File(QStringLiteral("saved.txt"));
-    WriteFile(saved, "earlier");
-    f.dialogs.SaveAnswers.push_back(f.dir.File(QStringLiteral("missing/folder/file.txt")));
-    Activate(*f.main, "btnSave");
-    QCOMPARE(f.dialogs.Errors.size(), 1);
-    QCOMPARE(f.engine->SaveCounter(), 1);
-
-    f.dialogs.SaveAnswers.push_back(saved);
-    Activate(*f.main, "btnSave");
-    QCOMPARE(ReadFile(saved), QByteArray("line\r\n"));
-    QCOMPARE(f.engine->SaveCounter(), 2);
-}
-
-void MainFormTest::saveOnAFullDiskKeepsTheEarlierFile() {
-    Fixture f;
-    SmallDisk disk(f.dir.File(QStringLiteral("disk")), 64);
-    if (!disk.Mounted())
-        QSKIP(qPrintable(disk.Reason()));
-    f.Show();
-    Activate(*f.main, "btnStart");
-    f.port->Deliver("line");
-    const QString saved = disk.Path() + QStringLiteral("/saved.txt");
-    WriteFile(saved, "earlier");
-    disk.Fill();
-    f.dialogs.SaveAnswers.push_back(saved);
-    Activate(*f.main, "btnSave");
-    QCOMPARE(
-        f.dialogs.Errors,
-        QStringList{QStringLiteral("Не удаётся сохранить файл \"%1\".\nNo space left on device")
-                        .arg(saved)});
-    QCOMPARE(ReadFile(saved), QByteArray("earlier"));
-    QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{QStringLiteral(".filler"), QStringLiteral("saved.txt")}));
-    QCOMPARE(f.engine->SaveCounter(), 1);
-}
-
 void MainFormTest::positionDefaultAndRoundTrip() {
     Fixture f;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -782,6 +348,7 @@ void MainFormTest::closePaths() {
 
     Fixture f(Fixture::Setup::Dialog);
     f.setup->cbxDoubleLog->setChecked(doubleLog);
+    f.setup->ApplySettings();
     f.Show();
     QSignalSpy closed(f.main.get(), &TfrmMain::Closed);
     Activate(*f.main, "btnStart");
@@ -829,6 +396,7 @@ void MainFormTest::failedCopyKeepsWindowOpen() {
 
     // With the copy switched off the window closes.
     f.setup->cbxDoubleLog->setChecked(false);
+    f.setup->ApplySettings();
     QVERIFY(f.main->close());
     QCOMPARE(closed.size(), 1);
     QCOMPARE(f.engine->State(), TRecordState::rsStopped);
@@ -855,6 +423,7 @@ void MainFormTest::minimise() {
         f.tray.Show();
     }
     f.setup->cbxSysTray->setChecked(sysTray);
+    f.setup->ApplySettings();
     f.Show();
 
     f.main->pmiMinimize->trigger();

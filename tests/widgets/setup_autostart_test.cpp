@@ -11,6 +11,7 @@
 #include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
+#include "settings/settings.h"
 #include "support/autostart_readers.h"
 #include "support/format_checks.h"
 #include "support/temp_dir.h"
@@ -67,8 +68,7 @@ struct Rig {
 
     TfrmSetup& Start() {
         EngineEnvironment environment;
-        environment.SettingsFile = services.SettingsFile;
-        environment.ProgramFolder = services.ProgramFolder;
+        environment.Log = LoadSettings(services.SettingsFile, services.ProgramFolder).Log;
         environment.Clock = &clock;
         environment.Files = &files;
         environment.CreatePort = [] { return std::make_unique<ostrel::test::FakeCommPort>(); };

@@ -1,6 +1,5 @@
-#include "setup_keys.h"
+#include "setting_keys.h"
 
-#include "engine/log_names.h"
 #include "platform/ini_file.h"
 #include "serial/port_choices.h"
 
@@ -126,6 +125,10 @@ QStringList PortListItems(SetupSetting setting) {
     default:
         return {};
     }
+}
+
+int PortIndexOrDefault(SetupSetting setting, int index) {
+    return index >= 0 && index < PortListItems(setting).size() ? index : SetupKeyOf(setting).Number;
 }
 
 QString PortName(int index) {

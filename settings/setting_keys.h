@@ -10,6 +10,18 @@ namespace ostrel {
 
 class TCustomIniFile;
 
+// Keys of section "Log" that name the log files.
+namespace LogKeys {
+inline constexpr char Section[] = "Log";
+inline constexpr char Path[] = "edtLogPath_Text";
+inline constexpr char Prefix[] = "edtLogPrefix_Text";
+inline constexpr char NameFormat[] = "rgpLogName_ItemIndex";
+} // namespace LogKeys
+
+inline constexpr char DefaultLogFolderName[] = "LogFiles/";
+inline constexpr char DefaultLogPrefix[] = "ATS_";
+inline constexpr int DefaultLogNameFormat = 1;
+
 // The settings the dialog keeps, in the order in which it writes them.
 enum class SetupSetting {
     SysTray,
@@ -57,6 +69,9 @@ void WriteSetting(TCustomIniFile& ini, const SetupKey& key, const QVariant& valu
 // The items of a port list, index 0 first; the index is the serial setting's ordinal.
 // Empty for a setting that is no port list.
 QStringList PortListItems(SetupSetting setting);
+// A stored index of a port list as the serial component may take it: outside the list's
+// items, the key's default.
+int PortIndexOrDefault(SetupSetting setting, int index);
 
 // Section "Devices": the device file each port name opens.
 inline constexpr char DevicesSection[] = "Devices";

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "engine/engine.h"
+#include "fakes/fake_comm_port.h"
+#include "fakes/faulty_file_system.h"
+#include "fakes/manual_clock.h"
+#include "fakes/recording_notify_area.h"
+#include "fakes/scripted_dialogs.h"
+#include "forms/main_form.h"
+#include "forms/main_status_bar.h"
+#include "forms/setup_form.h"
+#include "settings/settings.h"
+#include "support/temp_dir.h"
+
+#include <QAction>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace ostrel::test {
+
+// The real window on a real engine: a fake port, a temporary program folder, a clock at
+// 5 March 2004, 14:05:09, scripted dialogs and a recording tray.
+class Fixture {
+public:
+    enum class Setup { None, Dialog };
+
+    explicit Fixture(Setup setup = Setup::None) {
+        engine = std::make_unique<TCEngine>(Environment());
+        Open(setup);
+    }
+    ~Fixture() {
+        setup.reset();
+        main.reset();
+    }
+
+    // A new window and dialog on the same folder, as at the next start of the program.
+    void Open(Setup withSetup = Setup::None) {
+        setup.reset();
+        main = std::make_unique<TfrmMain>(*engine, Services());
+        engine->SetView(main.get());
+        if (withSetup == Setup::Dialog) {
+            setup = std::make_unique<TfrmSetup>(*engine, *main, Services());
+            main->SetSetupForm(setup.get());
+            setup->FormCreate();
+        }
+    }
+
+    void Show() {
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    }
+
+    EngineEnvironment Environment() {
+        EngineEnvironment environment;
+        environment.Log = LoadSettings(SettingsFile(), dir.Path() + u'/').Log;
+        environment.Clock = &clock;
+        environment.Files = &files;
+        environment.CreatePort = test::FakePortMaker(port);
+        return environment;
+    }
+
+    FormServices Services() {
+        FormServices services;
+        services.SettingsFile = SettingsFile();
+        services.ProgramPath = dir.File(QStringLiteral("ostrel"));
+        services.ProgramFolder = dir.Path() + u'/';
+        services.Time = &clock;
+        services.Dialogs = &dialogs;
+        services.Shell = &shell;
+        services.Tray = &tray;
+        services.PortDevice = portDevice;
+        return services;
+    }
+
+    QString SettingsFile() const { return dir.File(QStringLiteral("ostrel.ini")); }
+    QString LogBase(const char* date) const {
+        return dir.Path() + QStringLiteral("/LogFiles/ATS_") + QString::fromLatin1(date);
+    }
+    QString Panel(int index) const { return main->StatusBar->PanelText(index); }
+
+    TempDir dir;
+    ManualClock clock;
+    FaultyFileSystem files;
+    ScriptedDialogs dialogs;
+    RecordingShellOpen shell;
+    RecordingNotifyArea tray;
+    std::function<QString(const QString& portName)> portDevice;
+    FakeCommPort* port = nullptr;
+    std::unique_ptr<TCEngine> engine;
+    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<TfrmSetup> setup;
+};
+
+// Clicks a tool button or chooses a tray menu item by its name.
+inline void Activate(TfrmMain& main, const QString& name) {
+    if (auto* button = main.findChild<QToolButton*>(name)) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+    }
+    auto* item = main.findChild<QAction*>(name);
+    QVERIFY2(item, qPrintable(name));
+    item->trigger();
+}
+
+} // namespace ostrel::test

@@ -1,0 +1,218 @@
+#include "controls/image_list.h"
+#include "forms/app_info.h"
+#include "forms/main_tool_bar.h"
+#include "platform/ini_file.h"
+#include "widgets/main_form_fixture.h"
+
+#include <QPainter>
+#include <QToolTip>
+#include <QUrlQuery>
+
+using namespace ostrel;
+using namespace ostrel::test;
+
+namespace {
+
+void MoveOver(TMainStatusBar& bar, int x) {
+    const QPointF at(x, 10);
+    QMouseEvent move(QEvent::MouseMove, at, bar.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar, &move);
+}
+
+TAppLinks SomeLinks() {
+    return {QStringLiteral("http://example.org"), QStringLiteral("/Programs/programs.html"),
+            QStringLiteral("author@example.org"), QStringLiteral("Credit line")};
+}
+
+} // namespace
+
+class MainFormStatusTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void clockFollowsTime();
+    void statusHints_data();
+    void statusHints();
+    void stateHintNamesTheDeviceInUse();
+    void hintShowsAfterPause();
+    void linkPanels_data();
+    void linkPanels();
+    void mailLinkCarriesSubject();
+    void linkPicturesDrawn();
+};
+
+void MainFormStatusTest::clockFollowsTime() {
+    Fixture f;
+    QTRY_COMPARE(f.Panel(1), QStringLiteral("14:05:09"));
+    QCOMPARE(f.Panel(2), QStringLiteral("05.03.2004"));
+    f.clock.Set(QDateTime(QDate(2004, 3, 6), QTime(0, 0, 1)));
+    QTRY_COMPARE(f.Panel(1), QStringLiteral("00:00:01"));
+    QCOMPARE(f.Panel(2), QStringLiteral("06.03.2004"));
+}
+
+void MainFormStatusTest::statusHints_data() {
+    QTest::addColumn<int>("x");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<bool>("links");
+    QTest::addColumn<QString>("hint"); // "LOG": the log file's full path
+
+    const QString time = QStringLiteral("14 часов 05 минут");
+    const QString date = QStringLiteral("5 марта 2004 года, пятница");
+    const QString home = QStringLiteral("Домашняя страница");
+    const QString mail = QStringLiteral("Письмо автору");
+    QTest::newRow("state panel from") << 0 << true << false << "Порт COM1: /dev/ttyS0";
+    QTest::newRow("state panel") << 10 << true << false << "Порт COM1: /dev/ttyS0";
+    QTest::newRow("state panel's border") << 130 << true << false << "";
+    QTest::newRow("time from") << 131 << true << false << time;
+    QTest::newRow("time to") << 179 << true << false << time;
+    QTest::newRow("time's border") << 180 << true << false << "";
+    QTest::newRow("date from") << 181 << true << false << date;
+    QTest::newRow("date to") << 242 << true << false << date;
+    QTest::newRow("date's border") << 243 << true << false << "";
+    QTest::newRow("log from") << 244 << true << false << "LOG";
+    QTest::newRow("log to") << 412 << true << false << "LOG";
+    QTest::newRow("log before start") << 300 << false << false << "";
+    QTest::newRow("log's border") << 413 << true << false << "";
+    QTest::newRow("home page") << 414 << true << false << home;
+    QTest::newRow("home page with site") << 432 << true << true << home + "\nhttp://example.org";
+    QTest::newRow("home's border") << 433 << true << true << "";
+    QTest::newRow("mail") << 434 << true << false << mail;
+    QTest::newRow("mail with address") << 452 << true << true << mail + "\nauthor@example.org";
+    QTest::newRow("mail's border") << 453 << true << true << "";
+    QTest::newRow("about") << 454 << true << false << "О программе";
+    QTest::newRow("about to") << 471 << true << false << "О программе";
+}
+
+void MainFormStatusTest::statusHints() {
+    QFETCH(int, x);
+    QFETCH(bool, started);
+    QFETCH(bool, links);
+    QFETCH(QString, hint);
+
+    Fixture f;
+    f.Show();
+    if (links)
+        f.main->Links = SomeLinks();
+    if (started)
+        Activate(*f.main, "btnStart");
+    if (hint == QLatin1String("LOG"))
+        hint = f.LogBase("20040305") + QStringLiteral(".log");
+    // From another zone, so that each row sets the hint anew.
+    MoveOver(*f.main->StatusBar, x == 300 ? 200 : 300);
+    MoveOver(*f.main->StatusBar, x);
+    QCOMPARE(f.main->StatusBar->toolTip(), hint);
+}
+
+void MainFormStatusTest::stateHintNamesTheDeviceInUse() {
+    Fixture f;
+    TIniFile(f.SettingsFile())
+        .WriteString(QStringLiteral("Port"), QStringLiteral("cmbPortNumber_ItemIndex"),
+                     QStringLiteral("1"));
+    TIniFile(f.SettingsFile())
+        .WriteString(QStringLiteral("Devices"), QStringLiteral("COM2"),
+                     QStringLiteral("/dev/serial/by-id/usb-FTDI_A5-if00-port0"));
+    f.Show();
+    MoveOver(*f.main->StatusBar, 300);
+    MoveOver(*f.main->StatusBar, 60);
+    QCOMPARE(f.main->StatusBar->toolTip(),
+             QStringLiteral("Порт COM2: /dev/serial/by-id/usb-FTDI_A5-if00-port0"));
+
+    // A device given for this run only (the demo) is the one named.
+    f.portDevice = [](const QString& portName) { return QStringLiteral("/dev/pts/9 ") + portName; };
+    f.Open();
+    f.Show();
+    MoveOver(*f.main->StatusBar, 300);
+    MoveOver(*f.main->StatusBar, 60);
+    QCOMPARE(f.main->StatusBar->toolTip(), QStringLiteral("Порт COM2: /dev/pts/9 COM2"));
+}
+
+void MainFormStatusTest::hintShowsAfterPause() {
+    Fixture f;
+    f.Show();
+    TMainStatusBar& bar = *f.main->StatusBar;
+    MoveOver(bar, 140);
+    QVERIFY(!QToolTip::isVisible());
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("14 часов 05 минут"));
+
+    MoveOver(bar, 460);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("О программе"));
+    MoveOver(bar, 453);
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void MainFormStatusTest::linkPanels_data() {
+    QTest::addColumn<int>("x");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("links");
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<QStringList>("messages");
+
+    const QStringList none;
+    const QStringList about = {QStringLiteral("О программе|Ostrel\r\nВерсия 1.1\r\n\r\n") +
+                               QString::fromUtf8(AboutCredit)};
+    QTest::newRow("home page without site") << 420 << Qt::LeftButton << false << none << none;
+    QTest::newRow("home page") << 414 << Qt::LeftButton << true
+                               << QStringList{"http://example.org/Programs/programs.html"} << none;
+    QTest::newRow("mail without address") << 440 << Qt::LeftButton << false << none << none;
+    QTest::newRow("about") << 454 << Qt::LeftButton << false << none << about;
+    QTest::newRow("about by right button") << 471 << Qt::RightButton << false << none << about;
+    QTest::newRow("border") << 433 << Qt::LeftButton << true << none << none;
+    QTest::newRow("log panel") << 300 << Qt::LeftButton << true << none << none;
+}
+
+void MainFormStatusTest::linkPanels() {
+    QFETCH(int, x);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, links);
+    QFETCH(QStringList, opened);
+    QFETCH(QStringList, messages);
+
+    Fixture f;
+    f.Show();
+    if (links)
+        f.main->Links = SomeLinks();
+    QTest::mouseClick(f.main->StatusBar, button, {}, QPoint(x, 10));
+    QCOMPARE(f.shell.Opened, opened);
+    QCOMPARE(f.dialogs.Messages, messages);
+}
+
+void MainFormStatusTest::mailLinkCarriesSubject() {
+    Fixture f;
+    f.Show();
+    f.main->Links = SomeLinks();
+    QTest::mouseClick(f.main->StatusBar, Qt::LeftButton, {}, QPoint(443, 10));
+    QCOMPARE(f.shell.Opened.size(), 1);
+    const QUrl url(f.shell.Opened.first());
+    QCOMPARE(url.scheme(), QStringLiteral("mailto"));
+    QCOMPARE(url.path(), QStringLiteral("author@example.org"));
+    QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+             QStringLiteral("Рецензия на разработку \"Ostrel\" (Версия 1.1)"));
+}
+
+// Each link picture sits at its panel's top left, the mail picture one pixel lower.
+void MainFormStatusTest::linkPicturesDrawn() {
+    Fixture f;
+    f.Show();
+    TMainStatusBar& bar = *f.main->StatusBar;
+    const QImage drawn = bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const TMainStatusBar::TDrawPanelEvent draw = bar.OnDrawPanel();
+    bar.SetOnDrawPanel({});
+    QImage expected = bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    bar.SetOnDrawPanel(draw);
+    QVERIFY(expected != drawn);
+    {
+        QPainter canvas(&expected);
+        for (int panel = 4; panel <= 6; ++panel) {
+            const QPoint at =
+                TMainStatusBar::PanelRect(panel).topLeft() + QPoint(0, panel == 5 ? 1 : 0);
+            canvas.drawPixmap(at, f.main->imgBarMenu->Pixmap(panel + 3));
+        }
+    }
+    QCOMPARE(drawn, expected);
+    QCOMPARE(TMainStatusBar::PanelRect(4).left(), 413);
+}
+
+QTEST_MAIN(MainFormStatusTest)
+#include "main_form_status_test.moc"

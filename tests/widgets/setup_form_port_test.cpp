@@ -1,0 +1,216 @@
+#include "widgets/setup_form_rig.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+using namespace ostrel;
+using namespace ostrel::test;
+
+class SetupFormPortTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void PortListNamesItsDevice() {
+        Rig rig;
+        rig.Store("Devices", "COM2", "/dev/ttyUSB0");
+        TfrmSetup& form = rig.Start();
+        form.FormCreate();
+        rig.Show();
+        QCOMPARE(form.cmbPortNumber->toolTip(), QStringLiteral("/dev/ttyS0"));
+        form.PageControl->setCurrentIndex(1);
+        QTest::keyClick(form.cmbPortNumber, Qt::Key_Down);
+        QCOMPARE(form.cmbPortNumber->toolTip(), QStringLiteral("/dev/ttyUSB0"));
+
+        // Read afresh at the next showing.
+        form.close();
+        rig.Store("Devices", "COM2", "/dev/ttyACM1");
+        rig.Show();
+        QCOMPARE(form.cmbPortNumber->currentText(), QStringLiteral("COM1"));
+        rig.setup->cmbPortNumber->setCurrentIndex(1);
+        QCOMPARE(form.cmbPortNumber->toolTip(), QStringLiteral("/dev/ttyACM1"));
+    }
+
+    // The ports found are offered with their descriptions; the field takes the path, and
+    // each port name keeps its own device until OK writes them under "Devices".
+    void DeviceFieldOffersPortsAndStoresPaths() {
+        const QString byId =
+            QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5-if00-port0");
+        Rig rig;
+        rig.ports.Listed = {{byId, "ttyUSB0", "FT232R USB UART", "FTDI"},
+                            {"/dev/ttyACM0", "ttyACM0", "", "Arduino"},
+                            {"/dev/ttyS0", "ttyS0", "", ""}};
+        TfrmSetup& form = rig.Start();
+        form.FormCreate();
+        QCOMPARE(rig.ports.Reads, 0); // nothing is looked for before the dialog opens
+        rig.Show();
+        QCOMPARE(rig.ports.Reads, 1);
+        form.PageControl->setCurrentIndex(1);
+        QComboBox* device = form.cmbPortDevice;
+        QCOMPARE(device->count(), 3);
+        QCOMPARE(device->itemText(0), QStringLiteral("ttyUSB0 — FT232R USB UART (FTDI)"));
+        QCOMPARE(device->itemText(1), QStringLiteral("ttyACM0 — Arduino"));
+        QCOMPARE(device->itemText(2), QStringLiteral("ttyS0"));
+        QCOMPARE(device->currentText(), QStringLiteral("/dev/ttyS0"));
+
+        // Chosen from the list: the stable path, not the caption.
+        device->setFocus();
+        QTest::keyClick(device, Qt::Key_Down);
+        QCOMPARE(device->currentText(), byId);
+        QCOMPARE(device->toolTip(), byId);
+
+        // COM2 gets a typed name; COM1 keeps its choice meanwhile.
+        QTest::keyClick(form.cmbPortNumber, Qt::Key_Down);
+        QCOMPARE(device->currentText(), QStringLiteral("/dev/ttyS1"));
+        device->lineEdit()->selectAll();
+        QTest::keyClicks(device, QStringLiteral(" ttyACM3 "));
+        QCOMPARE(device->count(), 3); // typing adds nothing to the list
+        PressButton(form, Press::Ok);
+        QCOMPARE(rig.Stored("Devices", "COM1"), byId);
+        QCOMPARE(rig.Stored("Devices", "COM2"), QStringLiteral("/dev/ttyACM3"));
+        QCOMPARE(rig.Stored("Devices", "COM3"), QStringLiteral("<missing>"));
+        QCOMPARE(form.cmbPortNumber->toolTip(), QStringLiteral("/dev/ttyACM3"));
+
+        // Shown again from the file.
+        rig.Store("Devices", "COM1", "/dev/ttyUSB7");
+        rig.Show();
+        QCOMPARE(rig.ports.Reads, 2);
+        QCOMPARE(form.cmbPortNumber->currentText(), QStringLiteral("COM2"));
+        QCOMPARE(device->currentText(), QStringLiteral("/dev/ttyACM3"));
+        form.cmbPortNumber->setCurrentIndex(0);
+        QCOMPARE(device->currentText(), QStringLiteral("/dev/ttyUSB7"));
+
+        // "Отмена" drops an edited device.
+        device->setEditText(QStringLiteral("/dev/ttyUSB9"));
+        Click(form.btnCancel);
+        QCOMPARE(rig.Stored("Devices", "COM1"), QStringLiteral("/dev/ttyUSB7"));
+        QCOMPARE(device->currentText(), QStringLiteral("/dev/ttyACM3"));
+    }
+
+    void RefreshReadsThePortsAgainAndKeepsTheField() {
+        Rig rig;
+        rig.Store("Devices", "COM1", "/dev/ttyUSB4");
+        TfrmSetup& form = rig.Start();
+        form.FormCreate();
+        rig.Show();
+        form.PageControl->setCurrentIndex(1);
+        QCOMPARE(form.cmbPortDevice->count(), 0);
+
+        rig.ports.Listed = {{"/dev/ttyUSB0", "ttyUSB0", "CP2102 USB to UART", "Silicon Labs"}};
+        Click(form.btnRefreshPorts);
+        QCOMPARE(rig.ports.Reads, 2);
+        QCOMPARE(form.cmbPortDevice->count(), 1);
+        QCOMPARE(form.cmbPortDevice->itemData(0).toString(), QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(form.cmbPortDevice->currentText(), QStringLiteral("/dev/ttyUSB4"));
+
+        // Unplugged: the list empties, the path stays.
+        rig.ports.Listed.clear();
+        Click(form.btnRefreshPorts);
+        QCOMPARE(form.cmbPortDevice->count(), 0);
+        QCOMPARE(form.cmbPortDevice->currentText(), QStringLiteral("/dev/ttyUSB4"));
+        PressButton(form, Press::Apply);
+        QCOMPARE(rig.Stored("Devices", "COM1"), QStringLiteral("/dev/ttyUSB4"));
+    }
+
+    // No ports found, or no catalog at all: the field still takes a path; an empty field
+    // is the port's default device, never an empty one.
+    void WithoutListTheFieldStillTakesAPath_data() {
+        QTest::addColumn<bool>("catalog");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty list") << true << "/dev/pts/7"
+                                    << "/dev/pts/7";
+        QTest::newRow("no catalog") << false << "/tmp/ostrel port"
+                                    << "/tmp/ostrel port";
+        QTest::newRow("bare name") << true << "ttyAMA0"
+                                   << "/dev/ttyAMA0";
+        QTest::newRow("nothing typed") << true << "  "
+                                       << "/dev/ttyS2";
+    }
+    void WithoutListTheFieldStillTakesAPath() {
+        QFETCH(bool, catalog);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Rig rig;
+        if (!catalog)
+            rig.services.Ports = nullptr;
+        rig.Store("Port", "cmbPortNumber_ItemIndex", "2");
+        TfrmSetup& form = rig.Start();
+        form.FormCreate();
+        rig.Show();
+        form.PageControl->setCurrentIndex(1);
+        QCOMPARE(form.cmbPortDevice->count(), 0);
+        form.cmbPortDevice->lineEdit()->selectAll();
+        QTest::keyClicks(form.cmbPortDevice, typed);
+        PressButton(form, Press::Ok);
+        QCOMPARE(rig.Stored("Devices", "COM3"), stored);
+        rig.Show();
+        QCOMPARE(form.cmbPortDevice->currentText(), stored);
+    }
+
+    // A port that is open keeps its settings; the dialog says when a change waits for the
+    // next start, also after it was applied and at the next showing.
+    void PortChangeWhileRecordingSaysWhenItTakesEffect() {
+        Rig rig;
+        rig.Store("Common", "cbxStartLog_Checked", "1");
+        TfrmSetup& form = rig.Start();
+        form.FormCreate();
+        QCOMPARE(rig.engine->State(), TRecordState::rsStarted);
+        rig.Show();
+        form.PageControl->setCurrentIndex(1);
+        QVERIFY(!form.lblPortNotice->isVisible());
+
+        QTest::keyClick(form.cmbFlowControl, Qt::Key_Down);
+        QVERIFY(form.lblPortNotice->isVisible());
+        QTest::keyClick(form.cmbFlowControl, Qt::Key_Up);
+        QVERIFY(!form.lblPortNotice->isVisible());
+        form.cmbPortDevice->setEditText(QStringLiteral("/dev/ttyUSB0"));
+        QVERIFY(form.lblPortNotice->isVisible());
+
+        PressButton(form, Press::Ok);
+        rig.Show();
+        form.PageControl->setCurrentIndex(1);
+        QVERIFY(form.lblPortNotice->isVisible());
+        // Stopped, the next start takes the new settings: nothing to say.
+        rig.engine->ChangeState(TRecordCommand::rcStop);
+        form.close();
+        rig.Show();
+        form.PageControl->setCurrentIndex(1);
+        QVERIFY(!form.lblPortNotice->isVisible());
+        QTest::keyClick(form.cmbPortSpeed, Qt::Key_Down);
+        QVERIFY(!form.lblPortNotice->isVisible());
+    }
+
+    void SpeedListKeepsItsIndicesAndGainsTheFastRates() {
+        Rig rig;
+        rig.Store("Port", "cmbPortSpeed_ItemIndex", "14");
+        TfrmSetup& form = rig.Start();
+        form.FormCreate();
+        QCOMPARE(form.cmbPortSpeed->itemText(6), QStringLiteral("9600"));
+        QCOMPARE(form.cmbPortSpeed->itemText(12), QStringLiteral("256000"));
+        QCOMPARE(form.cmbPortSpeed->currentText(), QStringLiteral("115200"));
+        QCOMPARE(rig.port->BaudRate(), TBaudRate::_115200);
+        form.cmbPortSpeed->setCurrentIndex(form.cmbPortSpeed->count() - 1);
+        QCOMPARE(form.cmbPortSpeed->currentText(), QStringLiteral("921600"));
+        rig.Show();
+        form.cmbPortSpeed->setCurrentIndex(17);
+        PressButton(form, Press::Apply);
+        QCOMPARE(rig.port->BaudRate(), TBaudRate::_921600);
+        QCOMPARE(rig.Stored("Port", "cmbPortSpeed_ItemIndex"), QStringLiteral("17"));
+    }
+};
+
+int main(int argc, char** argv) {
+    // Widget tests never need a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    SetupFormPortTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "setup_form_port_test.moc"
