@@ -4,6 +4,7 @@
 #include "app/options.h"
 #include "app/program_paths.h"
 #include "demo/demo_port.h"
+#include "engine/copy_lines.h"
 #include "engine/engine.h"
 #include "engine/log_backlog.h"
 #include "forms/setup_keys.h"
@@ -50,11 +51,12 @@ QString StateLine(TRecordState state, bool portLost) {
 // error, and the received lines are kept as the memo would keep them, for the day's copy.
 class HeadlessView final : public EngineView {
 public:
-    // The copy option is read once, as the port settings are: without it, keeping a day of
-    // lines in memory would serve nothing.
-    explicit HeadlessView(const QString& settingsFile)
+    // The copy option is read once, as the port settings are: without it, keeping lines in
+    // memory would serve nothing. `linesLeft` takes the lines beyond the memo's bound.
+    HeadlessView(const QString& settingsFile, TCopyLines::LinesLeft linesLeft)
         : FDoubleLog(ReadSetting(TIniFile(settingsFile), SetupKeyOf(SetupSetting::DoubleLog), {})
-                         .toBool()) {}
+                         .toBool()),
+          FMemo(FDoubleLog, std::move(linesLeft)) {}
 
     // What the start's line adds after the state: the device and the log file.
     void SetStartDetail(std::function<QString()> detail) { FStartDetail = std::move(detail); }
@@ -68,20 +70,10 @@ public:
         FShown = text;
     }
     void ShowLogFileName(const QString&) override {}
-    void AddMemoLine(const QByteArray& line) override {
-        if (FDoubleLog)
-            FMemo += line + "\r\n";
-    }
-    void ContinueMemoLine(const QByteArray& rest) override {
-        if (!FDoubleLog)
-            return;
-        // The line's end goes after its rest.
-        if (FMemo.endsWith("\r\n"))
-            FMemo.chop(2);
-        FMemo += rest + "\r\n";
-    }
-    QByteArray MemoText() const override { return FMemo; }
-    void ClearMemo() override { FMemo.clear(); }
+    void AddMemoLine(const QByteArray& line) override { FMemo.Add(line); }
+    void ContinueMemoLine(const QByteArray& rest) override { FMemo.Continue(rest); }
+    QByteArray MemoText() const override { return FMemo.Text(); }
+    void ClearMemo() override { FMemo.Clear(); }
     bool DoubleLogEnabled() const override { return FDoubleLog; }
     // Each failing line brings the message again; standard error gets it once.
     void ShowLogWriteFailure(const QString& message) override {
@@ -110,7 +102,7 @@ private:
     std::function<QString()> FStartDetail;
     bool FDoubleLog;
     QString FShown;
-    QByteArray FMemo;
+    TCopyLines FMemo;
     QString FFailure;
     std::int64_t FDropped = 0;
     std::int64_t FDroppedShown = 0;
@@ -185,7 +177,8 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
     environment.Files = &files;
     environment.CreatePort = [&devices] { return std::make_unique<TKestComm32>(devices); };
     TCEngine engine(environment);
-    HeadlessView view(paths.SettingsFile);
+    HeadlessView view(paths.SettingsFile,
+                      [&engine](const QByteArray& lines) { engine.MemoLinesLeft(lines); });
     engine.SetView(&view);
     const QString portName = ApplyPortSettings(engine, paths.SettingsFile);
     // "Процесс запущен: /dev/ttyUSB0 → …/ATS_20261222.log": which line goes where.

@@ -378,15 +378,43 @@ void TCEngine::RolloverLog() {
         FView->ReportError(copyError);
 }
 
+bool TCEngine::CopyWanted() const {
+    return FView && FView->DoubleLogEnabled() && !FLogBaseName.isEmpty();
+}
+
 void TCEngine::SaveDoubleLog() {
-    // The memo is cleared also when the copy fails.
+    // The memo is cleared also when the copy fails: its text waits in the day's copy.
     const auto clearMemo = qScopeGuard([this] {
         if (FView)
             FView->ClearMemo();
     });
-    if (FView && FView->DoubleLogEnabled() && !FLogBaseName.isEmpty())
-        FEnvironment.Files->WriteWholeFile(GetTxtFileName(), FView->MemoText());
+    if (CopyWanted()) {
+        // The file holds the day up to the memo's first line, from this run and earlier ones.
+        const QString fileName = GetTxtFileName();
+        const ReplaceResult added = FDayCopy.Append(fileName, FView->MemoText());
+        if (!added.Ok()) {
+            throw EFileError(QStringLiteral("Cannot create file \"%1\". %2")
+                                 .arg(VisibleFileName(fileName), added.Reason));
+        }
+        FCopyFailing = false;
+    }
     FSaveCounter = 1;
+}
+
+void TCEngine::MemoLinesLeft(const QByteArray& lines) {
+    if (!CopyWanted())
+        return;
+    const QString fileName = GetTxtFileName();
+    const ReplaceResult added = FDayCopy.Append(fileName, lines);
+    if (added.Ok()) {
+        FCopyFailing = false;
+        return;
+    }
+    // Once for each time the file stops taking them; they wait for the next try meanwhile.
+    if (std::exchange(FCopyFailing, true))
+        return;
+    FView->ReportError(QStringLiteral("Cannot create file \"%1\". %2")
+                           .arg(VisibleFileName(fileName), added.Reason));
 }
 
 void TCEngine::HandleHangupRequest() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/day_copy.h"
 #include "engine/engine_view.h"
 #include "engine/log_backlog.h"
 #include "engine/record_state.h"
@@ -70,7 +71,13 @@ public:
     void CloseLogFile();
     void RolloverTimerTick();
     void RolloverLog();
+    // Adds the memo's text to the day's copy, after what is already there, and clears the
+    // memo. Raises EFileError when the copy cannot take it; the text then waits for the next
+    // save.
     void SaveDoubleLog();
+    // Lines that left the top of the memo to keep it within its bound, each with its CR LF:
+    // with the copy on they go to the end of the day's copy now; with it off they just go.
+    void MemoLinesLeft(const QByteArray& lines);
 
     // A port that gave up while recording is closed and opened again every
     // ReconnectInterval until it works or the recording stops.
@@ -98,6 +105,7 @@ private:
     bool ReopenLogFile();
     void ReportWriteFailure(int error);
     void ReportUnwrittenAtStop();
+    bool CopyWanted() const;
     QDate Today() const;
 
     EngineEnvironment FEnvironment;
@@ -125,6 +133,9 @@ private:
     bool FWriteFailing = false;
     int FLastWriteError = 0;
     int FLastOpenError = 0;
+
+    TDayCopy FDayCopy{*FEnvironment.Files};
+    bool FCopyFailing = false;
 };
 
 } // namespace ostrel
