@@ -62,6 +62,7 @@ void TMemo::AddReceived(const QByteArray& bytes, bool continuing) {
     const auto added = qsizetype(pieces.size());
     FText.Insert(at, std::move(pieces));
     LinesReplaced(first, replaced, added);
+    const std::int64_t rowsLeft = LetOldestLinesGo();
     FCursor = FText.Clamp(FCursor);
     FAnchor = FText.Clamp(FAnchor);
 
@@ -71,6 +72,9 @@ void TMemo::AddReceived(const QByteArray& bytes, bool continuing) {
     if (anchorAtEnd)
         FAnchor = FText.End();
     FAdding = true;
+    // What the user reads stays in view while the lines above it go.
+    if (rowsLeft > 0 && !following)
+        bar->setValue(int(std::max<std::int64_t>(0, bar->value() - rowsLeft)));
     UpdateScrollBars();
     // Follow the new lines unless the user has scrolled back to read.
     if (following)
@@ -78,6 +82,40 @@ void TMemo::AddReceived(const QByteArray& bytes, bool continuing) {
     FAdding = false;
     if (isVisible())
         RepaintSoon();
+}
+
+void TMemo::SetBound(qsizetype bytes, qsizetype lines) {
+    FBoundBytes = bytes;
+    FBoundLines = lines;
+}
+
+std::int64_t TMemo::LetOldestLinesGo() {
+    const auto over = [](qsizetype bound, qsizetype held) { return bound > 0 && held > bound; };
+    if (!over(FBoundBytes, FText.ByteSize()) && !over(FBoundLines, FText.LineCount()))
+        return 0;
+    const auto target = [](qsizetype bound) { return bound / 4 * 3; };
+    qsizetype bytes = FText.ByteSize();
+    qsizetype count = 0;
+    // The last two lines stay: received bytes may go on with the one, the user types in the
+    // other.
+    const qsizetype most = FText.LineCount() - 2;
+    while (count < most && (over(target(FBoundBytes), bytes) ||
+                            over(target(FBoundLines), FText.LineCount() - count))) {
+        bytes -= FText.Line(count).size() + 2;
+        ++count;
+    }
+    if (count == 0)
+        return 0;
+    const std::int64_t rows = FRows.FirstRow(count);
+    const QByteArray left = FText.TakeFirstLines(count);
+    FRows.Erase(0, count);
+    const auto moveUp = [count](MemoPosition& at) {
+        at = at.Line < count ? MemoPosition{} : MemoPosition{at.Line - count, at.Offset};
+    };
+    moveUp(FCursor);
+    moveUp(FAnchor);
+    emit LinesLeft(left);
+    return rows;
 }
 
 // A device pouring out lines would otherwise have the memo and its scroll bar drawn once
