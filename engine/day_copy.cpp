@@ -4,8 +4,10 @@ namespace ostrel {
 
 ReplaceResult TDayCopy::Append(const QString& path, const QByteArray& bytes) {
     if (!FUnwritten.isEmpty() && path != FPath) {
-        if (!FFiles.AppendWholeFile(FPath, FUnwritten).Ok())
+        if (!FFiles.AppendWholeFile(FPath, FUnwritten).Ok()) {
             FDropped += FUnwritten.size();
+            FDroppedFrom = FPath;
+        }
         QByteArray().swap(FUnwritten);
     }
     FPath = path;
@@ -26,6 +28,7 @@ void TDayCopy::Keep(const QByteArray& bytes) {
     // Whole batches: what is kept stays in order, and a gap in it comes at one place.
     if (FUnwritten.size() + bytes.size() > MaxUnwritten) {
         FDropped += bytes.size();
+        FDroppedFrom = FPath;
         return;
     }
     FUnwritten += bytes;

@@ -36,8 +36,10 @@ public:
 
     // Bytes waiting for their file.
     qsizetype Unwritten() const { return FUnwritten.size(); }
-    // Bytes that will never be in their copy, over the whole run.
+    // Bytes that will never be in their copy, over the whole run, and the copy they were for
+    // at the last drop.
     std::int64_t Dropped() const { return FDropped; }
+    const QString& DroppedFrom() const { return FDroppedFrom; }
 
 private:
     void Keep(const QByteArray& bytes);
@@ -46,6 +48,7 @@ private:
     QString FPath; // the copy the kept text belongs to
     QByteArray FUnwritten;
     std::int64_t FDropped = 0;
+    QString FDroppedFrom;
 };
 
 } // namespace ostrel

@@ -106,6 +106,8 @@ private:
     void ReportWriteFailure(int error);
     void ReportUnwrittenAtStop();
     bool CopyWanted() const;
+    // The bytes added to the day's copy, and any loss of earlier ones shown.
+    ReplaceResult AddToCopy(const QByteArray& bytes);
     QDate Today() const;
 
     EngineEnvironment FEnvironment;
@@ -136,6 +138,7 @@ private:
 
     TDayCopy FDayCopy{*FEnvironment.Files};
     bool FCopyFailing = false;
+    bool FCopyLossShown = false;
 };
 
 } // namespace ostrel

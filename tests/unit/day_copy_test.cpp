@@ -98,6 +98,21 @@ TEST_F(DayCopyTest, AFullDiskLeavesTheCopyAsItWasAndItsLinesWaitForRoom) {
     EXPECT_EQ(ReadFile(copy), morning + "a\r\nb\r\nc\r\nd\r\n");
 }
 
+TEST_F(DayCopyTest, TextADaysCopyNeverTookIsSaidToBeMissingFromIt) {
+    engine->ChangeState(TRecordCommand::rcStart);
+    Receive("late on the fifth");
+    ASSERT_TRUE(QDir().mkpath(Copy())); // a folder in the copy's place
+    clock.Set(At(2004, 3, 6, 0, 0, 5));
+    engine->RolloverTimerTick();
+    ASSERT_EQ(view.Errors.size(), 1u);
+    Receive("on the sixth");
+    LetGo(1); // the fifth's text gets its last try here
+    ASSERT_EQ(view.Errors.size(), 2u);
+    EXPECT_TRUE(view.Errors[1].contains(Copy())) << view.Errors[1].toStdString();
+    EXPECT_TRUE(view.Errors[1].contains(QStringLiteral("19 байт"))) << view.Errors[1].toStdString();
+    EXPECT_EQ(ReadFile(DefaultLog("20040306", ".txt")), "on the sixth\r\n");
+}
+
 // Headless keeps the memo's lines itself, within the same bound.
 TEST(CopyLines, WithTheCopyOffNothingIsKept) {
     int calls = 0;
