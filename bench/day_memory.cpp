@@ -61,14 +61,15 @@ private:
     TCopyLines FMemo;
 };
 
-// 80 printable bytes and CR LF, numbered so that no two lines of a chunk are alike.
-QByteArray Stream(qsizetype lines) {
+// 80 printable bytes and CR LF (or LF alone), numbered so that no two lines of a chunk are
+// alike.
+QByteArray Stream(qsizetype lines, const QByteArray& lineEnd) {
     QByteArray bytes;
     bytes.reserve(lines * 82);
     for (qsizetype i = 0; i < lines; ++i) {
         QByteArray line = "22.12.26 09:04 " + QByteArray::number(i).rightJustified(8, '0') +
                           " 06 OUT 88610 \xC8\xF1\xF5\xEE\xE4";
-        bytes += line.leftJustified(80, ' ') + "\r\n";
+        bytes += line.leftJustified(80, ' ') + lineEnd;
     }
     return bytes;
 }
@@ -91,6 +92,7 @@ struct Options {
     qint64 Mebibytes = 1024;
     bool Headless = false;
     bool CopyOff = false;
+    bool LineFeeds = false;
 };
 
 Options ParseOptions(const QCoreApplication& application) {
@@ -106,7 +108,9 @@ Options ParseOptions(const QCoreApplication& application) {
                                       QStringLiteral("Into headless mode's view, not the window."));
     const QCommandLineOption copyOff(QStringLiteral("copy-off"),
                                      QStringLiteral("With the day's copy off (headless only)."));
-    parser.addOptions({mib, headless, copyOff});
+    const QCommandLineOption lineFeeds(
+        QStringLiteral("lf"), QStringLiteral("Lines ended by LF alone: one memo line all day."));
+    parser.addOptions({mib, headless, copyOff, lineFeeds});
     parser.process(application);
     Options options;
     bool ok = false;
@@ -115,6 +119,7 @@ Options ParseOptions(const QCoreApplication& application) {
         throw std::invalid_argument("--mib takes a positive count");
     options.Headless = parser.isSet(headless);
     options.CopyOff = parser.isSet(copyOff);
+    options.LineFeeds = parser.isSet(lineFeeds);
     if (options.CopyOff && !options.Headless)
         throw std::invalid_argument("--copy-off needs --headless");
     return options;
@@ -145,7 +150,8 @@ int Run(const Options& options) {
     if (engine.State() != TRecordState::rsStarted)
         throw std::runtime_error("the recording did not start");
 
-    const QByteArray stream = Stream(100'000); // 8.2 MB, fed over and over
+    // 8 MB, fed over and over.
+    const QByteArray stream = Stream(100'000, options.LineFeeds ? "\n" : "\r\n");
     const std::int64_t total = options.Mebibytes * 1024 * 1024;
     const std::int64_t residentBefore = ResidentBytes();
     const Steady::time_point started = Steady::now();
@@ -172,9 +178,10 @@ int Run(const Options& options) {
     const QString log = engine.GetLogFileName();
     const QString copy = engine.GetTxtFileName();
     const bool copyWhole = options.CopyOff ? !QFile::exists(copy) : SameContent(copy, log);
-    std::printf("day memory: %.0f MiB of 82-byte lines in %lld-byte chunks through the engine "
+    std::printf("day memory: %.0f MiB of %s lines in %lld-byte chunks through the engine "
                 "into %s%s, %.1f s\n",
-                Mib(fed), static_cast<long long>(ChunkSize),
+                Mib(fed), options.LineFeeds ? "81-byte LF-ended" : "82-byte",
+                static_cast<long long>(ChunkSize),
                 options.Headless ? "headless mode's view" : "the main window (offscreen)",
                 options.CopyOff ? ", the copy off" : "", seconds);
     std::printf("resident before the first line: %.1f MiB; after the day: %.1f MiB\n",

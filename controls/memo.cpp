@@ -91,30 +91,60 @@ void TMemo::SetBound(qsizetype bytes, qsizetype lines) {
 
 std::int64_t TMemo::LetOldestLinesGo() {
     const auto over = [](qsizetype bound, qsizetype held) { return bound > 0 && held > bound; };
-    if (!over(FBoundBytes, FText.ByteSize()) && !over(FBoundLines, FText.LineCount()))
+    // The last two lines stay: received bytes may go on with the one, the user types in the
+    // other.
+    const qsizetype most = FText.LineCount() - 2;
+    // A line that received bytes keep going on with costs a pass over it for each chunk:
+    // beyond LongestLine it gives its head, and the older lines go first.
+    const bool longLine = FBoundBytes > 0 && most >= 0 && FText.Line(most).size() > LongestLine;
+    if (!over(FBoundBytes, FText.ByteSize()) && !over(FBoundLines, FText.LineCount()) && !longLine)
         return 0;
     const auto target = [](qsizetype bound) { return bound / 4 * 3; };
     qsizetype bytes = FText.ByteSize();
     qsizetype count = 0;
-    // The last two lines stay: received bytes may go on with the one, the user types in the
-    // other.
-    const qsizetype most = FText.LineCount() - 2;
-    while (count < most && (over(target(FBoundBytes), bytes) ||
+    while (count < most && (longLine || over(target(FBoundBytes), bytes) ||
                             over(target(FBoundLines), FText.LineCount() - count))) {
         bytes -= FText.Line(count).size() + 2;
         ++count;
     }
-    if (count == 0)
-        return 0;
-    const std::int64_t rows = FRows.FirstRow(count);
-    const QByteArray left = FText.TakeFirstLines(count);
-    FRows.Erase(0, count);
-    const auto moveUp = [count](MemoPosition& at) {
-        at = at.Line < count ? MemoPosition{} : MemoPosition{at.Line - count, at.Offset};
-    };
-    moveUp(FCursor);
-    moveUp(FAnchor);
-    emit LinesLeft(left);
+    QByteArray left;
+    std::int64_t rows = 0;
+    if (count > 0) {
+        rows = FRows.FirstRow(count);
+        left = FText.TakeFirstLines(count);
+        FRows.Erase(0, count);
+        const auto moveUp = [count](MemoPosition& at) {
+            at = at.Line < count ? MemoPosition{} : MemoPosition{at.Line - count, at.Offset};
+        };
+        moveUp(FCursor);
+        moveUp(FAnchor);
+    }
+    // A line that never ends on CR LF (a device that ends its records on LF alone, sending
+    // without a pause) gives its head, after one of its LFs where it has one. Its last byte
+    // stays, so that a CR LF cut in two by the chunks is still seen as one.
+    const qsizetype firstSize = FText.Line(0).size();
+    const bool overBytes = over(FBoundBytes, FText.ByteSize());
+    if ((overBytes || longLine) && FText.LineCount() > 1 && firstSize > 1) {
+        qsizetype cut = longLine ? firstSize - target(LongestLine) : 0;
+        if (overBytes)
+            cut = std::max(cut, FText.ByteSize() - target(FBoundBytes));
+        cut = std::min(cut, firstSize - 1);
+        const qsizetype lineFeed = FText.Line(0).lastIndexOf('\n', cut - 1);
+        if (lineFeed >= 0)
+            cut = lineFeed + 1;
+        const int rowsBefore = FRows.Count(0);
+        left += FText.TakeHead(cut);
+        FRows.Set(0, CountRows(FText.Line(0), FColumns));
+        rows += rowsBefore - FRows.Count(0);
+        const auto moveLeft = [cut](MemoPosition& at) {
+            if (at.Line == 0)
+                at.Offset = std::max<qsizetype>(0, at.Offset - cut);
+        };
+        moveLeft(FCursor);
+        moveLeft(FAnchor);
+    }
+    if (!left.isEmpty())
+        emit LinesLeft(left);
     return rows;
 }
 

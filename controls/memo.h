@@ -39,8 +39,9 @@ public:
     // Empties the memo and gives its memory back.
     void Clear();
     // Beyond `bytes` of text (as Bytes() counts them) or `lines` lines, the oldest lines leave
-    // as received lines come in, down to three quarters of both, and LinesLeft has them.
-    // 0 is no bound; there is none until this is called.
+    // as received lines come in, down to three quarters of both, and LinesLeft has them; a
+    // received line that goes on beyond 256 KiB gives its head too. 0 is no bound; there is
+    // none until this is called.
     void SetBound(qsizetype bytes, qsizetype lines);
 
     const TMemoText& Text() const { return FText; }
@@ -91,6 +92,7 @@ private:
     static constexpr int SideMargin = 2;
     static constexpr int TopMargin = 1;
     static constexpr int RepaintInterval = 16; // ms: received lines are drawn at most this often
+    static constexpr qsizetype LongestLine = 256 * 1024; // bytes, while there is a bound
 
     struct Glyph {
         QChar Shown;

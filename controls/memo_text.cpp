@@ -129,6 +129,15 @@ QByteArray TMemoText::TakeFirstLines(qsizetype count) {
     return bytes;
 }
 
+QByteArray TMemoText::TakeHead(qsizetype size) {
+    QByteArray& line = FLines.front();
+    size = std::clamp<qsizetype>(size, 0, line.size());
+    QByteArray head = line.left(size);
+    line = line.mid(size); // a new buffer: the old one held the head too
+    FSize -= size;
+    return head;
+}
+
 std::vector<QByteArray> SplitAtCrLf(const QByteArray& bytes) {
     std::vector<QByteArray> pieces;
     qsizetype begin = 0;

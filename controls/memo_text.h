@@ -43,6 +43,8 @@ public:
     // Removes the first `count` lines and returns them as Bytes() holds them. The last line
     // never goes: there must always be one.
     QByteArray TakeFirstLines(qsizetype count);
+    // Removes the first `size` bytes of the first line and returns them.
+    QByteArray TakeHead(qsizetype size);
 
 private:
     std::vector<QByteArray> FLines;

@@ -35,6 +35,7 @@ class MemoBoundTest : public QObject {
 private slots:
     void whatLeavesAndWhatStaysAreTheWholeTextInOrder_data();
     void whatLeavesAndWhatStaysAreTheWholeTextInOrder();
+    void aLineThatNeverEndsGivesItsHead();
     void theViewTheCursorAndTheSelectionStayOnTheirText();
     void editsAndTrimsKeepRowsAndSizeSound();
 };
@@ -74,6 +75,23 @@ void MemoBoundTest::whatLeavesAndWhatStaysAreTheWholeTextInOrder() {
     QVERIFY(!memo.left.isEmpty());
     QCOMPARE(memo.left + memo->Bytes(), all);
     QCOMPARE(memo->Text().ByteSize(), memo->Bytes().size());
+}
+
+void MemoBoundTest::aLineThatNeverEndsGivesItsHead() {
+    // Records ended by LF alone, sent without a pause: one line of the memo all day.
+    Bounded memo(400, 0);
+    QByteArray all = "first\n";
+    memo->AddLine(all);
+    for (int i = 0; i < 100; ++i) {
+        const QByteArray record = "record " + QByteArray::number(i) + "\n";
+        memo->ContinueLine(record);
+        all += record;
+        QVERIFY(memo->Bytes().size() <= 400);
+    }
+    QVERIFY(memo.left.endsWith('\n'));
+    QCOMPARE(memo.left + memo->Bytes(), all + "\r\n");
+    QCOMPARE(memo->Text().ByteSize(), memo->Bytes().size());
+    QVERIFY(memo->VisibleRows().contains(QStringLiteral("record 99")));
 }
 
 void MemoBoundTest::theViewTheCursorAndTheSelectionStayOnTheirText() {
