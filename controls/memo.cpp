@@ -120,8 +120,8 @@ std::int64_t TMemo::LetOldestLinesGo() {
         moveUp(FAnchor);
     }
     // A line that never ends on CR LF (a device that ends its records on LF alone, sending
-    // without a pause) gives its head, after one of its LFs where it has one. Its last byte
-    // stays, so that a CR LF cut in two by the chunks is still seen as one.
+    // without a pause) gives its head, up to the next of its LFs where it has one. Its last
+    // byte stays, so that a CR LF cut in two by the chunks is still seen as one.
     const qsizetype firstSize = FText.Line(0).size();
     const bool overBytes = over(FBoundBytes, FText.ByteSize());
     if ((overBytes || longLine) && FText.LineCount() > 1 && firstSize > 1) {
@@ -129,8 +129,8 @@ std::int64_t TMemo::LetOldestLinesGo() {
         if (overBytes)
             cut = std::max(cut, FText.ByteSize() - target(FBoundBytes));
         cut = std::min(cut, firstSize - 1);
-        const qsizetype lineFeed = FText.Line(0).lastIndexOf('\n', cut - 1);
-        if (lineFeed >= 0)
+        const qsizetype lineFeed = FText.Line(0).indexOf('\n', std::max<qsizetype>(0, cut - 1));
+        if (lineFeed >= 0 && lineFeed + 1 < firstSize)
             cut = lineFeed + 1;
         const int rowsBefore = FRows.Count(0);
         left += FText.TakeHead(cut);

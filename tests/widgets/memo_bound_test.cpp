@@ -92,6 +92,18 @@ void MemoBoundTest::aLineThatNeverEndsGivesItsHead() {
     QCOMPARE(memo.left + memo->Bytes(), all + "\r\n");
     QCOMPARE(memo->Text().ByteSize(), memo->Bytes().size());
     QVERIFY(memo->VisibleRows().contains(QStringLiteral("record 99")));
+
+    // One LF near its start and none after it: the head still goes in one piece.
+    memo.left.clear();
+    memo->Clear();
+    all = "a\n";
+    memo->AddLine(all);
+    for (int i = 0; i < 100; ++i) {
+        memo->ContinueLine("0123456789");
+        all += "0123456789";
+        QVERIFY(memo->Bytes().size() <= 400);
+    }
+    QCOMPARE(memo.left + memo->Bytes(), all + "\r\n");
 }
 
 void MemoBoundTest::theViewTheCursorAndTheSelectionStayOnTheirText() {
