@@ -65,6 +65,20 @@ TEST_F(HeadlessTest, TheDaysCopyHoldsTheLinesOfEveryRunOfTheDay) {
     }
 }
 
+TEST_F(HeadlessTest, WithTheCopyOffNoTxtFileIsWritten) {
+    const QByteArray calls = Calls(3);
+    DemoDevice device(CallsFile(calls), 300);
+    Recorder recorder(Folder("no-copy"));
+    recorder.Set("Devices", "COM1", device.Path());
+    recorder.Set("Log", "cbxDoubleLog_Checked", QStringLiteral("0"));
+    recorder.Start();
+    ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.Errors().data();
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == calls; }, 15000));
+    ASSERT_TRUE(recorder.Terminate());
+    EXPECT_EQ(recorder.ExitCode(), 0);
+    EXPECT_FALSE(QFile::exists(recorder.Log(QDate::currentDate(), ".txt")));
+}
+
 // Which device goes to which file, in the line that users and scripts look for.
 TEST_F(HeadlessTest, StartLineNamesTheDeviceAndTheLogFile) {
     DemoDevice device(CallsFile(Calls(1)), 300);
