@@ -5,6 +5,7 @@
 #include "app/program_paths.h"
 #include "app/service_status.h"
 #include "demo/demo_port.h"
+#include "engine/copy_lines.h"
 #include "engine/engine.h"
 #include "engine/log_backlog.h"
 #include "engine/state_texts.h"
@@ -35,9 +36,10 @@ void Report(const QString& text) {
 // error, and the received lines are kept as the memo would keep them, for the day's copy.
 class HeadlessView final : public EngineView {
 public:
-    // The copy option is read once, as the port settings are: without it, keeping a day of
-    // lines in memory would serve nothing.
-    explicit HeadlessView(bool doubleLog) : FDoubleLog(doubleLog) {}
+    // The copy option is read once, as the port settings are: without it, keeping lines in
+    // memory would serve nothing. `linesLeft` takes the lines beyond the memo's bound.
+    HeadlessView(bool doubleLog, TCopyLines::LinesLeft linesLeft)
+        : FDoubleLog(doubleLog), FMemo(FDoubleLog, std::move(linesLeft)) {}
 
     // What the start's line adds after the state: the device and the log file.
     void SetStartDetail(std::function<QString()> detail) { FStartDetail = std::move(detail); }
@@ -51,20 +53,10 @@ public:
         FShown = text;
     }
     void ShowLogFileName(const QString&) override {}
-    void AddMemoLine(const QByteArray& line) override {
-        if (FDoubleLog)
-            FMemo += line + "\r\n";
-    }
-    void ContinueMemoLine(const QByteArray& rest) override {
-        if (!FDoubleLog)
-            return;
-        // The line's end goes after its rest.
-        if (FMemo.endsWith("\r\n"))
-            FMemo.chop(2);
-        FMemo += rest + "\r\n";
-    }
-    QByteArray MemoText() const override { return FMemo; }
-    void ClearMemo() override { FMemo.clear(); }
+    void AddMemoLine(const QByteArray& line) override { FMemo.Add(line); }
+    void ContinueMemoLine(const QByteArray& rest) override { FMemo.Continue(rest); }
+    QByteArray MemoText() const override { return FMemo.Text(); }
+    void ClearMemo() override { FMemo.Clear(); }
     // Each failing line brings the message again; standard error gets it once.
     void ShowLogWriteFailure(const QString& message) override {
         if (!message.isEmpty() && message != FFailure)
@@ -92,7 +84,7 @@ private:
     std::function<QString()> FStartDetail;
     bool FDoubleLog;
     QString FShown;
-    QByteArray FMemo;
+    TCopyLines FMemo;
     QString FFailure;
     std::int64_t FDropped = 0;
     std::int64_t FDroppedShown = 0;
@@ -151,7 +143,8 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
     environment.Files = &files;
     environment.CreatePort = [&devices] { return std::make_unique<TKestComm32>(devices); };
     TCEngine engine(environment);
-    HeadlessView view(settings.Log.DoubleLog);
+    HeadlessView view(settings.Log.DoubleLog,
+                      [&engine](const QByteArray& lines) { engine.MemoLinesLeft(lines); });
     const ServiceNotifier notifier;
     ServiceStatusView service(view, notifier, clock);
     engine.SetView(&service);

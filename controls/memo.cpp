@@ -62,6 +62,7 @@ void TMemo::AddReceived(const QByteArray& bytes, bool continuing) {
     const auto added = qsizetype(pieces.size());
     FText.Insert(at, std::move(pieces));
     LinesReplaced(first, replaced, added);
+    const std::int64_t rowsLeft = LetOldestLinesGo();
     FCursor = FText.Clamp(FCursor);
     FAnchor = FText.Clamp(FAnchor);
 
@@ -71,6 +72,9 @@ void TMemo::AddReceived(const QByteArray& bytes, bool continuing) {
     if (anchorAtEnd)
         FAnchor = FText.End();
     FAdding = true;
+    // What the user reads stays in view while the lines above it go.
+    if (rowsLeft > 0 && !following)
+        bar->setValue(int(std::max<std::int64_t>(0, bar->value() - rowsLeft)));
     UpdateScrollBars();
     // Follow the new lines unless the user has scrolled back to read.
     if (following)
@@ -78,6 +82,70 @@ void TMemo::AddReceived(const QByteArray& bytes, bool continuing) {
     FAdding = false;
     if (isVisible())
         RepaintSoon();
+}
+
+void TMemo::SetBound(qsizetype bytes, qsizetype lines) {
+    FBoundBytes = bytes;
+    FBoundLines = lines;
+}
+
+std::int64_t TMemo::LetOldestLinesGo() {
+    const auto over = [](qsizetype bound, qsizetype held) { return bound > 0 && held > bound; };
+    // The last two lines stay: received bytes may go on with the one, the user types in the
+    // other.
+    const qsizetype most = FText.LineCount() - 2;
+    // A line that received bytes keep going on with costs a pass over it for each chunk:
+    // beyond LongestLine it gives its head, and the older lines go first.
+    const bool longLine = FBoundBytes > 0 && most >= 0 && FText.Line(most).size() > LongestLine;
+    if (!over(FBoundBytes, FText.ByteSize()) && !over(FBoundLines, FText.LineCount()) && !longLine)
+        return 0;
+    const auto target = [](qsizetype bound) { return bound / 4 * 3; };
+    qsizetype bytes = FText.ByteSize();
+    qsizetype count = 0;
+    while (count < most && (longLine || over(target(FBoundBytes), bytes) ||
+                            over(target(FBoundLines), FText.LineCount() - count))) {
+        bytes -= FText.Line(count).size() + 2;
+        ++count;
+    }
+    QByteArray left;
+    std::int64_t rows = 0;
+    if (count > 0) {
+        rows = FRows.FirstRow(count);
+        left = FText.TakeFirstLines(count);
+        FRows.Erase(0, count);
+        const auto moveUp = [count](MemoPosition& at) {
+            at = at.Line < count ? MemoPosition{} : MemoPosition{at.Line - count, at.Offset};
+        };
+        moveUp(FCursor);
+        moveUp(FAnchor);
+    }
+    // A line that never ends on CR LF (a device that ends its records on LF alone, sending
+    // without a pause) gives its head, up to the next of its LFs where it has one. Its last
+    // byte stays, so that a CR LF cut in two by the chunks is still seen as one.
+    const qsizetype firstSize = FText.Line(0).size();
+    const bool overBytes = over(FBoundBytes, FText.ByteSize());
+    if ((overBytes || longLine) && FText.LineCount() > 1 && firstSize > 1) {
+        qsizetype cut = longLine ? firstSize - target(LongestLine) : 0;
+        if (overBytes)
+            cut = std::max(cut, FText.ByteSize() - target(FBoundBytes));
+        cut = std::min(cut, firstSize - 1);
+        const qsizetype lineFeed = FText.Line(0).indexOf('\n', std::max<qsizetype>(0, cut - 1));
+        if (lineFeed >= 0 && lineFeed + 1 < firstSize)
+            cut = lineFeed + 1;
+        const int rowsBefore = FRows.Count(0);
+        left += FText.TakeHead(cut);
+        FRows.Set(0, CountRows(FText.Line(0), FColumns));
+        rows += rowsBefore - FRows.Count(0);
+        const auto moveLeft = [cut](MemoPosition& at) {
+            if (at.Line == 0)
+                at.Offset = std::max<qsizetype>(0, at.Offset - cut);
+        };
+        moveLeft(FCursor);
+        moveLeft(FAnchor);
+    }
+    if (!left.isEmpty())
+        emit LinesLeft(left);
+    return rows;
 }
 
 // A device pouring out lines would otherwise have the memo and its scroll bar drawn once

@@ -38,6 +38,11 @@ public:
     QByteArray Bytes() const;
     // Empties the memo and gives its memory back.
     void Clear();
+    // Beyond `bytes` of text (as Bytes() counts them) or `lines` lines, the oldest lines leave
+    // as received lines come in, down to three quarters of both, and LinesLeft has them; a
+    // received line that goes on beyond 256 KiB gives its head too. 0 is no bound; there is
+    // none until this is called.
+    void SetBound(qsizetype bytes, qsizetype lines);
 
     const TMemoText& Text() const { return FText; }
     qsizetype LineCount() const { return FText.LineCount(); }
@@ -61,6 +66,10 @@ public:
     // The text drawn on each row in view, as the user reads it.
     QStringList VisibleRows() const;
 
+signals:
+    // Lines that left the top to keep the memo within its bound, as Bytes() held them.
+    void LinesLeft(const QByteArray& bytes);
+
 protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -83,6 +92,7 @@ private:
     static constexpr int SideMargin = 2;
     static constexpr int TopMargin = 1;
     static constexpr int RepaintInterval = 16; // ms: received lines are drawn at most this often
+    static constexpr qsizetype LongestLine = 256 * 1024; // bytes, while there is a bound
 
     struct Glyph {
         QChar Shown;
@@ -99,6 +109,8 @@ private:
     void Rewrap();
     void LinesReplaced(qsizetype first, qsizetype oldCount, qsizetype newCount);
     void AddReceived(const QByteArray& bytes, bool continuing);
+    // The rows that left with the lines.
+    std::int64_t LetOldestLinesGo();
     std::vector<int> RowCounts(qsizetype first, qsizetype last) const;
     void UpdateScrollBars();
     void RepaintSoon();
@@ -136,6 +148,8 @@ private:
     void BuildContextMenu(QMenu& menu);
 
     TMemoText FText;
+    qsizetype FBoundBytes = 0;
+    qsizetype FBoundLines = 0;
     TMemoRows FRows;
     MemoPosition FCursor;
     MemoPosition FAnchor;

@@ -29,6 +29,8 @@ MemoPosition TMemoText::Insert(MemoPosition at, std::vector<QByteArray> pieces) 
     at = Clamp(at);
     if (pieces.empty())
         return at;
+    for (const QByteArray& piece : pieces)
+        FSize += piece.size();
     QByteArray& line = FLines[std::size_t(at.Line)];
     if (pieces.size() == 1) {
         line.insert(at.Offset, pieces.front());
@@ -56,10 +58,14 @@ void TMemoText::Remove(MemoPosition from, MemoPosition to) {
         return;
     QByteArray& first = FLines[std::size_t(from.Line)];
     if (from.Line == to.Line) {
+        FSize -= to.Offset - from.Offset;
         first.remove(from.Offset, to.Offset - from.Offset);
         return;
     }
     const QByteArray& last = Line(to.Line);
+    FSize -= first.size() - from.Offset + to.Offset;
+    for (qsizetype line = from.Line + 1; line < to.Line; ++line)
+        FSize -= Line(line).size();
     first.truncate(from.Offset);
     first.append(last.constData() + to.Offset, last.size() - to.Offset);
     first.squeeze();
@@ -69,6 +75,7 @@ void TMemoText::Remove(MemoPosition from, MemoPosition to) {
 void TMemoText::Clear() {
     // A new vector: clear() would keep the capacity of a whole day's lines.
     std::vector<QByteArray>(1).swap(FLines);
+    FSize = 0;
 }
 
 QByteArray TMemoText::Between(MemoPosition from, MemoPosition to,
@@ -99,6 +106,36 @@ QByteArray TMemoText::Bytes() const {
         bytes += "\r\n";
     }
     return bytes;
+}
+
+qsizetype TMemoText::ByteSize() const {
+    const qsizetype ended = FLines.back().isEmpty() ? LineCount() - 1 : LineCount();
+    return FSize + 2 * ended;
+}
+
+QByteArray TMemoText::TakeFirstLines(qsizetype count) {
+    count = std::clamp<qsizetype>(count, 0, LineCount() - 1);
+    qsizetype size = 0;
+    for (qsizetype line = 0; line < count; ++line)
+        size += Line(line).size() + 2;
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (qsizetype line = 0; line < count; ++line) {
+        bytes += Line(line);
+        bytes += "\r\n";
+    }
+    FSize -= size - 2 * count;
+    FLines.erase(FLines.begin(), FLines.begin() + count);
+    return bytes;
+}
+
+QByteArray TMemoText::TakeHead(qsizetype size) {
+    QByteArray& line = FLines.front();
+    size = std::clamp<qsizetype>(size, 0, line.size());
+    QByteArray head = line.left(size);
+    line = line.mid(size); // a new buffer: the old one held the head too
+    FSize -= size;
+    return head;
 }
 
 std::vector<QByteArray> SplitAtCrLf(const QByteArray& bytes) {

@@ -37,9 +37,18 @@ public:
     QByteArray Between(MemoPosition from, MemoPosition to, const QByteArray& lineBreak) const;
     // Every line followed by CR LF; the empty line after the last line end holds nothing yet.
     QByteArray Bytes() const;
+    // The size of Bytes(), without building it.
+    qsizetype ByteSize() const;
+
+    // Removes the first `count` lines and returns them as Bytes() holds them. The last line
+    // never goes: there must always be one.
+    QByteArray TakeFirstLines(qsizetype count);
+    // Removes the first `size` bytes of the first line and returns them.
+    QByteArray TakeHead(qsizetype size);
 
 private:
     std::vector<QByteArray> FLines;
+    qsizetype FSize = 0; // bytes of all lines, without line ends
 };
 
 // Received bytes as the pieces of an insert: CR LF ends a piece.

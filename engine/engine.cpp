@@ -380,15 +380,55 @@ void TCEngine::RolloverLog() {
         FView->ReportError(copyError);
 }
 
+bool TCEngine::CopyWanted() const {
+    return FView && FEnvironment.Log.DoubleLog && !FLogBaseName.isEmpty();
+}
+
 void TCEngine::SaveDoubleLog() {
-    // The memo is cleared also when the copy fails.
+    // The memo is cleared also when the copy fails: its text waits in the day's copy.
     const auto clearMemo = qScopeGuard([this] {
         if (FView)
             FView->ClearMemo();
     });
-    if (FView && FEnvironment.Log.DoubleLog && !FLogBaseName.isEmpty())
-        FEnvironment.Files->WriteWholeFile(GetTxtFileName(), FView->MemoText());
+    if (CopyWanted()) {
+        // The file holds the day up to the memo's first line, from this run and earlier ones.
+        const ReplaceResult added = AddToCopy(FView->MemoText());
+        if (!added.Ok()) {
+            throw EFileError(QStringLiteral("Cannot create file \"%1\". %2")
+                                 .arg(VisibleFileName(GetTxtFileName()), added.Reason));
+        }
+    }
     FSaveCounter = 1;
+}
+
+void TCEngine::MemoLinesLeft(const QByteArray& lines) {
+    if (!CopyWanted())
+        return;
+    const bool failing = FCopyFailing;
+    const ReplaceResult added = AddToCopy(lines);
+    // Once for each time the file stops taking them; they wait for the next try meanwhile.
+    if (!added.Ok() && !failing) {
+        FView->ReportError(QStringLiteral("Cannot create file \"%1\". %2")
+                               .arg(VisibleFileName(GetTxtFileName()), added.Reason));
+    }
+}
+
+ReplaceResult TCEngine::AddToCopy(const QByteArray& bytes) {
+    const std::int64_t droppedBefore = FDayCopy.Dropped();
+    const ReplaceResult added = FDayCopy.Append(GetTxtFileName(), bytes);
+    const std::int64_t dropped = FDayCopy.Dropped() - droppedBefore;
+    // Said once for each time the copy stops taking text, not for every batch after.
+    if (dropped > 0 && !std::exchange(FCopyLossShown, true)) {
+        FView->ReportError(
+            QStringLiteral("В копию \"%1\" не попало %2 байт: файл не принимал запись "
+                           "(в log-файле они есть).")
+                .arg(VisibleFileName(FDayCopy.DroppedFrom()))
+                .arg(dropped));
+    }
+    FCopyFailing = !added.Ok();
+    if (added.Ok())
+        FCopyLossShown = false;
+    return added;
 }
 
 void TCEngine::HandleHangupRequest() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/day_copy.h"
 #include "engine/engine_view.h"
 #include "engine/log_backlog.h"
 #include "engine/record_state.h"
@@ -80,7 +81,13 @@ public:
     void CloseLogFile();
     void RolloverTimerTick();
     void RolloverLog();
+    // Adds the memo's text to the day's copy, after what is already there, and clears the
+    // memo. Raises EFileError when the copy cannot take it; the text then waits for the next
+    // save.
     void SaveDoubleLog();
+    // Lines that left the top of the memo to keep it within its bound, each with its CR LF:
+    // with the copy on they go to the end of the day's copy now; with it off they just go.
+    void MemoLinesLeft(const QByteArray& lines);
 
     // A port that gave up while recording is closed and opened again every
     // ReconnectInterval until it works or the recording stops.
@@ -110,6 +117,9 @@ private:
     void MakeLogFolder();
     void ReportWriteFailure(int error);
     void ReportUnwrittenAtStop();
+    bool CopyWanted() const;
+    // The bytes added to the day's copy, and any loss of earlier ones shown.
+    ReplaceResult AddToCopy(const QByteArray& bytes);
     QDate Today() const;
 
     EngineEnvironment FEnvironment;
@@ -137,6 +147,10 @@ private:
     bool FWriteFailing = false;
     int FLastWriteError = 0;
     int FLastOpenError = 0;
+
+    TDayCopy FDayCopy{*FEnvironment.Files};
+    bool FCopyFailing = false;
+    bool FCopyLossShown = false;
 };
 
 } // namespace ostrel

@@ -35,6 +35,11 @@ TfrmMain::TfrmMain(TCEngine& engine, const FormServices& services, QWidget* pare
     : QWidget(parent), FEngine(engine), FServices(services) {
     Q_ASSERT(services.Time && services.Dialogs && services.Shell && services.Tray);
     CreateControls();
+    // A day of lines would take the machine's memory: the memo holds the newest, the day's
+    // copy on disk the older ones.
+    Memo->SetBound(TDayCopy::MemoBytes, TDayCopy::MemoLines);
+    connect(Memo, &TMemo::LinesLeft, this,
+            [this](const QByteArray& lines) { FEngine.MemoLinesLeft(lines); });
     FormCreate();
 }
 

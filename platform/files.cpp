@@ -1,6 +1,7 @@
 #include "files.h"
 
 #include "exception.h"
+#include "file_append.h"
 #include "whole_file.h"
 
 #include <QFile>
@@ -162,6 +163,10 @@ void PosixFileSystem::WriteWholeFile(const QString& path, const QByteArray& data
         throw EFileError(QStringLiteral("Cannot create file \"%1\". %2")
                              .arg(VisibleFileName(path), result.Reason));
     }
+}
+
+ReplaceResult PosixFileSystem::AppendWholeFile(const QString& path, const QByteArray& data) {
+    return AppendWhole(path, data, PrivateFileMode);
 }
 
 } // namespace ostrel

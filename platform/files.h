@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/whole_file.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -75,6 +77,9 @@ public:
     // and a symbolic link at the name is refused. Raises EFileError naming the file and the
     // reason.
     virtual void WriteWholeFile(const QString& path, const QByteArray& data) = 0;
+    // Adds all of `data` at the end of the file, creating it when missing, or nothing: on a
+    // failure the file keeps what it held. A symbolic link at the name is refused.
+    virtual ReplaceResult AppendWholeFile(const QString& path, const QByteArray& data) = 0;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -87,6 +92,7 @@ public:
     WriteResult Append(FileHandle& file, const char* data, std::int64_t size) override;
     bool IsDeleted(const FileHandle& file) const override;
     void WriteWholeFile(const QString& path, const QByteArray& data) override;
+    ReplaceResult AppendWholeFile(const QString& path, const QByteArray& data) override;
 };
 
 } // namespace ostrel

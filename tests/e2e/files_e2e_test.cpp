@@ -38,9 +38,10 @@ TEST(FilesEndToEnd, AFullDiskKeepsTheSettingsAndTheEarlierCopyAndSaysSo) {
     Set(settings, "Devices", "COM1", terminal.SlavePath());
     Set(settings, "Log", "edtLogPath_Text", logs);
     ASSERT_TRUE(QDir().mkdir(logs));
-    // The copy of an earlier run today, and the log it belongs to.
+    // The copy of an earlier run today, filling its last block, and the log it belongs to.
     const QString copy = logs + QStringLiteral("ATS_") + Today() + QStringLiteral(".txt");
-    WriteFile(copy, "a call of the morning\r\n");
+    const QByteArray morning = QByteArray(4094, 'm') + "\r\n";
+    WriteFile(copy, morning);
     const QString log = logs + QStringLiteral("ATS_") + Today() + QStringLiteral(".log");
     WriteFile(log, "a call of the morning\r\n");
     const QByteArray storedSettings = ReadFile(settings);
@@ -58,7 +59,7 @@ TEST(FilesEndToEnd, AFullDiskKeepsTheSettingsAndTheEarlierCopyAndSaysSo) {
     EXPECT_TRUE(errors.contains(
         QStringLiteral("Cannot create file \"%1\". No space left on device").arg(copy)))
         << errors.toStdString();
-    EXPECT_EQ(ReadFile(copy), "a call of the morning\r\n");
+    EXPECT_EQ(ReadFile(copy), morning);
     EXPECT_EQ(ReadFile(settings), storedSettings);
     EXPECT_EQ(Entries(logs),
               (QStringList{QStringLiteral("ATS_") + Today() + QStringLiteral(".log"),

@@ -46,6 +46,39 @@ TEST_F(HeadlessTest, RecordsExactlyTheBytesPlayedAndStopsCleanly) {
         calls);
 }
 
+TEST_F(HeadlessTest, TheDaysCopyHoldsTheLinesOfEveryRunOfTheDay) {
+    const QByteArray morning = Calls(3, 1);
+    const QByteArray afternoon = Calls(4, 2);
+    QByteArray recorded;
+    for (const QByteArray& calls : {morning, afternoon}) {
+        DemoDevice device(CallsFile(calls), 300);
+        Recorder recorder(Folder("day"));
+        recorder.Set("Devices", "COM1", device.Path());
+        recorder.Start();
+        ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.Errors().data();
+        recorded += calls;
+        ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == recorded; }, 15000))
+            << ReadFile(recorder.Log()).data();
+        ASSERT_TRUE(recorder.Terminate());
+        EXPECT_EQ(recorder.ExitCode(), 0);
+        EXPECT_EQ(ReadFile(recorder.Log(QDate::currentDate(), ".txt")), recorded);
+    }
+}
+
+TEST_F(HeadlessTest, WithTheCopyOffNoTxtFileIsWritten) {
+    const QByteArray calls = Calls(3);
+    DemoDevice device(CallsFile(calls), 300);
+    Recorder recorder(Folder("no-copy"));
+    recorder.Set("Devices", "COM1", device.Path());
+    recorder.Set("Log", "cbxDoubleLog_Checked", QStringLiteral("0"));
+    recorder.Start();
+    ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.Errors().data();
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == calls; }, 15000));
+    ASSERT_TRUE(recorder.Terminate());
+    EXPECT_EQ(recorder.ExitCode(), 0);
+    EXPECT_FALSE(QFile::exists(recorder.Log(QDate::currentDate(), ".txt")));
+}
+
 // Which device goes to which file, in the line that users and scripts look for.
 TEST_F(HeadlessTest, StartLineNamesTheDeviceAndTheLogFile) {
     DemoDevice device(CallsFile(Calls(1)), 300);

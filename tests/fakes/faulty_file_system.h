@@ -34,6 +34,9 @@ public:
     void WriteWholeFile(const QString& path, const QByteArray& data) override {
         FReal.WriteWholeFile(path, data);
     }
+    ReplaceResult AppendWholeFile(const QString& path, const QByteArray& data) override {
+        return FReal.AppendWholeFile(path, data);
+    }
 
     // Appends fail with `error` once `acceptedBytes` more bytes have been written.
     void FailAppends(int error = ENOSPC, std::int64_t acceptedBytes = 0) {

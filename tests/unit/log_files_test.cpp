@@ -117,7 +117,7 @@ TEST_F(EngineTest, ALogRemovedWhileRecordingIsMadeAgain) {
     EXPECT_EQ(view.WriteFailure, QString());
 }
 
-TEST_F(EngineTest, DuplicateCopyReplacesTheTxtFileAndClearsTheMemo) {
+TEST_F(EngineTest, DuplicateCopyAddsTheMemoToTheDaysTxtFileAndClearsTheMemo) {
     engine->ChangeState(TRecordCommand::rcStart);
     Receive("first");
     engine->SetSaveCounter(4);
@@ -128,7 +128,7 @@ TEST_F(EngineTest, DuplicateCopyReplacesTheTxtFileAndClearsTheMemo) {
 
     Receive("second");
     engine->SaveDoubleLog();
-    EXPECT_EQ(ReadFile(DefaultLog("20040305", ".txt")), "second\r\n");
+    EXPECT_EQ(ReadFile(DefaultLog("20040305", ".txt")), "first\r\nsecond\r\n");
     EXPECT_EQ(ReadFile(DefaultLog("20040305")), "first\r\nsecond\r\n");
 }
 
@@ -153,6 +153,12 @@ TEST_F(EngineTest, ACopyThatFailsIsReportedAfterClearingTheMemo) {
     EXPECT_THROW(engine->SaveDoubleLog(), EFileError);
     EXPECT_TRUE(view.Memo.empty());
     EXPECT_EQ(engine->SaveCounter(), 3);
+
+    // The memo's text waited for the copy: once there is room, the next save brings it.
+    ASSERT_TRUE(QDir().rmdir(DefaultLog("20040305", ".txt")));
+    Receive("next");
+    engine->SaveDoubleLog();
+    EXPECT_EQ(ReadFile(DefaultLog("20040305", ".txt")), "line\r\nnext\r\n");
 }
 
 } // namespace

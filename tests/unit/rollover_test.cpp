@@ -164,7 +164,7 @@ TEST_F(EngineTest, SettingTheClockBackADayAppendsToThatDaysFile) {
     EXPECT_EQ(view.LogFileName, QStringLiteral("ATS_20040305.log"));
 }
 
-TEST_F(EngineTest, ACopyFromTheSecondRunOfADayReplacesTheFirst) {
+TEST_F(EngineTest, TheCopyOfADaysSecondRunFollowsTheFirstRunsLines) {
     engine->ChangeState(TRecordCommand::rcStart);
     Receive("first run");
     engine->SaveDoubleLog(); // as the window's close does
@@ -175,7 +175,7 @@ TEST_F(EngineTest, ACopyFromTheSecondRunOfADayReplacesTheFirst) {
     clock.Set(At(2004, 3, 6));
     engine->RolloverTimerTick();
 
-    EXPECT_EQ(ReadFile(DefaultLog("20040305", ".txt")), "second run\r\n");
+    EXPECT_EQ(ReadFile(DefaultLog("20040305", ".txt")), "first run\r\nsecond run\r\n");
     EXPECT_EQ(ReadFile(DefaultLog("20040305")), "first run\r\nsecond run\r\n");
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <functional>
+
+namespace ostrel {
+
+// The received lines a view without a memo keeps for the day's copy, as the memo would hold
+// them: each followed by CR LF. They stay within the memo's bound of TDayCopy, the oldest
+// leaving for the copy on disk beyond it; with the copy off nothing is kept at all.
+class TCopyLines {
+public:
+    using LinesLeft = std::function<void(const QByteArray& lines)>;
+
+    TCopyLines(bool keep, LinesLeft linesLeft);
+
+    void Add(const QByteArray& line);
+    // More bytes of the line added last.
+    void Continue(const QByteArray& rest);
+    const QByteArray& Text() const { return FText; }
+    void Clear();
+
+private:
+    void KeepWithinBound();
+
+    bool FKeep;
+    LinesLeft FLinesLeft;
+    QByteArray FText;
+};
+
+} // namespace ostrel

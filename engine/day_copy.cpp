@@ -1,0 +1,37 @@
+#include "day_copy.h"
+
+namespace ostrel {
+
+ReplaceResult TDayCopy::Append(const QString& path, const QByteArray& bytes) {
+    if (!FUnwritten.isEmpty() && path != FPath) {
+        if (!FFiles.AppendWholeFile(FPath, FUnwritten).Ok()) {
+            FDropped += FUnwritten.size();
+            FDroppedFrom = FPath;
+        }
+        QByteArray().swap(FUnwritten);
+    }
+    FPath = path;
+    if (FUnwritten.isEmpty()) {
+        const ReplaceResult result = FFiles.AppendWholeFile(path, bytes);
+        if (!result.Ok())
+            Keep(bytes);
+        return result;
+    }
+    Keep(bytes);
+    const ReplaceResult result = FFiles.AppendWholeFile(path, FUnwritten);
+    if (result.Ok())
+        QByteArray().swap(FUnwritten);
+    return result;
+}
+
+void TDayCopy::Keep(const QByteArray& bytes) {
+    // Whole batches: what is kept stays in order, and a gap in it comes at one place.
+    if (FUnwritten.size() + bytes.size() > MaxUnwritten) {
+        FDropped += bytes.size();
+        FDroppedFrom = FPath;
+        return;
+    }
+    FUnwritten += bytes;
+}
+
+} // namespace ostrel

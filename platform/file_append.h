@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/whole_file.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace ostrel {
+
+// Adds `data` at the end of the file, creating it with `newFileMode` when it is missing, or
+// leaves it as it was: the room for all of it is reserved before the first byte is written,
+// and a write that fails anyway is cut off again, so a full disk never leaves half of it and
+// never touches what the file held. A symbolic link at the name is refused.
+ReplaceResult AppendWhole(const QString& path, const QByteArray& data, unsigned newFileMode);
+
+} // namespace ostrel
