@@ -58,6 +58,7 @@ constexpr int ReadyTimeoutMs = 20'000;
 constexpr int ExitTimeoutMs = 120'000;
 constexpr auto PollPeriod = 1ms;
 constexpr auto LineEndWait = 2s; // the quiet that ends the last line, and some
+constexpr auto AttachTime = 1s;  // for a tool to attach to the program
 
 enum class Mode { Cat, Headless, Window };
 
@@ -68,6 +69,7 @@ struct Options {
     bool Window = true;
     int LongMinutes = 0; // 0: the throughput runs
     qlonglong Baud = 115'200;
+    QString Attach; // run with the program's pid once its port is open
 };
 
 struct Run {
@@ -303,11 +305,36 @@ std::string ErrorText(int error) {
     return std::generic_category().message(error);
 }
 
-Run Measure(Mode mode, const CallRecords& records, Steady::duration limit) {
+// A tool such as strace or perf, given the program's pid, that ends when the program ends.
+class Attached {
+public:
+    Attached(const QString& command, pid_t pid) {
+        if (command.isEmpty())
+            return;
+        FProcess.setProgram(QStringLiteral("sh"));
+        FProcess.setArguments({QStringLiteral("-c"), command + QStringLiteral(" %1").arg(pid)});
+        FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
+        FProcess.start();
+        FProcess.waitForStarted();
+        std::this_thread::sleep_for(AttachTime);
+    }
+    ~Attached() {
+        if (FProcess.state() != QProcess::NotRunning)
+            FProcess.waitForFinished(ExitTimeoutMs);
+    }
+    Attached(const Attached&) = delete;
+    Attached& operator=(const Attached&) = delete;
+
+private:
+    QProcess FProcess;
+};
+
+Run Measure(Mode mode, const CallRecords& records, Steady::duration limit, const QString& attach) {
     Run run;
     Subject subject(mode);
     if (!subject.WaitReady(run.Problem))
         return run;
+    const Attached tool(mode == Mode::Cat ? QString() : attach, subject.Pid());
     ContentCounter counter(subject.Output());
     const std::int64_t content = ContentSize(records.Bytes.constData(), records.Bytes.size());
     const ProcessStats before = StatsOf(subject.Pid());
@@ -408,7 +435,7 @@ int RunThroughput(const Options& options) {
     std::vector<std::vector<Run>> runs(modes.size());
     for (int i = 0; i < options.Runs; ++i) {
         for (std::size_t m = 0; m < modes.size(); ++m)
-            runs[m].push_back(Measure(modes[m], records, limit));
+            runs[m].push_back(Measure(modes[m], records, limit, options.Attach));
     }
     std::printf("\n%-20s %8s %7s %8s %10s %13s %8s\n", "run", "MiB/s", "x cat", "CPU s",
                 "CPU s/MiB", "peak RSS MiB", "lost B");
@@ -498,7 +525,12 @@ Options ParseOptions(const QCoreApplication& application) {
     const QCommandLineOption baud(QStringLiteral("baud"),
                                   QStringLiteral("The pace of --long-minutes (default 115200)."),
                                   QStringLiteral("N"), QStringLiteral("115200"));
-    parser.addOptions({mib, runs, only, longMinutes, baud});
+    const QCommandLineOption attach(
+        QStringLiteral("attach"),
+        QStringLiteral("Runs COMMAND <pid> beside each run of the program once its port is "
+                       "open, e.g. 'strace -c -f -o FILE -p' or 'perf record -g -o FILE -p'."),
+        QStringLiteral("COMMAND"));
+    parser.addOptions({mib, runs, only, longMinutes, baud, attach});
     parser.process(application);
 
     Options options;
@@ -521,6 +553,7 @@ Options ParseOptions(const QCoreApplication& application) {
         if (!ok || options.LongMinutes < 1 || options.LongMinutes > MaxMinutes)
             throw std::invalid_argument("--long-minutes takes minutes from 1 to a week");
     }
+    options.Attach = parser.value(attach);
     options.Baud = parser.value(baud).toLongLong(&ok);
     if (!ok || options.Baud < 300 || options.Baud > 100'000'000)
         throw std::invalid_argument("--baud takes a speed from 300 to 100000000");
