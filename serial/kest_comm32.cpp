@@ -7,6 +7,7 @@
 #include "serial/debug_log.h"
 #include "serial/read_thread.h"
 
+#include <QScopeGuard>
 #include <QString>
 
 #include <cerrno>
@@ -82,6 +83,11 @@ void TKestComm32::ClosePort() {
 void TKestComm32::DeliverPending() {
     for (ReaderNews& news : FMailbox->TakeAll())
         FTaken.push_back(std::move(news));
+    if (FTaken.empty())
+        return;
+    // The owner writes what the whole run brought at once; also when a handler raises.
+    FireDelivery(TDelivery::Begins);
+    const auto ended = qScopeGuard([this] { FireDelivery(TDelivery::Ends); });
     // One at a time from our own queue: a handler that raises leaves the rest for the next
     // call, and one that delivers again goes on in order.
     while (!FTaken.empty()) {
