@@ -25,8 +25,9 @@ QString DeviceName(TCommPort port) {
 
 } // namespace
 
-TKestComm32::TKestComm32(SerialDevices& devices)
-    : FDevices(devices), FMailbox(std::make_unique<ChunkMailbox>([this] { DeliverPending(); })) {
+TKestComm32::TKestComm32(SerialDevices& devices, qsizetype bound)
+    : FDevices(devices),
+      FMailbox(std::make_unique<ChunkMailbox>([this] { DeliverPending(); }, bound)) {
     SetCommPort(TCommPort::Com1);
     SetDebugFileName(qEnvironmentVariable("OSTREL_DEBUG_FILE"));
 }
@@ -48,6 +49,7 @@ bool TKestComm32::OpenPort() {
     setup.DevicePath = FDevices.DevicePath(DeviceName(CommPort()));
     setup.Line = {BaudRate(), DataBits(), Parity(), StopBits(), FlowControl()};
     setup.Devices = &FDevices;
+    FMailbox->Hold();
     auto reader = std::make_unique<TReadThread>(std::move(setup), *FStopEvent, *FMailbox);
     try {
         reader->Start(TWorkerThread::Priority::Highest);
@@ -73,6 +75,8 @@ void TKestComm32::ClosePort() {
     DebugLine(QStringLiteral("Closing Read Thread "));
     // The reader hands over what it holds, then purges and closes the port itself.
     FStopEvent->Set();
+    // A reader waiting for us at the bound would never see the stop.
+    FMailbox->Release();
     if (!FReader->WaitFor(std::chrono::milliseconds(ThreadStopLimitMs)))
         DebugLine(QStringLiteral("Read thread not exiting.  Waiting for it."));
     // A thread cannot be killed safely; freeing the object waits until it has ended.

@@ -4,6 +4,7 @@
 #include "fakes/manual_clock.h"
 #include "platform/ini_file.h"
 #include "platform/serial_device.h"
+#include "serial/chunk_mailbox.h"
 #include "serial/kest_comm32.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
@@ -81,6 +82,34 @@ private:
     std::jthread FThread; // last: it uses the members above
 };
 
+TEST(ChunkMailboxTest, APosterWaitsAtTheBoundGoesOnWhenTakenAndNeverWaitsOnceReleased) {
+    ChunkMailbox mailbox(nullptr, 4096);
+    std::atomic<int> posted = 0;
+    std::thread poster([&] {
+        for (int i = 0; i < 12; ++i) {
+            mailbox.Post({ReaderNews::Chunk, QByteArray(1024, char('a' + i)), TChunkEnd::Full});
+            ++posted;
+        }
+    });
+    QByteArray taken;
+    const auto take = [&] {
+        for (const ReaderNews& news : mailbox.TakeAll())
+            taken += news.Bytes;
+    };
+    ASSERT_TRUE(HoldUntil([&] { return mailbox.PosterWaits(); }));
+    EXPECT_EQ(posted, 4); // the bound reached, the fifth waits
+    take();
+    ASSERT_TRUE(HoldUntil([&] { return mailbox.PosterWaits() && posted == 8; }));
+    // A stop: the rest goes in past the bound, for the receiver to take after the poster ends.
+    mailbox.Release();
+    poster.join();
+    take();
+    QByteArray expected;
+    for (int i = 0; i < 12; ++i)
+        expected += QByteArray(1024, char('a' + i));
+    EXPECT_EQ(taken, expected);
+}
+
 // The real component over a pseudo-terminal, with a small bound.
 class ReceiveFloodTest : public ::testing::Test {
 protected:
@@ -133,6 +162,37 @@ TEST_F(ReceiveFloodTest, ChunksThatPiledUpReachTheLogInOrderInFewAppends) {
     EXPECT_EQ(shown, records.chopped(2));
     engine.ChangeState(TRecordCommand::rcStop);
     EXPECT_EQ(Log(), records);
+}
+
+TEST_F(ReceiveFloodTest, TheReaderWaitsAtTheBoundAndResumesAndAStopWhileItWaitsKeepsWhatItRead) {
+    TKestComm32 comm(devices, Bound);
+    comm.SetBaudRate(TBaudRate::_115200);
+    comm.SetDataBits(TDataBits::_8);
+    QByteArray received;
+    comm.SetOnReceiveData([&](const void* buffer, std::uint16_t length, TChunkEnd) {
+        received.append(static_cast<const char*>(buffer), length);
+    });
+    ASSERT_TRUE(comm.OpenPort());
+
+    // Far more than the bound and the terminal's queue hold together.
+    const QByteArray records = Records(20000);
+    Feeder feeder(terminal, records);
+    ASSERT_TRUE(HoldUntil([&] { return comm.ReaderWaits(); }));
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_FALSE(feeder.Done()) << "the rest stays with the terminal";
+    // Taken, the reader goes on; the flood arrives whole and in order.
+    ASSERT_TRUE(WaitUntil([&] { return received.size() >= records.size(); }, 20000));
+    EXPECT_EQ(received, records);
+
+    // Again at the bound, then a stop: it neither hangs nor drops what was read.
+    Feeder second(terminal, records);
+    ASSERT_TRUE(HoldUntil([&] { return comm.ReaderWaits(); }));
+    received.clear();
+    comm.ClosePort();
+    comm.DeliverPending();
+    second.Stop();
+    EXPECT_GE(received.size(), Bound);
+    EXPECT_EQ(received, records.left(received.size()));
 }
 
 } // namespace
