@@ -1,5 +1,7 @@
 #include "controls/frame_pacer.h"
 #include "controls/memo.h"
+#include "controls/zor_tray.h"
+#include "controls/zor_tray_icon.h"
 #include "engine/engine.h"
 #include "fakes/fake_comm_port.h"
 #include "fakes/faulty_file_system.h"
@@ -109,6 +111,7 @@ class WindowFramesTest : public QObject {
 private slots:
     void aBurstOfLinesIsDrawnInOneFrameWithTheLastLineInView();
     void idleTheWindowDrawsNothing();
+    void statusAndTrayChangesAreShownOnceAFrame();
 };
 
 void WindowFramesTest::aBurstOfLinesIsDrawnInOneFrameWithTheLastLineInView() {
@@ -168,6 +171,39 @@ void WindowFramesTest::idleTheWindowDrawsNothing() {
         QCoreApplication::processEvents();
     QVERIFY(!fixture.main->Frames().Pending());
     QCOMPARE(counter.Paints(), 0);
+}
+
+// A disk refusing writes under a flood changes the status panel and the tray's hint with
+// every dropped line.
+void WindowFramesTest::statusAndTrayChangesAreShownOnceAFrame() {
+    Fixture fixture;
+    fixture.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.main.get()));
+    fixture.main->TrayIcon->SetVisible(true);
+    fixture.main->ShowLogWriteFailure(QStringLiteral("Ошибка записи log-файла"));
+    fixture.main->Frames().RunFrame();
+    QCoreApplication::processEvents();
+    fixture.main->Memo->clearFocus();
+    QCoreApplication::processEvents();
+
+    PaintCounter counter(*fixture.main);
+    fixture.tray.Clear();
+    for (int i = 1; i <= 100; ++i) {
+        fixture.main->ShowDroppedBytes(i * 2048);
+        QCoreApplication::processEvents();
+    }
+    // What the window says is current at once; only the drawing waits.
+    const QString last = fixture.main->StatusBar->PanelText(0);
+    QVERIFY(last.contains(QStringLiteral("204800")));
+    QCOMPARE(fixture.main->TrayIcon->Hint(), last);
+    QCOMPARE(counter.Paints(), 0);
+    QVERIFY(fixture.tray.Calls().empty());
+
+    fixture.main->Frames().RunFrame();
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.PaintsOf(fixture.main->StatusBar), 1);
+    QCOMPARE(fixture.tray.Calls().size(), std::size_t(1));
+    QCOMPARE(fixture.tray.Calls().front().Tip, last.left(NotifyTipLength));
 }
 
 QTEST_MAIN(WindowFramesTest)
