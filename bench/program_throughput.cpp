@@ -67,6 +67,7 @@ struct Options {
     int Runs = 3;
     bool Headless = true;
     bool Window = true;
+    bool DayCopy = true; // the program keeps the day's text for its .txt copy
     int LongMinutes = 0; // 0: the throughput runs
     qlonglong Baud = 115'200;
     QString Attach; // run with the program's pid once its port is open
@@ -134,7 +135,7 @@ private:
 // A temporary folder with a pseudo-terminal, and the program or cat on its slave side.
 class Subject {
 public:
-    explicit Subject(Mode mode) : FMode(mode) {
+    explicit Subject(Mode mode, bool dayCopy = true) : FMode(mode), FDayCopy(dayCopy) {
         if (!FFolder.isValid())
             throw std::runtime_error("no temporary folder: " + FFolder.errorString().toStdString());
         if (mode == Mode::Cat)
@@ -211,7 +212,8 @@ private:
         file.write("[Common]\ncbxStartLog_Checked=1\n[Port]\ncmbPortSpeed_ItemIndex=14\n"
                    "[Devices]\nCOM1=" +
                    QFile::encodeName(FPty.SlavePath()) +
-                   "\n[Log]\nedtLogPath_Text=" + QFile::encodeName(logFolder) + "\n");
+                   "\n[Log]\nedtLogPath_Text=" + QFile::encodeName(logFolder) +
+                   "\ncbxDoubleLog_Checked=" + (FDayCopy ? "1" : "0") + "\n");
         file.close();
         const QString runtime = FFolder.filePath(QStringLiteral("run"));
         if (!QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
@@ -259,6 +261,7 @@ private:
     }
 
     Mode FMode;
+    bool FDayCopy;
     QTemporaryDir FFolder;
     PtyMaster FPty;
     FileHandle FSlave;
@@ -329,12 +332,12 @@ private:
     QProcess FProcess;
 };
 
-Run Measure(Mode mode, const CallRecords& records, Steady::duration limit, const QString& attach) {
+Run Measure(Mode mode, const CallRecords& records, Steady::duration limit, const Options& options) {
     Run run;
-    Subject subject(mode);
+    Subject subject(mode, options.DayCopy);
     if (!subject.WaitReady(run.Problem))
         return run;
-    const Attached tool(mode == Mode::Cat ? QString() : attach, subject.Pid());
+    const Attached tool(mode == Mode::Cat ? QString() : options.Attach, subject.Pid());
     ContentCounter counter(subject.Output());
     const std::int64_t content = ContentSize(records.Bytes.constData(), records.Bytes.size());
     const ProcessStats before = StatsOf(subject.Pid());
@@ -430,12 +433,14 @@ int RunThroughput(const Options& options) {
                 mib, RecordWidth + 2, lines, options.Runs);
     if (options.Window)
         std::printf("window on %s\n", WindowPlatform().c_str());
+    if (!options.DayCopy)
+        std::printf("the .txt copy off: the program keeps no day's text\n");
     std::fflush(stdout);
 
     std::vector<std::vector<Run>> runs(modes.size());
     for (int i = 0; i < options.Runs; ++i) {
         for (std::size_t m = 0; m < modes.size(); ++m)
-            runs[m].push_back(Measure(modes[m], records, limit, options.Attach));
+            runs[m].push_back(Measure(modes[m], records, limit, options));
     }
     std::printf("\n%-20s %8s %7s %8s %10s %13s %8s\n", "run", "MiB/s", "x cat", "CPU s",
                 "CPU s/MiB", "peak RSS MiB", "lost B");
@@ -469,7 +474,7 @@ int RunLong(const Options& options, Mode mode) {
     std::printf("%6s %12s %12s %8s %14s\n", "min", "RSS MiB", "peak MiB", "CPU s", "logged B");
     std::fflush(stdout);
 
-    Subject subject(mode);
+    Subject subject(mode, options.DayCopy);
     std::string problem;
     if (!subject.WaitReady(problem)) {
         std::printf("%s\n", problem.c_str());
@@ -530,7 +535,10 @@ Options ParseOptions(const QCoreApplication& application) {
         QStringLiteral("Runs COMMAND <pid> beside each run of the program once its port is "
                        "open, e.g. 'strace -c -f -o FILE -p' or 'perf record -g -o FILE -p'."),
         QStringLiteral("COMMAND"));
-    parser.addOptions({mib, runs, only, longMinutes, baud, attach});
+    const QCommandLineOption noDayCopy(
+        QStringLiteral("no-day-copy"),
+        QStringLiteral("With the .txt copy off (cbxDoubleLog_Checked=0): no day's text kept."));
+    parser.addOptions({mib, runs, only, longMinutes, baud, attach, noDayCopy});
     parser.process(application);
 
     Options options;
@@ -554,6 +562,7 @@ Options ParseOptions(const QCoreApplication& application) {
             throw std::invalid_argument("--long-minutes takes minutes from 1 to a week");
     }
     options.Attach = parser.value(attach);
+    options.DayCopy = !parser.isSet(noDayCopy);
     options.Baud = parser.value(baud).toLongLong(&ok);
     if (!ok || options.Baud < 300 || options.Baud > 100'000'000)
         throw std::invalid_argument("--baud takes a speed from 300 to 100000000");
