@@ -18,7 +18,15 @@ TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent) {
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
     FRows.Append(1);
+    FFrameSlot = FFrames->Register([this] { DrawFrame(); });
     FontChanged();
+}
+
+void TMemo::SetFramePacer(TFramePacer& frames) {
+    FFrames = &frames;
+    FFrameSlot = frames.Register([this] { DrawFrame(); });
+    if (FScrollBehind)
+        FFrames->Request(FFrameSlot);
 }
 
 void TMemo::AddLine(const QByteArray& bytes) {
@@ -30,8 +38,6 @@ void TMemo::ContinueLine(const QByteArray& bytes) {
 }
 
 void TMemo::AddReceived(const QByteArray& bytes, bool continuing) {
-    QScrollBar* bar = verticalScrollBar();
-    const bool following = bar->value() == bar->maximum();
     const MemoPosition end = FText.End();
     const bool cursorAtEnd = FCursor == end;
     const bool anchorAtEnd = FAnchor == end;
@@ -71,17 +77,17 @@ void TMemo::AddReceived(const QByteArray& bytes, bool continuing) {
         FCursor = FText.End();
     if (anchorAtEnd)
         FAnchor = FText.End();
-    FAdding = true;
-    // What the user reads stays in view while the lines above it go.
-    if (rowsLeft > 0 && !following)
-        bar->setValue(int(std::max<std::int64_t>(0, bar->value() - rowsLeft)));
-    UpdateScrollBars();
-    // Follow the new lines unless the user has scrolled back to read.
-    if (following)
-        bar->setValue(bar->maximum());
-    FAdding = false;
-    if (isVisible())
-        RepaintSoon();
+    // What the user reads stays in view while the lines above it go: seldom, since they go a
+    // quarter of the bound at a time.
+    if (rowsLeft > 0) {
+        QScrollBar* bar = verticalScrollBar();
+        if (bar->value() != bar->maximum())
+            bar->setValue(int(std::max<std::int64_t>(0, bar->value() - rowsLeft)));
+    }
+    // A device pouring out lines would otherwise have the scroll bar set, laid out and drawn
+    // and the rows drawn for each chunk: all of that waits for the next frame.
+    FScrollBehind = true;
+    FFrames->Request(FFrameSlot);
 }
 
 void TMemo::SetBound(qsizetype bytes, qsizetype lines) {
@@ -148,13 +154,20 @@ std::int64_t TMemo::LetOldestLinesGo() {
     return rows;
 }
 
-// A device pouring out lines would otherwise have the memo and its scroll bar drawn once
-// for each chunk; the bar, drawn by the style, costs the most.
-void TMemo::RepaintSoon() {
-    if (FRepaint.isActive())
+void TMemo::DrawFrame() {
+    CatchUpScrolling();
+    viewport()->update();
+}
+
+void TMemo::CatchUpScrolling() {
+    if (!FScrollBehind)
         return;
-    verticalScrollBar()->setUpdatesEnabled(false);
-    FRepaint.start(RepaintInterval, this);
+    QScrollBar* bar = verticalScrollBar();
+    // Follow the new lines unless the user has scrolled back to read.
+    const bool following = bar->value() == bar->maximum();
+    UpdateScrollBars();
+    if (following)
+        bar->setValue(bar->maximum());
 }
 
 QByteArray TMemo::Bytes() const {
@@ -236,13 +249,11 @@ void TMemo::UpdateScrollBars() {
     bar->setSingleStep(1);
     // Lines wrap at the edge, so there is never anything to the side to scroll to.
     horizontalScrollBar()->setRange(0, 0);
+    FScrollBehind = false;
 }
 
 void TMemo::scrollContentsBy(int, int) {
-    if (FAdding)
-        RepaintSoon();
-    else
-        viewport()->update();
+    viewport()->update();
 }
 
 std::int64_t TMemo::TopRow() const {
@@ -287,6 +298,7 @@ QRect TMemo::CaretRect() const {
 }
 
 void TMemo::EnsureCursorVisible() {
+    CatchUpScrolling();
     const std::int64_t row = PlaceOf(FCursor).Row;
     const std::int64_t top = TopRow();
     const int inView = RowsInView();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/frame_pacer.h"
 #include "controls/memo_rows.h"
 #include "controls/memo_text.h"
 #include "controls/memo_wrap.h"
@@ -43,6 +44,11 @@ public:
     // received line that goes on beyond 256 KiB gives its head too. 0 is no bound; there is
     // none until this is called.
     void SetBound(qsizetype bytes, qsizetype lines);
+
+    // Received lines change the scroll bar and the rows on screen at the frames of `frames`
+    // (its own until given the window's), not at every line; it must outlive the memo's use.
+    void SetFramePacer(TFramePacer& frames);
+    TFramePacer& Frames() const { return *FFrames; }
 
     const TMemoText& Text() const { return FText; }
     qsizetype LineCount() const { return FText.LineCount(); }
@@ -91,7 +97,6 @@ protected:
 private:
     static constexpr int SideMargin = 2;
     static constexpr int TopMargin = 1;
-    static constexpr int RepaintInterval = 16; // ms: received lines are drawn at most this often
     static constexpr qsizetype LongestLine = 256 * 1024; // bytes, while there is a bound
 
     struct Glyph {
@@ -113,7 +118,9 @@ private:
     std::int64_t LetOldestLinesGo();
     std::vector<int> RowCounts(qsizetype first, qsizetype last) const;
     void UpdateScrollBars();
-    void RepaintSoon();
+    // At a frame: the scroll bar catches up with the lines received since the last one.
+    void DrawFrame();
+    void CatchUpScrolling();
     int RowsInView() const;
     ScreenPlace PlaceOf(MemoPosition at) const;
     MemoPosition PositionAtRow(std::int64_t row, double cell) const;
@@ -161,8 +168,10 @@ private:
     std::array<Glyph, 256> FGlyphs{};
     QBasicTimer FBlink;
     bool FCaretShown = false;
-    QBasicTimer FRepaint;
-    bool FAdding = false;
+    TFramePacer FOwnFrames;
+    TFramePacer* FFrames = &FOwnFrames;
+    int FFrameSlot = -1;
+    bool FScrollBehind = false; // lines came since the scroll bar was last set
     QBasicTimer FDragScroll;
     bool FSelecting = false;
     QPoint FDragPoint;

@@ -102,6 +102,7 @@ void TMemo::OfferPrimarySelection() const {
 }
 
 void TMemo::ReplaceSelection(std::vector<QByteArray> pieces) {
+    CatchUpScrolling();
     const MemoPosition from = std::min(FCursor, FAnchor);
     const MemoPosition to = std::max(FCursor, FAnchor);
     if (from != to) {

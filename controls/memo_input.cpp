@@ -104,6 +104,20 @@ bool IsMemoKey(QKeyEvent& event) {
 } // namespace
 
 bool TMemo::event(QEvent* event) {
+    // What the user does goes by the scroll bar as the lines received so far set it.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::Show:
+        CatchUpScrolling();
+        break;
+    default:
+        break;
+    }
     // The memo's own keys are not taken by a shortcut of the window.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -335,10 +349,6 @@ void TMemo::timerEvent(QTimerEvent* event) {
     if (event->timerId() == FBlink.timerId()) {
         FCaretShown = !FCaretShown;
         viewport()->update(CaretRect());
-    } else if (event->timerId() == FRepaint.timerId()) {
-        FRepaint.stop();
-        verticalScrollBar()->setUpdatesEnabled(true);
-        viewport()->update();
     } else if (event->timerId() == FDragScroll.timerId()) {
         // A selection dragged above or below the memo scrolls it a row at a time.
         const int step = FDragPoint.y() < 0 ? -1 : 1;

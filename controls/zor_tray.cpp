@@ -1,5 +1,6 @@
 #include "zor_tray.h"
 
+#include "controls/frame_pacer.h"
 #include "platform/notify_area.h"
 
 #include <QAction>
@@ -46,6 +47,18 @@ void TZorTray::SetHint(const QString& value) {
     if (value == FHint)
         return;
     FHint = value;
+    if (FFrames)
+        FFrames->Request(FFrameSlot);
+    else
+        PassHintOn();
+}
+
+void TZorTray::SetFramePacer(TFramePacer& frames) {
+    FFrames = &frames;
+    FFrameSlot = frames.Register([this] { PassHintOn(); });
+}
+
+void TZorTray::PassHintOn() {
     if (FVisible)
         FTrayIcon.ModifyTip(FHint);
     else

@@ -19,6 +19,8 @@ namespace ostrel {
 
 class NotifyArea;
 
+class TFramePacer;
+
 enum class TOIconUsed { iuStatic = 0, iuState = 1, iuAnimate = 2 };
 
 using TMouseEvent =
@@ -40,7 +42,10 @@ public:
     int AnimatedInterval() const;
     void SetAnimatedInterval(int milliseconds);
     const QString& Hint() const { return FHint; }
+    // The hint at once; handed to the tray at the next frame of `frames` once given one, so
+    // that a hint changing with every received line costs the tray host one change a frame.
     void SetHint(const QString& value);
+    void SetFramePacer(TFramePacer& frames);
     const QIcon& StaticIcon() const { return FStaticIcon; }
     void SetStaticIcon(const QIcon& value);
     // The lists and the menu are not owned; one that is destroyed is forgotten.
@@ -76,6 +81,7 @@ protected:
     QTimer& AnimateTimer() const { return *FAnimateTimer; }
 
 private:
+    void PassHintOn();
     void Activated(QSystemTrayIcon::ActivationReason reason);
     void DoClick();
     void DoDblClick();
@@ -86,6 +92,8 @@ private:
     QIcon FDefaultIcon;
     bool FDblClicked = false;
     QString FHint;
+    TFramePacer* FFrames = nullptr;
+    int FFrameSlot = -1;
     TOIconUsed FIconUsed = TOIconUsed::iuStatic;
     int FIconIndex = 0;
     int FFrame = 0;

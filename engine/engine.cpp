@@ -37,6 +37,9 @@ TCEngine::TCEngine(EngineEnvironment environment) : FEnvironment(std::move(envir
     FRolloverTimer.start();
     FReconnectTimer.setInterval(ReconnectInterval);
     QObject::connect(&FReconnectTimer, &QTimer::timeout, [this] { ReconnectTimerTick(); });
+    FRemovedCheckTimer.setSingleShot(true);
+    FRemovedCheckTimer.setInterval(RemovedLogCheckInterval);
+    QObject::connect(&FRemovedCheckTimer, &QTimer::timeout, [this] { RemovedLogCheckTick(); });
     CreateComm();
 }
 
@@ -57,6 +60,22 @@ void TCEngine::CreateComm() {
         ReceiveData(buffer, length, end);
     });
     FComm->SetOnRequestHangup([this] { HandleHangupRequest(); });
+    FComm->SetOnDelivery([this](TDelivery phase) {
+        if (phase == TDelivery::Begins)
+            BeginDelivery();
+        else
+            EndDelivery();
+    });
+}
+
+void TCEngine::BeginDelivery() {
+    if (FDeliveries++ == 0)
+        FDayChecked = false;
+}
+
+void TCEngine::EndDelivery() {
+    if (--FDeliveries == 0)
+        FlushPendingLog();
 }
 
 void TCEngine::FreeComm() {
@@ -181,27 +200,34 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChun
     // day's end came between) there is nothing to end.
     if (BufferLength == 0 && End == TChunkEnd::Quiet && !FLineOpen)
         return;
-    // A chunk goes to the file of the day it arrived on, also before the minute's check.
-    if (FIdle && !SameDay(Today(), FLogDate))
-        RolloverLog();
+    // A chunk goes to the file of the day it arrived on, also before the minute's check; the
+    // chunks of one delivery were all waiting at once, so their day is looked up once.
+    const bool dayKnown = FDeliveries > 0 && FDayChecked;
+    if (FIdle && !dayKnown) {
+        FDayChecked = FDeliveries > 0;
+        if (!SameDay(Today(), FLogDate))
+            RolloverLog();
+    }
     FIdle = false;
     const auto idleAgain = qScopeGuard([this] { FIdle = true; });
-    // The whole block by its length: a zero byte is data like any other.
-    FReceivedText = QByteArray(static_cast<const char*>(Buffer), BufferLength);
     // A report never goes into a record that is still coming.
     if (End == TChunkEnd::Report)
         EndOpenLine();
     const bool continuing = FLineOpen;
-    if (continuing)
-        FReceivedText.prepend(std::exchange(FHeldLineEnd, {}));
+    const QByteArray held = continuing ? std::exchange(FHeldLineEnd, {}) : QByteArray();
+    // The whole block by its length: a zero byte is data like any other. One copy, with
+    // room for the line end.
+    FReceivedText = QByteArray();
+    FReceivedText.reserve(held.size() + BufferLength + 2);
+    FReceivedText.append(held).append(static_cast<const char*>(Buffer), BufferLength);
     // A chunk cut at its size is part of a record: its bytes go out as they came and the
     // line goes on with the next chunk. Only the line ends it ends with wait: they are
     // trimmed as any line's if the line ends next, and go out ahead of its rest if not.
     const bool lineGoesOn = End == TChunkEnd::Full;
-    const QByteArray whole = FReceivedText;
-    TrimReceived();
+    const qsizetype kept = TrimmedSize(FReceivedText);
     if (lineGoesOn)
-        FHeldLineEnd = whole.mid(FReceivedText.size());
+        FHeldLineEnd = FReceivedText.sliced(kept);
+    FReceivedText.truncate(kept);
     if (FView) {
         if (continuing)
             FView->ContinueMemoLine(FReceivedText);
@@ -210,7 +236,7 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChun
     }
     FLineOpen = lineGoesOn;
     if (!lineGoesOn)
-        WriteLog(FReceivedText + "\r\n");
+        WriteLog(FReceivedText.append("\r\n"));
     else if (!FReceivedText.isEmpty())
         WriteLog(FReceivedText);
 }
@@ -223,9 +249,11 @@ void TCEngine::EndOpenLine() {
     WriteLog("\r\n");
 }
 
-void TCEngine::TrimReceived() {
-    while (FReceivedText.endsWith('\r') || FReceivedText.endsWith('\n'))
-        FReceivedText.chop(1);
+qsizetype TCEngine::TrimmedSize(const QByteArray& text) {
+    qsizetype kept = text.size();
+    while (kept > 0 && (text[kept - 1] == '\r' || text[kept - 1] == '\n'))
+        --kept;
+    return kept;
 }
 
 QString TCEngine::BuildLogName() const {
@@ -271,11 +299,44 @@ void TCEngine::WriteLog(const QByteArray& Text) {
     // being dropped, the file gets a try to take the kept text before this one is dropped too.
     if (FBacklog.Gap() > 0 || !FBacklog.Fits(Text.size()))
         FlushPendingLog();
-    if (!FBacklog.Add(Text, FEnvironment.Clock->Now())) {
+    // The time only dates the marker of a gap.
+    const QDateTime now = FBacklog.Gap() > 0 ? FEnvironment.Clock->Now() : QDateTime();
+    if (!FBacklog.Add(Text, now)) {
         if (FView)
             FView->ShowDroppedBytes(FBacklog.Gap());
         return;
     }
+    // Within a delivery the lines wait for its end and go out in one append.
+    if (FDeliveries == 0)
+        FlushPendingLog();
+}
+
+bool TCEngine::RemovedLogCheckDue() const {
+    return !FSinceRemovedCheck.isValid() ||
+           FSinceRemovedCheck.hasExpired(RemovedLogCheckInterval) ||
+           FUncheckedSize >= RemovedLogCheckBytes;
+}
+
+void TCEngine::CheckRemovedLog() {
+    FSinceRemovedCheck.start();
+    FRemovedCheckTimer.stop();
+    const QByteArrayList written = std::exchange(FUnchecked, {});
+    FUncheckedSize = 0;
+    if (!FEnvironment.Files->IsDeleted(FLogHandle))
+        return;
+    // A log removed while open swallows what is written to it: what went in since the last
+    // look goes again, ahead of the rest, into a new file of its name.
+    FBacklog.PutBack(written.join());
+    FLogHandle.Close();
+}
+
+void TCEngine::RemovedLogCheckTick() {
+    if (!FIdle || !FLogHandle.IsOpen()) {
+        if (FUncheckedSize > 0)
+            FRemovedCheckTimer.start();
+        return;
+    }
+    CheckRemovedLog();
     FlushPendingLog();
 }
 
@@ -287,9 +348,8 @@ void TCEngine::FlushPendingLog() {
     if (FState == TRecordState::rsStopped && !FLogHandle.IsOpen())
         return;
     FileSystem& files = *FEnvironment.Files;
-    // A log removed while open would swallow every line; write to a new file of its name.
-    if (FLogHandle.IsOpen() && files.IsDeleted(FLogHandle))
-        FLogHandle.Close();
+    if (FLogHandle.IsOpen() && RemovedLogCheckDue())
+        CheckRemovedLog();
     if (!FLogHandle.IsOpen() && !ReopenLogFile()) {
         ReportWriteFailure(FLastOpenError);
         return;
@@ -298,6 +358,13 @@ void TCEngine::FlushPendingLog() {
         const QByteArray& text = FBacklog.Text();
         if (!text.isEmpty()) {
             const WriteResult result = files.Append(FLogHandle, text.constData(), text.size());
+            if (result.Written > 0) {
+                FUnchecked.push_back(
+                    result.Written == text.size() ? text : text.first(qsizetype(result.Written)));
+                FUncheckedSize += qsizetype(result.Written);
+                if (!FRemovedCheckTimer.isActive())
+                    FRemovedCheckTimer.start();
+            }
             FBacklog.Written(qsizetype(result.Written));
             if (!result.Ok()) {
                 ReportWriteFailure(result.Error);
@@ -345,8 +412,14 @@ void TCEngine::ReportWriteFailure(int error) {
 void TCEngine::CloseLogFile() {
     if (!FLogHandle.IsOpen())
         return;
+    // The last look for a removal: what the file swallowed is kept for the next one.
+    CheckRemovedLog();
     FlushPendingLog();
+    if (FLogHandle.IsOpen())
+        CheckRemovedLog();
     FLogHandle.Close();
+    FUnchecked.clear();
+    FUncheckedSize = 0;
 }
 
 void TCEngine::RolloverTimerTick() {

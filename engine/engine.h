@@ -9,7 +9,9 @@
 #include "settings/settings.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 
@@ -36,6 +38,10 @@ class TCEngine {
 public:
     static constexpr int RolloverInterval = 60000; // ms
     static constexpr int ReconnectInterval = 2000; // ms
+    // How often at most the open log is looked at for having been removed, and how much may
+    // be written to it before the next look comes sooner.
+    static constexpr int RemovedLogCheckInterval = 1000; // ms
+    static constexpr qsizetype RemovedLogCheckBytes = qsizetype(1) << 20;
 
     explicit TCEngine(EngineEnvironment environment);
     ~TCEngine();
@@ -108,10 +114,16 @@ public:
     std::int64_t LostBytes() const { return FBacklog.Dropped() + FBacklog.Text().size(); }
 
 private:
-    void TrimReceived();
+    // Without the CR and LF it ends with.
+    static qsizetype TrimmedSize(const QByteArray& text);
     // Ends in the log the line that full chunks left open; nothing when none is.
     void EndOpenLine();
     void FlushPendingLog();
+    void BeginDelivery();
+    void EndDelivery();
+    bool RemovedLogCheckDue() const;
+    void CheckRemovedLog();
+    void RemovedLogCheckTick();
     bool ReopenLogFile();
     // Only the last level is made; a failure shows as a log file that will not open.
     void MakeLogFolder();
@@ -144,6 +156,16 @@ private:
     QTimer FReconnectTimer;
 
     TLogBacklog FBacklog;
+    // Runs of chunks being delivered: their lines go to the log in one append at the end.
+    int FDeliveries = 0;
+    bool FDayChecked = false;
+    // Written to the open log since it was last found to have a name: what a removal
+    // swallowed, written again into a new file of its name.
+    // Pieces of the backlog's text as it was written, shared, not copied.
+    QByteArrayList FUnchecked;
+    qsizetype FUncheckedSize = 0;
+    QElapsedTimer FSinceRemovedCheck;
+    QTimer FRemovedCheckTimer;
     bool FWriteFailing = false;
     int FLastWriteError = 0;
     int FLastOpenError = 0;

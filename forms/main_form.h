@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/frame_pacer.h"
 #include "engine/engine_view.h"
 #include "forms/form_services.h"
 
@@ -104,6 +105,9 @@ public:
 
     TAppLinks Links = DefaultAppLinks();
 
+    // The frames the memo, the status bar and the tray draw their changes at.
+    TFramePacer& Frames() { return FFrames; }
+
 signals:
     void Closed();
 
@@ -151,6 +155,8 @@ private:
 
     TCEngine& FEngine;
     FormServices FServices;
+    // A member goes before the child controls: no frame comes to one that has gone.
+    TFramePacer FFrames;
     TfrmSetup* FSetup = nullptr;
     bool FMinimiseToTray = true; // until the dialog applies its settings
     QString FStateText;          // also the tray's hint

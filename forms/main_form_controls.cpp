@@ -92,6 +92,10 @@ void TfrmMain::CreateControls() {
     CreateStatusBar();
     CreateTrayMenu();
     CreateTray();
+    // Lines pouring in change these many times a frame; each is drawn once a frame.
+    Memo->SetFramePacer(FFrames);
+    StatusBar->SetFramePacer(FFrames);
+    TrayIcon->SetFramePacer(FFrames);
 
     Timer = new QTimer(this);
     Timer->setInterval(ClockInterval);

@@ -1,11 +1,14 @@
 #include "main_status_bar.h"
 
+#include "controls/frame_pacer.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <qdrawutil.h>
 
 #include <numeric>
+#include <utility>
 
 namespace ostrel {
 
@@ -38,7 +41,22 @@ void TMainStatusBar::SetPanelText(int panel, const QString& text) {
         return;
     stored = text;
     // The clock changes two panels every second; the rest of the bar stays as it is.
-    update(BevelRect(panel));
+    if (!FFrames) {
+        update(BevelRect(panel));
+        return;
+    }
+    FChanged.at(std::size_t(panel)) = true;
+    FFrames->Request(FFrameSlot);
+}
+
+void TMainStatusBar::SetFramePacer(TFramePacer& frames) {
+    FFrames = &frames;
+    FFrameSlot = frames.Register([this] {
+        for (int panel = 0; panel < PanelCount(); ++panel) {
+            if (std::exchange(FChanged.at(std::size_t(panel)), false))
+                update(BevelRect(panel));
+        }
+    });
 }
 
 void TMainStatusBar::SetHint(const QString& hint) {

@@ -12,6 +12,8 @@ class QPainter;
 
 namespace ostrel {
 
+class TFramePacer;
+
 // The main window's status bar: seven panels of fixed width, side by side from the left. The
 // bar draws the text panels itself; the owner draws the picture panels. Its hint follows the
 // pointer and shows after the pointer has rested for HintPause.
@@ -36,7 +38,9 @@ public:
     static QRect PanelRect(int panel);
 
     const QString& PanelText(int panel) const { return FTexts.at(std::size_t(panel)); }
+    // The text at once; drawn at the next frame of `frames` once given one.
     void SetPanelText(int panel, const QString& text);
+    void SetFramePacer(TFramePacer& frames);
 
     // Also the widget's tool tip; empty shows nothing.
     const QString& Hint() const { return FHint; }
@@ -61,6 +65,9 @@ private:
     void CancelHint();
 
     std::array<QString, PanelWidths.size()> FTexts;
+    std::array<bool, PanelWidths.size()> FChanged{};
+    TFramePacer* FFrames = nullptr;
+    int FFrameSlot = -1;
     QString FHint;
     QPoint FPointer; // where the hint belongs
     bool FHintShown = false;

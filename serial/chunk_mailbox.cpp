@@ -11,7 +11,8 @@
 
 namespace ostrel {
 
-ChunkMailbox::ChunkMailbox(std::function<void()> arrived) : FArrived(std::move(arrived)) {
+ChunkMailbox::ChunkMailbox(std::function<void()> arrived, qsizetype bound)
+    : FArrived(std::move(arrived)), FBound(bound) {
     FWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (FWake == -1)
         throw std::system_error(errno, std::generic_category(), "eventfd");
@@ -27,8 +28,14 @@ ChunkMailbox::~ChunkMailbox() {
 void ChunkMailbox::Post(ReaderNews news) {
     bool first;
     {
-        const std::lock_guard guard(FLock);
+        std::unique_lock guard(FLock);
+        if (FBytes >= FBound && !FReleased) {
+            FPosterWaits = true;
+            FTaken.wait(guard, [this] { return FBytes < FBound || FReleased; });
+            FPosterWaits = false;
+        }
         first = FNews.empty();
+        FBytes += news.Bytes.size();
         FNews.push_back(std::move(news));
     }
     // One wake-up for a run of news: the receiver takes them all at once.
@@ -43,8 +50,32 @@ std::deque<ReaderNews> ChunkMailbox::TakeAll() {
     std::uint64_t count = 0;
     while (::read(FWake, &count, sizeof count) == -1 && errno == EINTR) {
     }
+    std::deque<ReaderNews> taken;
+    {
+        const std::lock_guard guard(FLock);
+        taken = std::exchange(FNews, {});
+        FBytes = 0;
+    }
+    FTaken.notify_all();
+    return taken;
+}
+
+void ChunkMailbox::Release() {
+    {
+        const std::lock_guard guard(FLock);
+        FReleased = true;
+    }
+    FTaken.notify_all();
+}
+
+void ChunkMailbox::Hold() {
     const std::lock_guard guard(FLock);
-    return std::exchange(FNews, {});
+    FReleased = false;
+}
+
+bool ChunkMailbox::PosterWaits() const {
+    const std::lock_guard guard(FLock);
+    return FPosterWaits;
 }
 
 void ChunkMailbox::Woken() {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -23,19 +24,33 @@ struct ReaderNews {
 // Carries the reader's news to the thread that made the mailbox. The news travel under our
 // own lock; a counter descriptor, watched by that thread's loop, only wakes it, once for
 // everything that came since it last took the news.
+//
+// The bytes waiting are bounded: a receiver that falls behind (a window drawing every line)
+// makes the poster wait, so that further bytes stay with the driver and the line's own flow
+// control instead of piling up here. Release() ends the waiting for a stop.
 class ChunkMailbox {
 public:
+    static constexpr qsizetype DefaultBound = qsizetype(16) << 20;
+
     // `arrived` runs on the making thread's loop when news wait. Raises std::system_error
     // when the system has no descriptor left.
-    explicit ChunkMailbox(std::function<void()> arrived);
+    explicit ChunkMailbox(std::function<void()> arrived, qsizetype bound = DefaultBound);
     ~ChunkMailbox();
     ChunkMailbox(const ChunkMailbox&) = delete;
     ChunkMailbox& operator=(const ChunkMailbox&) = delete;
 
-    // From any thread; never blocks on the receiving thread.
+    // From the poster's thread. Waits while the bound is reached, until the receiver takes
+    // the news or the mailbox is released; never waits once released.
     void Post(ReaderNews news);
-    // Everything posted so far, oldest first.
+    // Everything posted so far, oldest first; a waiting poster goes on.
     std::deque<ReaderNews> TakeAll();
+
+    // For a stop: posts no longer wait, so the poster can hand over what it holds and end
+    // while the receiver waits for it. Until Hold().
+    void Release();
+    void Hold();
+    // A poster waits for the receiver just now.
+    bool PosterWaits() const;
 
 private:
     void Woken();
@@ -43,8 +58,13 @@ private:
     std::function<void()> FArrived;
     int FWake = -1;
     std::unique_ptr<QSocketNotifier> FNotifier;
-    std::mutex FLock;
+    const qsizetype FBound;
+    mutable std::mutex FLock;
+    std::condition_variable FTaken;
     std::deque<ReaderNews> FNews;
+    qsizetype FBytes = 0; // of the news waiting
+    bool FReleased = false;
+    bool FPosterWaits = false;
 };
 
 } // namespace ostrel

@@ -7,6 +7,7 @@
 #include "serial/debug_log.h"
 #include "serial/read_thread.h"
 
+#include <QScopeGuard>
 #include <QString>
 
 #include <cerrno>
@@ -24,8 +25,9 @@ QString DeviceName(TCommPort port) {
 
 } // namespace
 
-TKestComm32::TKestComm32(SerialDevices& devices)
-    : FDevices(devices), FMailbox(std::make_unique<ChunkMailbox>([this] { DeliverPending(); })) {
+TKestComm32::TKestComm32(SerialDevices& devices, qsizetype bound)
+    : FDevices(devices),
+      FMailbox(std::make_unique<ChunkMailbox>([this] { DeliverPending(); }, bound)) {
     SetCommPort(TCommPort::Com1);
     SetDebugFileName(qEnvironmentVariable("OSTREL_DEBUG_FILE"));
 }
@@ -47,6 +49,7 @@ bool TKestComm32::OpenPort() {
     setup.DevicePath = FDevices.DevicePath(DeviceName(CommPort()));
     setup.Line = {BaudRate(), DataBits(), Parity(), StopBits(), FlowControl()};
     setup.Devices = &FDevices;
+    FMailbox->Hold();
     auto reader = std::make_unique<TReadThread>(std::move(setup), *FStopEvent, *FMailbox);
     try {
         reader->Start(TWorkerThread::Priority::Highest);
@@ -72,6 +75,8 @@ void TKestComm32::ClosePort() {
     DebugLine(QStringLiteral("Closing Read Thread "));
     // The reader hands over what it holds, then purges and closes the port itself.
     FStopEvent->Set();
+    // A reader waiting for us at the bound would never see the stop.
+    FMailbox->Release();
     if (!FReader->WaitFor(std::chrono::milliseconds(ThreadStopLimitMs)))
         DebugLine(QStringLiteral("Read thread not exiting.  Waiting for it."));
     // A thread cannot be killed safely; freeing the object waits until it has ended.
@@ -82,6 +87,11 @@ void TKestComm32::ClosePort() {
 void TKestComm32::DeliverPending() {
     for (ReaderNews& news : FMailbox->TakeAll())
         FTaken.push_back(std::move(news));
+    if (FTaken.empty())
+        return;
+    // The owner writes what the whole run brought at once; also when a handler raises.
+    FireDelivery(TDelivery::Begins);
+    const auto ended = qScopeGuard([this] { FireDelivery(TDelivery::Ends); });
     // One at a time from our own queue: a handler that raises leaves the rest for the next
     // call, and one that delivers again goes on in order.
     while (!FTaken.empty()) {

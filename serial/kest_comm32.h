@@ -20,7 +20,8 @@ class TKestComm32 final : public SerialPort {
 public:
     static constexpr int ThreadStopLimitMs = 10000;
 
-    explicit TKestComm32(SerialDevices& devices);
+    // `bound`: the received bytes that may wait for the owner before the reader waits too.
+    explicit TKestComm32(SerialDevices& devices, qsizetype bound = ChunkMailbox::DefaultBound);
     // Closes the port first: its thread must not outlive the mailbox it posts to.
     ~TKestComm32() override;
     TKestComm32(const TKestComm32&) = delete;
@@ -32,6 +33,8 @@ public:
     void ClosePort() override;
     void DeliverPending() override;
     bool IsOpen() const { return FReader != nullptr; }
+    // The reader waits for the owner to take what it has read.
+    bool ReaderWaits() const { return FMailbox->PosterWaits(); }
 
     // Queues bytes for the port, sent in order after what was queued before. False when
     // the port is not open or its thread has given up.

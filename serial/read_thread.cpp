@@ -192,17 +192,23 @@ void TReadThread::Execute() {
 
 void TReadThread::Take(QSerialPort& port) {
     CheckLineErrors();
-    const QByteArray bytes = port.readAll();
-    qsizetype at = 0;
     // Full chunks are cut from the stream as it comes; the rest waits for more or for quiet.
-    while (FPending.size() + (bytes.size() - at) >= ReadBufferSize) {
-        const qsizetype take = ReadBufferSize - FPending.size();
-        FPending.append(bytes.constData() + at, take);
-        at += take;
-        FMailbox.Post({ReaderNews::Chunk, std::exchange(FPending, {}), TChunkEnd::Full});
-        FLineOpen = true;
+    // The bytes go from the library's buffer straight into their chunk.
+    while (port.bytesAvailable() > 0) {
+        const qsizetype at = FPending.size();
+        if (at == 0)
+            FPending.reserve(ReadBufferSize);
+        const qsizetype room = ReadBufferSize - at;
+        FPending.resize(at + room);
+        const qint64 got = port.read(FPending.data() + at, room);
+        FPending.resize(at + qsizetype(qMax<qint64>(got, 0)));
+        if (got <= 0)
+            break;
+        if (FPending.size() == ReadBufferSize) {
+            FMailbox.Post({ReaderNews::Chunk, std::exchange(FPending, {}), TChunkEnd::Full});
+            FLineOpen = true;
+        }
     }
-    FPending.append(bytes.constData() + at, bytes.size() - at);
 }
 
 void TReadThread::EndLine() {

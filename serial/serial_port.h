@@ -20,6 +20,9 @@ enum class TChunkEnd : std::uint8_t {
 using TReceiveDataEvent =
     std::function<void(const void* Buffer, std::uint16_t BufferLength, TChunkEnd End)>;
 using TNotifyEvent = std::function<void()>;
+// Around a run of chunks handed over together: the owner may keep its writes for the end.
+enum class TDelivery : std::uint8_t { Begins, Ends };
+using TDeliveryEvent = std::function<void(TDelivery Phase)>;
 
 // A serial port as its owner sees it: the line settings read at the next open, the open
 // and close, and the two events fired on the main thread.
@@ -50,6 +53,8 @@ public:
 
     void SetOnReceiveData(TReceiveDataEvent handler) { FOnReceiveData = std::move(handler); }
     void SetOnRequestHangup(TNotifyEvent handler) { FOnRequestHangup = std::move(handler); }
+    // Fired before and after each run of OnReceiveData calls; runs may nest.
+    void SetOnDelivery(TDeliveryEvent handler) { FOnDelivery = std::move(handler); }
 
 protected:
     void FireReceiveData(const void* buffer, std::uint16_t length, TChunkEnd end) const {
@@ -59,6 +64,10 @@ protected:
     void FireRequestHangup() const {
         if (FOnRequestHangup)
             FOnRequestHangup();
+    }
+    void FireDelivery(TDelivery phase) const {
+        if (FOnDelivery)
+            FOnDelivery(phase);
     }
 
 private:
@@ -70,6 +79,7 @@ private:
     TFlowControl FFlowControl = TFlowControl::None;
     TReceiveDataEvent FOnReceiveData;
     TNotifyEvent FOnRequestHangup;
+    TDeliveryEvent FOnDelivery;
 };
 
 } // namespace ostrel

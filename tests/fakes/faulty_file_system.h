@@ -22,6 +22,7 @@ public:
         return FReal.OpenForAppend(path, error);
     }
     WriteResult Append(FileHandle& file, const char* data, std::int64_t size) override {
+        ++AppendCount;
         if (AppendError == 0)
             return FReal.Append(file, data, size);
         WriteResult result = FReal.Append(file, data, std::min(size, AcceptedBytes));
@@ -46,6 +47,7 @@ public:
     void Heal() { AppendError = 0; }
 
     int OpenCount = 0;
+    int AppendCount = 0;
 
 private:
     PosixFileSystem FReal;

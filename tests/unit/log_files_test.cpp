@@ -2,8 +2,10 @@
 
 #include "engine/log_names.h"
 #include "platform/exception.h"
+#include "support/wait.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace ostrel::test {
 namespace {
@@ -113,8 +115,22 @@ TEST_F(EngineTest, ALogRemovedWhileRecordingIsMadeAgain) {
     Receive("before");
     ASSERT_TRUE(QDir(LogFolder()).removeRecursively());
     Receive("after");
-    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "after\r\n");
+    // The log is looked at once a second, not per line: what went into the removed file
+    // since the last look is written again, so nothing received is lost.
+    EXPECT_TRUE(
+        WaitUntil([&] { return ReadFile(DefaultLog("20040305")).endsWith("after\r\n"); }, 10000));
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "before\r\nafter\r\n");
     EXPECT_EQ(view.WriteFailure, QString());
+}
+
+TEST_F(EngineTest, AStopRightAfterTheLogWasRemovedKeepsTheLinesItSwallowed) {
+    engine->ChangeState(TRecordCommand::rcStart);
+    Receive("before");
+    ASSERT_TRUE(QFile::remove(DefaultLog("20040305")));
+    Receive("after");
+    engine->ChangeState(TRecordCommand::rcStop);
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "before\r\nafter\r\n");
+    EXPECT_EQ(engine->LostBytes(), 0);
 }
 
 TEST_F(EngineTest, DuplicateCopyAddsTheMemoToTheDaysTxtFileAndClearsTheMemo) {

@@ -91,6 +91,7 @@ void MemoBoundTest::aLineThatNeverEndsGivesItsHead() {
     QVERIFY(memo.left.endsWith('\n'));
     QCOMPARE(memo.left + memo->Bytes(), all + "\r\n");
     QCOMPARE(memo->Text().ByteSize(), memo->Bytes().size());
+    memo->Frames().RunFrame();
     QVERIFY(memo->VisibleRows().contains(QStringLiteral("record 99")));
 
     // One LF near its start and none after it: the head still goes in one piece.

@@ -220,15 +220,19 @@ void MemoTest::receivedLinesFollowOnlyAtTheBottom() {
     Shown memo(20, 5);
     for (int i = 0; i < 20; ++i)
         memo->AddLine(QByteArray::number(i));
+    // The scroll bar follows at the next frame, not at every line.
+    memo->Frames().RunFrame();
     QCOMPARE(memo->VisibleRows().last(), QString());
     QCOMPARE(memo->VisibleRows().first(), QStringLiteral("16"));
 
     // Scrolled back to read: new lines do not move the view.
     memo->verticalScrollBar()->setValue(3);
     memo->AddLine("20");
+    memo->Frames().RunFrame();
     QCOMPARE(memo->VisibleRows().first(), QStringLiteral("3"));
     memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
     memo->AddLine("21");
+    memo->Frames().RunFrame();
     QCOMPARE(memo->VisibleRows().mid(3), (QStringList{"21", ""}));
 }
 
@@ -288,6 +292,7 @@ void MemoTest::resizeRewrapsAndKeepsTheTopLine() {
     const QByteArray tail = " 123456789 123456789 123456789";
     for (int i = 0; i < 10; ++i)
         memo->AddLine(QByteArray::number(i) + tail);
+    memo->Frames().RunFrame();
     memo->verticalScrollBar()->setValue(4);
     QVERIFY(memo->VisibleRows().first().startsWith(u'4'));
     const int wide = memo->width();

@@ -1,0 +1,48 @@
+#include "frame_pacer.h"
+
+#include <QTimerEvent>
+
+namespace ostrel {
+
+int TFramePacer::Register(std::function<void()> draw) {
+    FParts.push_back({std::move(draw), false});
+    return int(FParts.size()) - 1;
+}
+
+void TFramePacer::Request(int slot) {
+    FParts.at(std::size_t(slot)).Asked = true;
+    FAnyAsked = true;
+    if (!FManual && !FTimer.isActive())
+        FTimer.start(FrameInterval, Qt::PreciseTimer, this);
+}
+
+void TFramePacer::RunFrame() {
+    FTimer.stop();
+    if (!FAnyAsked)
+        return;
+    FAnyAsked = false;
+    // A drawing may ask again (a scroll that changes the range): that waits for the next.
+    for (std::size_t slot = 0; slot < FParts.size(); ++slot) {
+        if (FParts[slot].Asked) {
+            FParts[slot].Asked = false;
+            FParts[slot].Draw();
+        }
+    }
+}
+
+void TFramePacer::SetManual(bool manual) {
+    FManual = manual;
+    if (manual)
+        FTimer.stop();
+    else if (FAnyAsked)
+        FTimer.start(FrameInterval, Qt::PreciseTimer, this);
+}
+
+void TFramePacer::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == FTimer.timerId())
+        RunFrame();
+    else
+        QObject::timerEvent(event);
+}
+
+} // namespace ostrel

@@ -1,0 +1,198 @@
+#include "engine/engine.h"
+#include "fakes/fake_engine_view.h"
+#include "fakes/faulty_file_system.h"
+#include "fakes/manual_clock.h"
+#include "platform/serial_device.h"
+#include "serial/chunk_mailbox.h"
+#include "serial/kest_comm32.h"
+#include "settings/settings.h"
+#include "support/pseudo_terminal.h"
+#include "support/temp_dir.h"
+#include "support/wait.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace ostrel::test {
+namespace {
+
+// Waits without running the event loop, so that nothing is delivered meanwhile.
+template <typename Condition> bool HoldUntil(Condition condition, int timeoutMs = 10000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Records of 80 bytes, each numbered, so that a byte out of place shows.
+QByteArray Records(int count) {
+    QByteArray records;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray number = QByteArray::number(1000000 + i);
+        records += number + QByteArray(78 - number.size(), char('a' + i % 26)) + "\r\n";
+    }
+    return records;
+}
+
+// Writes into the terminal from a thread of its own until everything is written or it is
+// stopped; a terminal whose slave has gone counts as the end.
+class Feeder {
+public:
+    Feeder(const PseudoTerminal& terminal, QByteArray bytes)
+        : FBytes(std::move(bytes)), FThread([this, &terminal](const std::stop_token& stop) {
+              qsizetype at = 0;
+              while (at < FBytes.size() && !stop.stop_requested()) {
+                  const ssize_t n = ::write(terminal.MasterDescriptor(), FBytes.constData() + at,
+                                            size_t(FBytes.size() - at));
+                  if (n > 0) {
+                      at += n;
+                      continue;
+                  }
+                  if (n < 0 && errno != EAGAIN && errno != EINTR)
+                      break;
+                  pollfd waiting{terminal.MasterDescriptor(), POLLOUT, 0};
+                  ::poll(&waiting, 1, 10);
+              }
+              FWritten = at;
+              FDone = true;
+          }) {}
+    void Stop() {
+        FThread.request_stop();
+        FThread.join();
+    }
+    bool Done() const { return FDone; }
+    qsizetype Written() const { return FWritten; }
+
+private:
+    QByteArray FBytes;
+    std::atomic<qsizetype> FWritten = 0;
+    std::atomic<bool> FDone = false;
+    std::jthread FThread; // last: it uses the members above
+};
+
+TEST(ChunkMailboxTest, APosterWaitsAtTheBoundGoesOnWhenTakenAndNeverWaitsOnceReleased) {
+    ChunkMailbox mailbox(nullptr, 4096);
+    std::atomic<int> posted = 0;
+    std::thread poster([&] {
+        for (int i = 0; i < 12; ++i) {
+            mailbox.Post({ReaderNews::Chunk, QByteArray(1024, char('a' + i)), TChunkEnd::Full});
+            ++posted;
+        }
+    });
+    QByteArray taken;
+    const auto take = [&] {
+        for (const ReaderNews& news : mailbox.TakeAll())
+            taken += news.Bytes;
+    };
+    ASSERT_TRUE(HoldUntil([&] { return mailbox.PosterWaits(); }));
+    EXPECT_EQ(posted, 4); // the bound reached, the fifth waits
+    take();
+    ASSERT_TRUE(HoldUntil([&] { return mailbox.PosterWaits() && posted == 8; }));
+    // A stop: the rest goes in past the bound, for the receiver to take after the poster ends.
+    mailbox.Release();
+    poster.join();
+    take();
+    QByteArray expected;
+    for (int i = 0; i < 12; ++i)
+        expected += QByteArray(1024, char('a' + i));
+    EXPECT_EQ(taken, expected);
+}
+
+// The real component over a pseudo-terminal, with a small bound.
+class ReceiveFloodTest : public ::testing::Test {
+protected:
+    static constexpr qsizetype Bound = 64 * 1024;
+
+    ReceiveFloodTest() {
+        LinuxSerialDevices::Devices paths = DefaultSettings({}).Devices;
+        paths[0] = terminal.SlavePath();
+        devices.SetDevices(paths);
+    }
+
+    QByteArray Log() const {
+        return ReadFile(dir.File(QStringLiteral("LogFiles/ATS_20040305.log")));
+    }
+
+    TempDir dir;
+    PseudoTerminal terminal;
+    ManualClock clock;
+    FaultyFileSystem files;
+    LinuxSerialDevices devices{DefaultSettings({}).Devices};
+    FakeEngineView view;
+};
+
+TEST_F(ReceiveFloodTest, ChunksThatPiledUpReachTheLogInOrderInFewAppends) {
+    EngineEnvironment environment;
+    environment.Log = DefaultSettings(dir.Path() + u'/').Log;
+    environment.Clock = &clock;
+    environment.Files = &files;
+    environment.CreatePort = [this] { return std::make_unique<TKestComm32>(devices); };
+    TCEngine engine(environment);
+    engine.SetView(&view);
+    engine.ChangeState(TRecordCommand::rcStart);
+    ASSERT_EQ(engine.State(), TRecordState::rsStarted);
+
+    // 128 records: whole chunks of 2048 bytes, each record continued across their cuts.
+    const QByteArray records = Records(128 * 40);
+    Feeder feeder(terminal, records);
+    // The main loop is held while the reader takes nearly everything in.
+    ASSERT_TRUE(HoldUntil([&] { return feeder.Done(); }));
+    ASSERT_EQ(feeder.Written(), records.size());
+    ASSERT_TRUE(WaitUntil([&] { return Log().size() >= records.size(); }));
+    EXPECT_EQ(Log(), records);
+    const qsizetype chunks = records.size() / 2048;
+    EXPECT_LT(files.AppendCount, chunks / 4) << "one append per delivery, not per chunk";
+    // The memo got every line too, as one line continued chunk after chunk.
+    QByteArray shown;
+    for (const QByteArray& line : view.Memo)
+        shown += line;
+    EXPECT_EQ(shown, records.chopped(2));
+    engine.ChangeState(TRecordCommand::rcStop);
+    EXPECT_EQ(Log(), records);
+}
+
+TEST_F(ReceiveFloodTest, TheReaderWaitsAtTheBoundAndResumesAndAStopWhileItWaitsKeepsWhatItRead) {
+    TKestComm32 comm(devices, Bound);
+    comm.SetBaudRate(TBaudRate::_115200);
+    comm.SetDataBits(TDataBits::_8);
+    QByteArray received;
+    comm.SetOnReceiveData([&](const void* buffer, std::uint16_t length, TChunkEnd) {
+        received.append(static_cast<const char*>(buffer), length);
+    });
+    ASSERT_TRUE(comm.OpenPort());
+
+    // Far more than the bound and the terminal's queue hold together.
+    const QByteArray records = Records(20000);
+    Feeder feeder(terminal, records);
+    ASSERT_TRUE(HoldUntil([&] { return comm.ReaderWaits(); }));
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_FALSE(feeder.Done()) << "the rest stays with the terminal";
+    // Taken, the reader goes on; the flood arrives whole and in order.
+    ASSERT_TRUE(WaitUntil([&] { return received.size() >= records.size(); }, 20000));
+    EXPECT_EQ(received, records);
+
+    // Again at the bound, then a stop: it neither hangs nor drops what was read.
+    Feeder second(terminal, records);
+    ASSERT_TRUE(HoldUntil([&] { return comm.ReaderWaits(); }));
+    received.clear();
+    comm.ClosePort();
+    comm.DeliverPending();
+    second.Stop();
+    EXPECT_GE(received.size(), Bound);
+    EXPECT_EQ(received, records.left(received.size()));
+}
+
+} // namespace
+} // namespace ostrel::test
