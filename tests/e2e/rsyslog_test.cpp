@@ -5,7 +5,6 @@
 #include "support/wait.h"
 
 #include <QDate>
-#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -100,8 +99,6 @@ protected:
                                                         {"\"site1\"", "\"north-7.ats\""},
                                                         {"\"logs.example.net\"", "\"127.0.0.1\""},
                                                         {"port=\"10514\"", portText}}));
-        // The recorder makes its log folder; here it must be there before the site watches it.
-        ASSERT_TRUE(QDir().mkpath(recorder.LogFolder()));
         recorder.Set("Devices", "COM1", terminal.SlavePath());
     }
 
@@ -153,8 +150,11 @@ protected:
     std::unique_ptr<RsyslogDaemon> site;
 };
 
-// Two runs of the program a day apart: the second day's file is new to the site's rsyslog.
+// Two runs of the program a day apart, the first after the site's rsyslog started: its log
+// folder and each day's file are new to it.
 TEST_F(ShippingTest, EachDaysRecordsArriveAsTheSiteWroteThemInAFileOfTheirDay) {
+    if (!QFile::exists(FakeClockLibrary()))
+        GTEST_SKIP() << "libfaketime is not installed (Debian package faketime)";
     StartCentre();
     StartSite();
     const QDate first(2026, 12, 21);
