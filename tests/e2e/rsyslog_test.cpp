@@ -5,6 +5,8 @@
 #include "support/wait.h"
 
 #include <QDate>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -69,6 +72,25 @@ bool Listens(int port) {
     return connected;
 }
 
+bool Send(int port, const QByteArray& bytes) {
+    const int peer = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(std::uint16_t(port));
+    bool sent = ::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    for (qsizetype done = 0; sent && done < bytes.size();) {
+        const ssize_t part =
+            ::send(peer, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (part < 0 && errno == EINTR)
+            continue;
+        sent = part > 0;
+        done += part;
+    }
+    ::close(peer);
+    return sent;
+}
+
 // Call records as an exchange prints them in windows-1251: leading blanks, tabs, Cyrillic,
 // a blank line and a CR inside a record; `batch` tells the records of one write apart.
 QByteArray Records(const char* batch) {
@@ -102,7 +124,8 @@ protected:
         recorder.Set("Devices", "COM1", terminal.SlavePath());
     }
 
-    QString Centre() { return dir.File(QStringLiteral("centre-records")); }
+    // Two levels down, so that a name leading out of it still stays in the scratch folder.
+    QString Centre() { return dir.File(QStringLiteral("centre/records")); }
     // The centre's copy of the site's log of `day`.
     QString CentreLog(const QDate& day) {
         return Centre() + QStringLiteral("/north-7.ats/") +
@@ -210,6 +233,25 @@ TEST_F(ShippingTest, ASiteUpBeforeItsCentreSendsEachLineOnce) {
     ExpectArrived();
     ASSERT_TRUE(recorder.Terminate());
     ExpectNothingMoreArrives();
+}
+
+// Names that would lead out of the centre's folder are no file names: such lines are kept apart.
+TEST_F(ShippingTest, TheCentreKeepsLinesWithoutASafeSiteOrDayInUnfiled) {
+    StartCentre();
+    const QByteArray lines = "<133>1 2026-12-22T09:00:00Z ../../etc ostrel - 20261222 - a\n"
+                             "<133>1 2026-12-22T09:00:01Z north-7 ostrel - ../../x - b\n"
+                             "<133>1 2026-12-22T09:00:02Z north-7 other - 20261222 - c\n";
+    ASSERT_TRUE(Send(port, lines));
+    const QString unfiled = Centre() + QStringLiteral("/unfiled.log");
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(unfiled).count('\n') == 3; }, 20000))
+        << ReadFile(unfiled).data() << centre->Errors().data();
+    EXPECT_TRUE(centre->Stop()) << centre->Errors().data();
+    QStringList written;
+    for (QDirIterator file(dir.Path(), {QStringLiteral("*.log")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+         file.hasNext();)
+        written << file.next();
+    EXPECT_EQ(written, QStringList{unfiled});
 }
 
 // The state file: a restarted site sends what came while it was stopped, and nothing twice.
