@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <vector>
@@ -233,6 +234,48 @@ TEST_F(ShippingTest, ASiteUpBeforeItsCentreSendsEachLineOnce) {
     ExpectArrived();
     ASSERT_TRUE(recorder.Terminate());
     ExpectNothingMoreArrives();
+}
+
+// The lines of `site` in their order within `centre`, whatever else `centre` holds.
+bool InOrderWithin(const QByteArray& site, const QByteArray& centre) {
+    const QList<QByteArray> lines = centre.split('\n');
+    auto next = lines.cbegin();
+    for (const QByteArray& line : site.split('\n')) {
+        next = std::find(next, lines.cend(), line);
+        if (next == lines.cend())
+            return false;
+        ++next;
+    }
+    return true;
+}
+
+// The queue is on the disk: what waits there for a centre that is away outlives a crash of
+// the site's rsyslog, and comes in order after the lines before it, if maybe twice.
+TEST_F(ShippingTest, LinesQueuedForTheCentreOutliveACrashOfTheSite) {
+    StartCentre();
+    StartSite();
+    recorder.Start();
+    ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.Errors().data();
+    Record(Records("A"));
+    ExpectArrived();
+
+    ASSERT_TRUE(centre->Stop()) << centre->Errors().data();
+    Record(Records("B"));
+    const QString queue = dir.File(QStringLiteral("site/ostrel-site.00000001"));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(queue).contains("  B 5\t"); }, 20000))
+        << "not in the queue: " << site->Errors().data();
+    ASSERT_TRUE(site->Kill());
+    Record(Records("D"));
+    StartSite();
+    StartCentre();
+    const QString log = recorder.Log();
+    const QString centreLog = CentreLog(QDate::currentDate());
+    EXPECT_TRUE(WaitUntil([&] { return InOrderWithin(ReadFile(log), ReadFile(centreLog)); },
+                          ArrivalTimeoutMs))
+        << "the site wrote:\n"
+        << ReadFile(log).data() << "\nthe centre has:\n"
+        << ReadFile(centreLog).data();
+    ASSERT_TRUE(recorder.Terminate());
 }
 
 // Names that would lead out of the centre's folder are no file names: such lines are kept apart.

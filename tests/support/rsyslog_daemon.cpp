@@ -72,6 +72,15 @@ bool RsyslogDaemon::Stop() {
     return ended && FProcess.exitStatus() == QProcess::NormalExit && FProcess.exitCode() == 0;
 }
 
+bool RsyslogDaemon::Kill() {
+    if (!Running())
+        return false;
+    FProcess.kill();
+    const bool ended = FProcess.waitForFinished(EndTimeoutMs);
+    FErrors += FProcess.readAllStandardError();
+    return ended;
+}
+
 QByteArray RsyslogDaemon::Errors() {
     FErrors += FProcess.readAllStandardError();
     return FErrors;

@@ -22,6 +22,8 @@ public:
     bool Start();
     // SIGTERM, then a normal end.
     bool Stop();
+    // SIGKILL, as a crash or a power cut would end it: nothing is saved.
+    bool Kill();
     bool Running() const { return FProcess.state() == QProcess::Running; }
     // What rsyslogd said on standard error, for failure messages.
     QByteArray Errors();
