@@ -1,4 +1,5 @@
 #include "support/headless_run.h"
+#include "support/loopback.h"
 #include "support/pseudo_terminal.h"
 #include "support/rsyslog_daemon.h"
 #include "support/temp_dir.h"
@@ -11,13 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -45,51 +40,6 @@ QByteArray Filled(const char* name, const std::vector<Value>& values) {
         text.replace(value.Shipped, value.Ours);
     }
     return text;
-}
-
-int UnusedLoopbackPort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(probe);
-    return port;
-}
-
-bool Listens(int port) {
-    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(std::uint16_t(port));
-    const bool connected =
-        ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(probe);
-    return connected;
-}
-
-bool Send(int port, const QByteArray& bytes) {
-    const int peer = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(std::uint16_t(port));
-    bool sent = ::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    for (qsizetype done = 0; sent && done < bytes.size();) {
-        const ssize_t part =
-            ::send(peer, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
-        if (part < 0 && errno == EINTR)
-            continue;
-        sent = part > 0;
-        done += part;
-    }
-    ::close(peer);
-    return sent;
 }
 
 // Call records as an exchange prints them in windows-1251: leading blanks, tabs, Cyrillic,
