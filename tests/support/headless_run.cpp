@@ -102,7 +102,11 @@ bool HeadlessRecorder::Reported(const QByteArray& text, int timeoutMs) {
 }
 
 bool HeadlessRecorder::EndsOn(int signal) {
-    ::kill(pid_t(FProcess.processId()), signal);
+    // A process id of 0 would signal the test's own process group.
+    const auto id = pid_t(FProcess.processId());
+    if (id <= 0)
+        return false;
+    ::kill(id, signal);
     return Finished();
 }
 

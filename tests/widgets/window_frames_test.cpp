@@ -2,16 +2,7 @@
 #include "controls/memo.h"
 #include "controls/zor_tray.h"
 #include "controls/zor_tray_icon.h"
-#include "engine/engine.h"
-#include "fakes/fake_comm_port.h"
-#include "fakes/faulty_file_system.h"
-#include "fakes/manual_clock.h"
-#include "fakes/recording_notify_area.h"
-#include "fakes/scripted_dialogs.h"
-#include "forms/main_form.h"
-#include "forms/main_status_bar.h"
-#include "settings/settings.h"
-#include "support/temp_dir.h"
+#include "widgets/main_form_fixture.h"
 
 #include <QScrollBar>
 #include <QtTest>
@@ -67,39 +58,9 @@ private:
 };
 
 // The real window on a real engine with a fake port, its frames given by the test.
-class Fixture {
+class FramesFixture : public Fixture {
 public:
-    Fixture() {
-        const QString settingsFile = dir.File(QStringLiteral("ostrel.ini"));
-        const QString programFolder = dir.Path() + u'/';
-        EngineEnvironment environment;
-        environment.Log = LoadSettings(settingsFile, programFolder).Log;
-        environment.Clock = &clock;
-        environment.Files = &files;
-        environment.CreatePort = test::FakePortMaker(port);
-        engine = std::make_unique<TCEngine>(environment);
-        FormServices services;
-        services.SettingsFile = settingsFile;
-        services.ProgramPath = dir.File(QStringLiteral("ostrel"));
-        services.ProgramFolder = programFolder;
-        services.Time = &clock;
-        services.Dialogs = &dialogs;
-        services.Shell = &shell;
-        services.Tray = &tray;
-        main = std::make_unique<TfrmMain>(*engine, services);
-        engine->SetView(main.get());
-        main->Frames().SetManual(true);
-    }
-
-    TempDir dir;
-    ManualClock clock;
-    FaultyFileSystem files;
-    ScriptedDialogs dialogs;
-    RecordingShellOpen shell;
-    RecordingNotifyArea tray;
-    FakeCommPort* port = nullptr;
-    std::unique_ptr<TCEngine> engine;
-    std::unique_ptr<TfrmMain> main;
+    FramesFixture() { main->Frames().SetManual(true); }
 };
 
 QByteArray Record(int i) {
@@ -117,7 +78,7 @@ private slots:
 };
 
 void WindowFramesTest::aBurstOfLinesIsDrawnInOneFrameWithTheLastLineInView() {
-    Fixture fixture;
+    FramesFixture fixture;
     fixture.main->show();
     QVERIFY(QTest::qWaitForWindowExposed(fixture.main.get()));
     fixture.engine->ChangeState(TRecordCommand::rcStart);
@@ -157,7 +118,7 @@ void WindowFramesTest::aBurstOfLinesIsDrawnInOneFrameWithTheLastLineInView() {
 }
 
 void WindowFramesTest::idleTheWindowDrawsNothing() {
-    Fixture fixture;
+    FramesFixture fixture;
     fixture.main->show();
     QVERIFY(QTest::qWaitForWindowExposed(fixture.main.get()));
     fixture.engine->ChangeState(TRecordCommand::rcStart);
@@ -178,7 +139,7 @@ void WindowFramesTest::idleTheWindowDrawsNothing() {
 // A disk refusing writes under a flood changes the status panel and the tray's hint with
 // every dropped line.
 void WindowFramesTest::statusAndTrayChangesAreShownOnceAFrame() {
-    Fixture fixture;
+    FramesFixture fixture;
     fixture.main->show();
     QVERIFY(QTest::qWaitForWindowExposed(fixture.main.get()));
     fixture.main->TrayIcon->SetVisible(true);
