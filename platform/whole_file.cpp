@@ -1,6 +1,7 @@
 #include "whole_file.h"
 
 #include "exception.h"
+#include "file_steps.h"
 #include "files.h"
 
 #include <QFile>
@@ -23,14 +24,6 @@ constexpr int MaxTemporaryNames = 16;
 // Room for the random part within the system's limit on one name, whatever the encoding.
 constexpr qsizetype TemporaryNameStem = 40;
 
-ReplaceResult Failure(int error) {
-    return {error, SystemErrorText(error)};
-}
-
-ReplaceResult Failure(int error, const char* reason) {
-    return {error, QString::fromLatin1(reason)};
-}
-
 QString FolderOf(const QString& path) {
     return path.left(path.lastIndexOf(u'/') + 1);
 }
@@ -48,12 +41,12 @@ ReplaceResult Resolve(const QString& path, LinkAtName link, Destination* destina
     for (int hop = 0;; ++hop) {
         const std::optional<QByteArray> name = SystemFileName(current);
         if (!name)
-            return Failure(EINVAL, "Name contains a control character");
+            return FileFailure(EINVAL, "Name contains a control character");
         destination->Path = current;
         destination->Name = *name;
         if (::lstat(name->constData(), &destination->Info) != 0) {
             if (errno != ENOENT)
-                return Failure(errno);
+                return FileFailure(errno);
             destination->Exists = false;
             return {};
         }
@@ -61,15 +54,15 @@ ReplaceResult Resolve(const QString& path, LinkAtName link, Destination* destina
         if (!S_ISLNK(destination->Info.st_mode))
             return {};
         if (link == LinkAtName::Refuse)
-            return Failure(ELOOP, "Is a symbolic link");
+            return FileFailure(ELOOP, "Is a symbolic link");
         if (hop == MaxLinkHops)
-            return Failure(ELOOP);
+            return FileFailure(ELOOP);
         char target[PATH_MAX];
         const ssize_t length = ::readlink(name->constData(), target, sizeof target);
         if (length < 0)
-            return Failure(errno);
+            return FileFailure(errno);
         if (std::size_t(length) == sizeof target)
-            return Failure(ENAMETOOLONG);
+            return FileFailure(ENAMETOOLONG);
         const QString next = QFile::decodeName(QByteArray(target, length));
         current = next.startsWith(u'/') ? next : FolderOf(current) + next;
     }
@@ -114,60 +107,39 @@ public:
     bool Renamed = false;
 };
 
-int FlushToDisk(int descriptor) {
-    while (::fsync(descriptor) != 0) {
-        if (errno != EINTR)
-            return errno;
-    }
-    return 0;
-}
-
-// A failed close can be the first report of a failed write (NFS, for one).
-int CloseChecked(FileHandle& file) {
-    if (::close(file.Release()) != 0 && errno != EINTR)
-        return errno;
-    return 0;
-}
-
 ReplaceResult WriteAndFlush(FileHandle& file, const QByteArray& data) {
     const WriteResult written = WriteAll(file.Descriptor(), data.constData(), data.size());
     if (!written.Ok())
-        return Failure(written.Error);
+        return FileFailure(written.Error);
     if (const int error = FlushToDisk(file.Descriptor()))
-        return Failure(error);
+        return FileFailure(error);
     return {};
 }
 
 // For a folder that takes no new file: the old content is overwritten only once the disk
 // has granted room for all of the new one.
 ReplaceResult RewriteInPlace(const Destination& destination, const QByteArray& data) {
-    // O_NONBLOCK: should the name have become a pipe meanwhile, the open must not hang.
-    FileHandle file(
-        ::open(destination.Name.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (!file.IsOpen())
-        return Failure(errno);
-    struct stat info {};
-    if (::fstat(file.Descriptor(), &info) != 0)
-        return Failure(errno);
-    if (!S_ISREG(info.st_mode))
-        return Failure(EINVAL, "Not a regular file");
+    // Should the name have become a pipe meanwhile, the open must not hang.
+    FileHandle file;
+    if (ReplaceResult opened = OpenRegularFile(destination.Name, O_WRONLY, 0, &file); !opened.Ok())
+        return opened;
     if (!data.isEmpty()) {
         while (::fallocate(file.Descriptor(), 0, 0, off_t(data.size())) != 0) {
             if (errno != EINTR)
-                return Failure(errno);
+                return FileFailure(errno);
         }
     }
     const WriteResult written = WriteAll(file.Descriptor(), data.constData(), data.size());
     if (!written.Ok())
-        return Failure(written.Error);
+        return FileFailure(written.Error);
     while (::ftruncate(file.Descriptor(), off_t(data.size())) != 0) {
         if (errno != EINTR)
-            return Failure(errno);
+            return FileFailure(errno);
     }
     if (const int error = FlushToDisk(file.Descriptor()))
-        return Failure(error);
+        return FileFailure(error);
     if (const int error = CloseChecked(file))
-        return Failure(error);
+        return FileFailure(error);
     return {};
 }
 
@@ -188,10 +160,10 @@ ReplaceResult ReplaceFile(const QString& path, const QByteArray& data,
     if (ReplaceResult resolved = Resolve(path, options.Link, &destination); !resolved.Ok())
         return resolved;
     if (destination.Exists && S_ISDIR(destination.Info.st_mode))
-        return Failure(EISDIR);
+        return FileFailure(EISDIR);
     // A device or a pipe would be replaced by a plain file, not written to.
     if (destination.Exists && !S_ISREG(destination.Info.st_mode))
-        return Failure(EINVAL, "Not a regular file");
+        return FileFailure(EINVAL, "Not a regular file");
 
     TemporaryFile temporary;
     const int created = temporary.Create(
@@ -199,7 +171,7 @@ ReplaceResult ReplaceFile(const QString& path, const QByteArray& data,
     if ((created == EACCES || created == EPERM) && destination.Exists)
         return RewriteInPlace(destination, data);
     if (created != 0)
-        return Failure(created);
+        return FileFailure(created);
 
     if (destination.Exists) {
         const struct stat& old = destination.Info;
@@ -208,14 +180,14 @@ ReplaceResult ReplaceFile(const QString& path, const QByteArray& data,
         [[maybe_unused]] const int owned =
             ::fchown(temporary.File.Descriptor(), old.st_uid, old.st_gid);
         if (::fchmod(temporary.File.Descriptor(), old.st_mode & 07777) != 0)
-            return Failure(errno);
+            return FileFailure(errno);
     }
     if (ReplaceResult written = WriteAndFlush(temporary.File, data); !written.Ok())
         return written;
     if (const int error = CloseChecked(temporary.File))
-        return Failure(error);
+        return FileFailure(error);
     if (::rename(temporary.Name.constData(), destination.Name.constData()) != 0)
-        return Failure(errno);
+        return FileFailure(errno);
     temporary.Renamed = true;
     FlushFolder(destination.Path);
     return {};
