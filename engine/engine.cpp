@@ -29,7 +29,8 @@ QString FolderOf(const QString& path) {
 
 } // namespace
 
-TCEngine::TCEngine(EngineEnvironment environment) : FEnvironment(std::move(environment)) {
+TCEngine::TCEngine(EngineEnvironment environment)
+    : FEnvironment(std::move(environment)), FSilence(*FEnvironment.Clock) {
     Q_ASSERT(FEnvironment.Clock && FEnvironment.Files);
     FLogDate = Today();
     FRolloverTimer.setInterval(RolloverInterval);
@@ -38,6 +39,7 @@ TCEngine::TCEngine(EngineEnvironment environment) : FEnvironment(std::move(envir
     FReconnectTimer.setInterval(ReconnectInterval);
     QObject::connect(&FReconnectTimer, &QTimer::timeout, [this] { ReconnectTimerTick(); });
     CreateComm();
+    SetUpSignals();
 }
 
 TCEngine::~TCEngine() {
@@ -78,8 +80,10 @@ void TCEngine::ChangeState(TRecordCommand Command) {
         EndOpenLine(); // what comes while paused is dropped: the line cannot go on
     else if (Command == TRecordCommand::rcStart)
         succeeded = StartRecording();
-    if (succeeded)
+    if (succeeded) {
         FState = TargetState(Command);
+        RecordStateChanged();
+    }
     ShowState();
     // A log that will not open must say why, as a port that will not open does.
     if (!succeeded && FLastOpenError != 0) {
@@ -124,6 +128,7 @@ void TCEngine::StopRecording() {
         FComm->DeliverPending();
     }
     EndOpenLine();
+    RecordingStopping();
     // The kept text gets one more try, also when the log is not open just now.
     FlushPendingLog();
     CloseLogFile();
@@ -186,6 +191,8 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChun
         RolloverLog();
     FIdle = false;
     const auto idleAgain = qScopeGuard([this] { FIdle = true; });
+    if (BufferLength > 0 && End != TChunkEnd::Report)
+        DataArrived();
     // The whole block by its length: a zero byte is data like any other.
     FReceivedText = QByteArray(static_cast<const char*>(Buffer), BufferLength);
     // A report never goes into a record that is still coming.
@@ -213,6 +220,7 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChun
         WriteLog(FReceivedText + "\r\n");
     else if (!FReceivedText.isEmpty())
         WriteLog(FReceivedText);
+    WriteHeldMarks();
 }
 
 void TCEngine::EndOpenLine() {
@@ -221,6 +229,7 @@ void TCEngine::EndOpenLine() {
     // Our line end stands for the ones the line ended with.
     FHeldLineEnd.clear();
     WriteLog("\r\n");
+    WriteHeldMarks();
 }
 
 void TCEngine::TrimReceived() {
@@ -398,6 +407,7 @@ void TCEngine::HandleHangupRequest() {
     FComm->ClosePort();
     FPortLost = true;
     FReconnectTimer.start();
+    PortLostChanged();
     ShowState();
 }
 
@@ -418,6 +428,7 @@ void TCEngine::ReconnectTimerTick() {
     }
     FPortLost = false;
     FReconnectTimer.stop();
+    PortLostChanged();
     ShowState();
 }
 
