@@ -113,5 +113,30 @@ TEST_F(EventLinesTest, ADiskThatRefusesWritesKeepsTheMarksInOrderWithTheLines) {
     EXPECT_TRUE(engine->PendingLog().isEmpty());
 }
 
+// Also the mark of bytes dropped from the bound, which comes whatever the option: a record
+// that streams on without a pause while the disk is full must not get it in its middle.
+TEST_F(EngineTest, TheMarkOfDroppedBytesStandsOnALineOfItsOwn) {
+    engine->ChangeState(TRecordCommand::rcStart);
+    port->Deliver("head", TChunkEnd::Full);
+    files.FailAppends(ENOSPC);
+    const QByteArray piece(65535, 'x');
+    const int fitting = int(TLogBacklog::Limit / piece.size());
+    for (int i = 0; i < fitting + 2; ++i)
+        port->Deliver(piece, TChunkEnd::Full);
+    files.Heal();
+    clock.AddSeconds(60);
+    engine->RolloverTimerTick();
+    port->Deliver("tail", TChunkEnd::Quiet);
+
+    const QByteArray logged = ReadFile(DefaultLog("20040305"));
+    const QByteArray marker =
+        EncodeCp1251(QStringLiteral("--- 05.03.2004 14:06:09 Ostrel: потеряно %1 байт: log-файл "
+                                    "не принимал запись ---\r\n")
+                         .arg(2 * piece.size()));
+    ASSERT_TRUE(logged.startsWith("head" + piece)) << logged.left(80).toStdString();
+    EXPECT_TRUE(logged.endsWith(piece + "\r\n" + marker + "tail\r\n"))
+        << logged.right(200).toStdString();
+}
+
 } // namespace
 } // namespace ostrel::test
