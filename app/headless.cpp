@@ -8,6 +8,7 @@
 #include "engine/copy_lines.h"
 #include "engine/engine.h"
 #include "engine/log_backlog.h"
+#include "engine/signal_texts.h"
 #include "engine/state_texts.h"
 #include "platform/clock.h"
 #include "platform/exception.h"
@@ -79,6 +80,14 @@ public:
         FDropped = count;
     }
     void ReportError(const QString& text) override { Report(text); }
+    void ShowLineSilentSince(const std::optional<QDateTime>& since) override {
+        if (since)
+            Report(SilenceText(*since));
+    }
+    void ShowDataBack(const QDateTime& since, const QDateTime& until) override {
+        Report(DataBackText(since, until));
+    }
+    void ShowAlarmCommandFailure(const QString& message) override { Report(message); }
 
 private:
     std::function<QString()> FStartDetail;
@@ -139,6 +148,8 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
     PosixFileSystem files;
     EngineEnvironment environment;
     environment.Log = settings.Log;
+    environment.Signals = settings.Signals;
+    environment.PortDevice = [&devices](const QString& port) { return devices.DevicePath(port); };
     environment.Clock = &clock;
     environment.Files = &files;
     environment.CreatePort = [&devices] { return std::make_unique<TKestComm32>(devices); };

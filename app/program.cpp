@@ -140,6 +140,8 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
     }
     EngineEnvironment environment;
     environment.Log = settings.Log;
+    environment.Signals = settings.Signals;
+    environment.PortDevice = [&devices](const QString& port) { return devices.DevicePath(port); };
     environment.Clock = &clock;
     environment.Files = &files;
     environment.CreatePort = [&devices] { return std::make_unique<TKestComm32>(devices); };

@@ -72,8 +72,17 @@ void ServiceStatusView::Stopping() {
 }
 
 void ServiceStatusView::ShowLineSilentSince(const std::optional<QDateTime>& since) {
+    FInner.ShowLineSilentSince(since);
     FStatus.LineSilentSince = since;
     Update();
+}
+
+void ServiceStatusView::ShowDataBack(const QDateTime& since, const QDateTime& until) {
+    FInner.ShowDataBack(since, until);
+}
+
+void ServiceStatusView::ShowAlarmCommandFailure(const QString& message) {
+    FInner.ShowAlarmCommandFailure(message);
 }
 
 void ServiceStatusView::Update() {

@@ -21,7 +21,7 @@ struct ServiceStatus {
     QString Where; // "device → day's file"
     std::int64_t LinesToday = 0;
     std::optional<QDateTime> PortLostSince;
-    std::optional<QDateTime> LineSilentSince; // no data on a port that is open
+    std::optional<QDateTime> LineSilentSince; // the silent-line alarm is raised
     QString LogWriteFailure;
 };
 
@@ -40,8 +40,6 @@ public:
     void Ready();
     // The stop has begun.
     void Stopping();
-    // For the silent-line alarm: since when the open port has brought nothing, or nothing.
-    void ShowLineSilentSince(const std::optional<QDateTime>& since);
 
     void ShowRecordState(TRecordState state, bool portLost) override;
     void ShowLogFileName(const QString& name) override;
@@ -52,6 +50,9 @@ public:
     void ShowLogWriteFailure(const QString& message) override;
     void ShowDroppedBytes(std::int64_t count) override;
     void ReportError(const QString& text) override;
+    void ShowLineSilentSince(const std::optional<QDateTime>& since) override;
+    void ShowDataBack(const QDateTime& since, const QDateTime& until) override;
+    void ShowAlarmCommandFailure(const QString& message) override;
 
 private:
     // The status now, or within a second when only the count of lines changed.

@@ -53,6 +53,9 @@ public:
             throw std::runtime_error(message.toStdString());
     }
     void ShowDroppedBytes(std::int64_t) override {}
+    void ShowLineSilentSince(const std::optional<QDateTime>&) override {}
+    void ShowDataBack(const QDateTime&, const QDateTime&) override {}
+    void ShowAlarmCommandFailure(const QString&) override {}
     void ReportError(const QString& text) override { throw std::runtime_error(text.toStdString()); }
 
 private:
@@ -135,7 +138,12 @@ int Run(const Options& options) {
     test::FakeCommPort* port = nullptr;
     LogSettings logSettings = DefaultSettings(programFolder).Log;
     logSettings.DoubleLog = !options.CopyOff;
-    TCEngine engine(EngineEnvironment{logSettings, &clock, &files, test::FakePortMaker(port)});
+    EngineEnvironment environment;
+    environment.Log = logSettings;
+    environment.Clock = &clock;
+    environment.Files = &files;
+    environment.CreatePort = test::FakePortMaker(port);
+    TCEngine engine(environment);
     std::unique_ptr<BenchWindow> window;
     std::unique_ptr<HeadlessLikeView> headless;
     if (options.Headless) {

@@ -189,8 +189,12 @@ int Run(const Options& options) {
     // A clock that stands still: no midnight clears the memo during the run.
     const test::ManualClock clock;
     PosixFileSystem files;
-    TCEngine engine(EngineEnvironment{DefaultSettings(programFolder).Log, &clock, &files,
-                                      [] { return std::make_unique<test::FakeCommPort>(); }});
+    TCEngine engine(EngineEnvironment{DefaultSettings(programFolder).Log,
+                                      &clock,
+                                      &files,
+                                      [] { return std::make_unique<test::FakeCommPort>(); },
+                                      {},
+                                      {}});
     BenchWindow window(engine, settingsFile, programFolder, clock,
                        options.Hidden ? BenchWindow::Shown::No : BenchWindow::Shown::Yes);
     engine.SetView(&window.Main());

@@ -77,6 +77,21 @@ void CountingView::ReportError(const QString& text) {
         FNext->ReportError(text);
 }
 
+void CountingView::ShowLineSilentSince(const std::optional<QDateTime>& since) {
+    if (FNext)
+        FNext->ShowLineSilentSince(since);
+}
+
+void CountingView::ShowDataBack(const QDateTime& since, const QDateTime& until) {
+    if (FNext)
+        FNext->ShowDataBack(since, until);
+}
+
+void CountingView::ShowAlarmCommandFailure(const QString& message) {
+    if (FNext)
+        FNext->ShowAlarmCommandFailure(message);
+}
+
 void CountingView::NotifyAt(std::int64_t contentBytes, std::function<void()> reached) {
     FTarget = contentBytes;
     FReached = std::move(reached);
@@ -85,10 +100,14 @@ void CountingView::NotifyAt(std::int64_t contentBytes, std::function<void()> rea
 Recorder::Recorder(RecorderView view)
     : FSettingsFile(SettingsFileIn(FFolder)),
       FDevices(DefaultSettings(FFolder.path() + u'/').Devices),
-      FEngine(EngineEnvironment{DefaultSettings(FFolder.path() + u'/').Log, &FClock, &FFiles,
+      FEngine(EngineEnvironment{DefaultSettings(FFolder.path() + u'/').Log,
+                                &FClock,
+                                &FFiles,
                                 [this]() -> std::unique_ptr<SerialPort> {
                                     return std::make_unique<TKestComm32>(FDevices);
-                                }}) {
+                                },
+                                {},
+                                {}}) {
     TIniFile(FSettingsFile)
         .WriteString(QStringLiteral("Devices"), QStringLiteral("COM1"), FPty.SlavePath());
     FDevices.SetDevices(LoadSettings(FSettingsFile, FFolder.path() + u'/').Devices);

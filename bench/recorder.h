@@ -33,6 +33,9 @@ public:
     void ShowLogWriteFailure(const QString& message) override;
     void ShowDroppedBytes(std::int64_t count) override;
     void ReportError(const QString& text) override;
+    void ShowLineSilentSince(const std::optional<QDateTime>& since) override;
+    void ShowDataBack(const QDateTime& since, const QDateTime& until) override;
+    void ShowAlarmCommandFailure(const QString& message) override;
 
     // `reached` runs once, inside the engine's handling of the chunk that brings the content
     // (bytes other than CR and LF) it was handed to `contentBytes`.

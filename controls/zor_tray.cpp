@@ -1,6 +1,7 @@
 #include "zor_tray.h"
 
 #include "controls/frame_pacer.h"
+#include "controls/zor_tray_mark.h"
 #include "platform/notify_area.h"
 
 #include <QAction>
@@ -98,6 +99,13 @@ void TZorTray::SetVisible(bool value) {
         HideIcon();
 }
 
+void TZorTray::SetWarningMark(bool value) {
+    if (value == FWarningMark)
+        return;
+    FWarningMark = value;
+    UpdateIcon();
+}
+
 QIcon TZorTray::GetIconHandle() const {
     QIcon icon;
     switch (FIconUsed) {
@@ -113,7 +121,15 @@ QIcon TZorTray::GetIconHandle() const {
             icon = FAnimatedIcons->Icon(FFrame);
         break;
     }
-    return icon.isNull() ? FDefaultIcon : icon;
+    if (icon.isNull())
+        icon = FDefaultIcon;
+    if (!FWarningMark)
+        return icon;
+    if (FMarked.isNull() || icon.cacheKey() != FMarkedSource.cacheKey()) {
+        FMarkedSource = icon;
+        FMarked = WithWarningMark(icon);
+    }
+    return FMarked;
 }
 
 void TZorTray::ShowIcon() {

@@ -59,6 +59,9 @@ public:
     void SetIconUsed(TOIconUsed value);
     bool Visible() const { return FVisible; }
     void SetVisible(bool value);
+    // A warning mark over whatever picture the icon shows (a line gone silent).
+    bool WarningMark() const { return FWarningMark; }
+    void SetWarningMark(bool value);
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* value) { FPopupMenu = value; }
 
@@ -101,6 +104,10 @@ private:
     QPointer<TImageList> FStateIcons;
     QPointer<TImageList> FAnimatedIcons;
     bool FVisible = false;
+    bool FWarningMark = false;
+    // The last picture marked, and the mark made of it: animation frames come again and again.
+    mutable QIcon FMarkedSource;
+    mutable QIcon FMarked;
     QPointer<TPopupMenu> FPopupMenu;
     std::unique_ptr<QTimer> FClickTimer;
     std::unique_ptr<QTimer> FAnimateTimer;

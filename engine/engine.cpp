@@ -29,7 +29,8 @@ QString FolderOf(const QString& path) {
 
 } // namespace
 
-TCEngine::TCEngine(EngineEnvironment environment) : FEnvironment(std::move(environment)) {
+TCEngine::TCEngine(EngineEnvironment environment)
+    : FEnvironment(std::move(environment)), FSilence(*FEnvironment.Clock) {
     Q_ASSERT(FEnvironment.Clock && FEnvironment.Files);
     FLogDate = Today();
     FRolloverTimer.setInterval(RolloverInterval);
@@ -41,6 +42,7 @@ TCEngine::TCEngine(EngineEnvironment environment) : FEnvironment(std::move(envir
     FRemovedCheckTimer.setInterval(RemovedLogCheckInterval);
     QObject::connect(&FRemovedCheckTimer, &QTimer::timeout, [this] { RemovedLogCheckTick(); });
     CreateComm();
+    SetUpSignals();
 }
 
 TCEngine::~TCEngine() {
@@ -97,8 +99,10 @@ void TCEngine::ChangeState(TRecordCommand Command) {
         EndOpenLine(); // what comes while paused is dropped: the line cannot go on
     else if (Command == TRecordCommand::rcStart)
         succeeded = StartRecording();
-    if (succeeded)
+    if (succeeded) {
         FState = TargetState(Command);
+        RecordStateChanged();
+    }
     ShowState();
     // A log that will not open must say why, as a port that will not open does.
     if (!succeeded && FLastOpenError != 0) {
@@ -143,6 +147,7 @@ void TCEngine::StopRecording() {
         FComm->DeliverPending();
     }
     EndOpenLine();
+    RecordingStopping();
     // The kept text gets one more try, also when the log is not open just now.
     FlushPendingLog();
     CloseLogFile();
@@ -210,6 +215,8 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChun
     }
     FIdle = false;
     const auto idleAgain = qScopeGuard([this] { FIdle = true; });
+    if (BufferLength > 0 && End != TChunkEnd::Report)
+        DataArrived();
     // A report never goes into a record that is still coming.
     if (End == TChunkEnd::Report)
         EndOpenLine();
@@ -239,6 +246,7 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChun
         WriteLog(FReceivedText.append("\r\n"));
     else if (!FReceivedText.isEmpty())
         WriteLog(FReceivedText);
+    WriteHeldMarks();
 }
 
 void TCEngine::EndOpenLine() {
@@ -247,6 +255,7 @@ void TCEngine::EndOpenLine() {
     // Our line end stands for the ones the line ended with.
     FHeldLineEnd.clear();
     WriteLog("\r\n");
+    WriteHeldMarks();
 }
 
 qsizetype TCEngine::TrimmedSize(const QByteArray& text) {
@@ -511,6 +520,7 @@ void TCEngine::HandleHangupRequest() {
     FComm->ClosePort();
     FPortLost = true;
     FReconnectTimer.start();
+    PortLostChanged();
     ShowState();
 }
 
@@ -531,6 +541,7 @@ void TCEngine::ReconnectTimerTick() {
     }
     FPortLost = false;
     FReconnectTimer.stop();
+    PortLostChanged();
     ShowState();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/alarm_command.h"
 #include "engine/day_copy.h"
 #include "engine/engine_view.h"
 #include "engine/log_backlog.h"
 #include "engine/record_state.h"
+#include "engine/silence_alarm.h"
 #include "platform/files.h"
 #include "serial/serial_port.h"
 #include "settings/settings.h"
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ostrel {
 
@@ -31,6 +34,10 @@ struct EngineEnvironment {
     const ostrel::Clock* Clock = nullptr;
     FileSystem* Files = nullptr;
     std::function<std::unique_ptr<SerialPort>()> CreatePort;
+    // The silent-line alarm, its command and the event lines, until SetSignalSettings.
+    SignalSettings Signals;
+    // The device a port name opens, for the event lines; the name alone without it.
+    std::function<QString(const QString& portName)> PortDevice;
 };
 
 // The recording: its state and commands, the daily log file and the received-text path.
@@ -101,6 +108,16 @@ public:
     void ReconnectTimerTick();
     bool PortLost() const { return FPortLost; }
 
+    // The silent-line alarm, its command and the event lines (engine_signals.cpp). Taken at
+    // once: a changed silence counts from the last byte, the event lines start or end now.
+    void SetSignalSettings(const SignalSettings& settings);
+    const SignalSettings& GetSignalSettings() const { return FEnvironment.Signals; }
+    static constexpr int SilenceCheckInterval = 1000; // ms
+    void SilenceTimerTick();
+    // Since when the line is silent while the alarm is raised.
+    const std::optional<QDateTime>& LineSilentSince() const { return FSilence.RaisedSince(); }
+    TAlarmCommand& AlarmCommand() { return FAlarmCommand; }
+
     TRecordState State() const { return FState; }
     const QString& LogBaseName() const { return FLogBaseName; }
     bool LogOpen() const { return FLogHandle.IsOpen(); }
@@ -133,6 +150,20 @@ private:
     // The bytes added to the day's copy, and any loss of earlier ones shown.
     ReplaceResult AddToCopy(const QByteArray& bytes);
     QDate Today() const;
+
+    // The hooks of the alarm and the event lines into the recording (engine_signals.cpp).
+    void SetUpSignals();
+    void RecordStateChanged();
+    void RecordingStopping();
+    void DataArrived();
+    void PortLostChanged();
+    // An event line, through the log's own path; held while a line is open, so that it
+    // never lands inside a record.
+    void MarkEvent(const QString& text);
+    void WriteHeldMarks();
+    QString PortDescription() const;
+    void SilenceRaised(const QDateTime& since);
+    void SilenceEnded(const QDateTime& since, const QDateTime& until, TSilenceEnd how);
 
     EngineEnvironment FEnvironment;
     EngineView* FView = nullptr;
@@ -173,6 +204,10 @@ private:
     TDayCopy FDayCopy{*FEnvironment.Files};
     bool FCopyFailing = false;
     bool FCopyLossShown = false;
+    TSilenceAlarm FSilence;
+    QTimer FSilenceTimer;
+    TAlarmCommand FAlarmCommand;
+    QByteArray FHeldMarks;
 };
 
 } // namespace ostrel

@@ -3,9 +3,11 @@
 #include "engine/record_state.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace ostrel {
 
@@ -37,6 +39,15 @@ public:
     // An error that ends nothing (a copy that could not be written, text a stop could not
     // write): shown to the user without holding up the engine, which goes on.
     virtual void ReportError(const QString& text) = 0;
+
+    // The silent-line alarm: since when recording has had no byte, once the set minutes have
+    // passed; none once it has ended (data again, a pause or a stop).
+    virtual void ShowLineSilentSince(const std::optional<QDateTime>& since) = 0;
+    // Data came again after the silence from `since` to `until`; said once, just before the
+    // silence is shown as ended.
+    virtual void ShowDataBack(const QDateTime& since, const QDateTime& until) = 0;
+    // The alarm's command did not start, failed or hung: told without holding anything up.
+    virtual void ShowAlarmCommandFailure(const QString& message) = 0;
 };
 
 } // namespace ostrel

@@ -24,6 +24,8 @@ bool TLogBacklog::Add(const QByteArray& line, const QDateTime& now) {
     if (FGap > 0)
         CloseGap(now);
     FText += line;
+    if (!line.isEmpty())
+        FAtLineStart = line.endsWith('\n');
     return true;
 }
 
@@ -36,7 +38,10 @@ void TLogBacklog::Written(qsizetype count) {
 void TLogBacklog::CloseGap(const QDateTime& now) {
     if (FGap == 0)
         return;
+    if (!FAtLineStart)
+        FText += "\r\n";
     FText += MarkerLine(now, LostBytesText(FGap));
+    FAtLineStart = true;
     FGap = 0;
     FWrittenSinceGap = false;
 }

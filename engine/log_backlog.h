@@ -39,7 +39,8 @@ public:
 
     // Dropped since the last marker; the marker comes once the kept text is written.
     std::int64_t Gap() const { return FGap; }
-    // Puts the marker of the gap at the end of the kept text.
+    // Puts the marker of the gap at the end of the kept text, on a line of its own: a line
+    // still open there is ended first.
     void CloseGap(const QDateTime& now);
     // Every byte dropped in this run, marked or not.
     std::int64_t Dropped() const { return FDropped; }
@@ -49,6 +50,8 @@ private:
     std::int64_t FGap = 0;
     bool FWrittenSinceGap = false;
     std::int64_t FDropped = 0;
+    // The last byte taken ended a line: a marker put after it stands on a line of its own.
+    bool FAtLineStart = true;
 };
 
 } // namespace ostrel

@@ -4,6 +4,7 @@
 #include "controls/zor_tray.h"
 #include "engine/engine.h"
 #include "engine/log_backlog.h"
+#include "engine/signal_texts.h"
 #include "forms/app_info.h"
 #include "forms/main_status_bar.h"
 #include "forms/main_tool_bar.h"
@@ -65,10 +66,8 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::ShowRecordState(TRecordState state, bool portLost) {
     FStateText = portLost ? PortLostText() : StateText(state);
-    if (FWriteFailure.isEmpty()) {
-        StatusBar->SetPanelText(0, FStateText);
-        TrayIcon->SetHint(FStateText);
-    }
+    FPortLost = portLost;
+    ShowWriteFailureOrState();
     const TPauseResumeLook& look = PauseResumeLookOf(state);
     const QIcon picture = imgBarMenu->Icon(look.ImageIndex);
     FPauseResumeCommand = look.Command;
@@ -112,9 +111,12 @@ void TfrmMain::ShowDroppedBytes(std::int64_t count) {
 }
 
 void TfrmMain::ShowWriteFailureOrState() {
+    TrayIcon->SetWarningMark(FSilentSince.has_value());
     if (FWriteFailure.isEmpty()) {
-        StatusBar->SetPanelText(0, FStateText);
-        TrayIcon->SetHint(FStateText);
+        // A lost port says more than the silence it brings; the hint still has both.
+        const bool silent = FSilentSince && !FPortLost;
+        StatusBar->SetPanelText(0, silent ? SilenceShortText(*FSilentSince) : FStateText);
+        TrayIcon->SetHint(silent ? SilenceText(*FSilentSince) : FStateText);
         return;
     }
     const QString text = FDroppedBytes > 0
@@ -137,6 +139,27 @@ void TfrmMain::ReportError(const QString& text) {
     });
     connect(this, &TfrmMain::Closed, later, &QTimer::stop);
     later->start(0);
+}
+
+void TfrmMain::ShowLineSilentSince(const std::optional<QDateTime>& since) {
+    const bool raised = since && !FSilentSince;
+    FSilentSince = since;
+    ShowWriteFailureOrState();
+    if (raised) {
+        FServices.Tray->ShowMessage(QString::fromUtf8(AppTitle), SilenceText(*since), true);
+        ReportOnStandardError(SilenceText(*since));
+    }
+}
+
+void TfrmMain::ShowDataBack(const QDateTime& since, const QDateTime& until) {
+    FServices.Tray->ShowMessage(QString::fromUtf8(AppTitle), DataBackText(since, until), false);
+    ReportOnStandardError(DataBackText(since, until));
+}
+
+void TfrmMain::ShowAlarmCommandFailure(const QString& message) {
+    // No box: the alarm comes while nobody is there, again and again.
+    FAlarmCommandFailure = message;
+    ReportOnStandardError(message);
 }
 
 // --- commands ---

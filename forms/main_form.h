@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QPainter;
@@ -74,6 +75,9 @@ public:
     void ShowLogWriteFailure(const QString& message) override;
     void ShowDroppedBytes(std::int64_t count) override;
     void ReportError(const QString& text) override;
+    void ShowLineSilentSince(const std::optional<QDateTime>& since) override;
+    void ShowDataBack(const QDateTime& since, const QDateTime& until) override;
+    void ShowAlarmCommandFailure(const QString& message) override;
 
     // Gives the engine a command of the tool bar or the tray menu.
     void UpdateEngineClick(TRecordCommand command);
@@ -146,7 +150,8 @@ private:
     void StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect) const;
     QString StatusHint(TStatusZone zone) const;
 
-    // Panel 0 and the tray's hint: the write failure while there is one, else the state.
+    // Panel 0 and the tray's hint: the write failure while there is one, else the lost port,
+    // else the silent line, else the state.
     void ShowWriteFailureOrState();
 
     // Runs a handler; an error it raises is shown to the user and ends it there.
@@ -163,6 +168,9 @@ private:
     TRecordCommand FPauseResumeCommand = TRecordCommand::rcPause;
     QString FWriteFailure; // shown instead of the state while not empty
     std::int64_t FDroppedBytes = 0;
+    bool FPortLost = false;
+    std::optional<QDateTime> FSilentSince; // the silent-line alarm is raised
+    QString FAlarmCommandFailure;          // the last one, in the state panel's hint
 };
 
 } // namespace ostrel

@@ -3,6 +3,7 @@
 
 #include "controls/image_list.h"
 #include "engine/engine.h"
+#include "engine/signal_texts.h"
 #include "forms/app_info.h"
 #include "forms/main_status_bar.h"
 #include "forms/status_zones.h"
@@ -63,8 +64,14 @@ QString TfrmMain::StatusHint(TStatusZone zone) const {
     switch (zone) {
     case TStatusZone::None:
         return {};
-    case TStatusZone::State:
-        return PortHint(FServices);
+    case TStatusZone::State: {
+        QStringList lines = {PortHint(FServices)};
+        if (FSilentSince)
+            lines << SilenceText(*FSilentSince);
+        lines << FAlarmCommandFailure;
+        lines.removeAll(QString());
+        return lines.join(u'\n');
+    }
     case TStatusZone::Time:
         return FormatDateTime(formats.LongTimeFormat, FServices.Time->Now());
     case TStatusZone::Date:

@@ -84,6 +84,7 @@ void TfrmSetup::ApplySettings() {
     FMain.ApplyTraySettings(settings.Common);
     FEngine.SetPortSettings(settings.Port);
     FEngine.SetLogSettings(settings.Log);
+    FEngine.SetSignalSettings(settings.Signals);
     emit SettingsApplied(settings);
 }
 
@@ -275,6 +276,12 @@ QWidget* TfrmSetup::Control(SetupSetting setting) const {
         return rgpLogName;
     case DoubleLog:
         return cbxDoubleLog;
+    case SilenceMinutes:
+        return edtSilenceMinutes;
+    case AlarmCommand:
+        return edtAlarmCommand;
+    case LogEvents:
+        return cbxLogEvents;
     }
     return nullptr;
 }

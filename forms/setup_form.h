@@ -62,6 +62,10 @@ public:
     QToolButton* btnFolder;
     QLineEdit* edtLogPrefix;
     TRadioGroup* rgpLogName;
+    // Page "Сигналы": the silent-line alarm, its command, the event lines of the log.
+    QLineEdit* edtSilenceMinutes;
+    QLineEdit* edtAlarmCommand;
+    QCheckBox* cbxLogEvents;
     QTabWidget* PageControl;
     QPushButton* btnOk;
     QPushButton* btnCancel;
@@ -102,6 +106,7 @@ private:
     void CreateCommonPage(QWidget* page);
     void CreatePortPage(QWidget* page);
     void CreateLogPage(QWidget* page);
+    void CreateSignalsPage(QWidget* page);
     void SetTabOrder();
 
     void FormShow();

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,12 +100,15 @@ void TfrmSetup::CreateControls() {
     auto* tbcCommon = new QWidget;
     auto* tbsPort = new QWidget;
     auto* tbsLog = new QWidget;
+    auto* tbsSignals = new QWidget;
     PageControl->addTab(tbcCommon, images->Icon(0), QStringLiteral("Общие"));
     PageControl->addTab(tbsPort, images->Icon(1), QStringLiteral("Порт"));
     PageControl->addTab(tbsLog, images->Icon(2), QStringLiteral("Лог"));
+    PageControl->addTab(tbsSignals, QStringLiteral("Сигналы"));
     CreateCommonPage(tbcCommon);
     CreatePortPage(tbsPort);
     CreateLogPage(tbsLog);
+    CreateSignalsPage(tbsSignals);
     PageControl->setCurrentIndex(0);
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
@@ -238,6 +242,34 @@ void TfrmSetup::CreateLogPage(QWidget* page) {
     rgpLogName->SetColumns(2);
 }
 
+void TfrmSetup::CreateSignalsPage(QWidget* page) {
+    edtSilenceMinutes = new QLineEdit(page);
+    edtSilenceMinutes->setGeometry(260, 8, 61, 21);
+    // Up to a week; 0 is off.
+    edtSilenceMinutes->setValidator(new QIntValidator(0, 7 * 24 * 60, edtSilenceMinutes));
+    edtSilenceMinutes->setToolTip(QStringLiteral("0 — не предупреждать"));
+    NewLabel(QStringLiteral("Предупреждать, если нет данных N мин"), page,
+             {16, 8, 260 - 3 - 16, 21}, Qt::AlignLeft | Qt::AlignVCenter)
+        ->setBuddy(edtSilenceMinutes);
+
+    const int labelHeight = fontMetrics().height();
+    auto* commandLabel =
+        NewLabel(QStringLiteral("Команда при сигнале и по его окончании"), page,
+                 {16, 56 - 3 - labelHeight, 305, labelHeight}, Qt::AlignLeft | Qt::AlignBottom);
+    edtAlarmCommand = new QLineEdit(page);
+    edtAlarmCommand->setGeometry(16, 56, 305, 21);
+    edtAlarmCommand->setPlaceholderText(QStringLiteral("/usr/local/bin/программа аргументы"));
+    edtAlarmCommand->setToolTip(
+        QStringLiteral("Запускается без оболочки; после ваших аргументов получает событие "
+                       "(silent, data или ended) и время начала тишины"));
+    commandLabel->setBuddy(edtAlarmCommand);
+
+    cbxLogEvents =
+        NewCheckBox(QStringLiteral("Отмечать события в log-файле"), page, {16, 92, 305, 17});
+    cbxLogEvents->setToolTip(
+        QStringLiteral("Строки вида «--- дата время Ostrel: событие ---» среди принятых"));
+}
+
 void TfrmSetup::SetTabOrder() {
     QList<QWidget*> order = {PageControl, cbxSysTray, cbxAnimate, cbxStartLog,
                              cgbAutoStart->CheckBox()};
@@ -250,6 +282,7 @@ void TfrmSetup::SetTabOrder() {
           << btnFolder << edtLogPrefix;
     for (int index = 0; index < rgpLogName->Items().size(); ++index)
         order << rgpLogName->Button(index);
+    order << edtSilenceMinutes << edtAlarmCommand << cbxLogEvents;
     order << btnOk << btnCancel << btnApply;
     for (qsizetype index = 1; index < order.size(); ++index)
         QWidget::setTabOrder(order[index - 1], order[index]);

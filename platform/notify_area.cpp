@@ -34,6 +34,13 @@ void QtNotifyArea::Hide() {
         FIcon->hide();
 }
 
+void QtNotifyArea::ShowMessage(const QString& title, const QString& message, bool warning) {
+    // Without an icon in a tray Qt has nothing to show it on; the window's words remain.
+    if (FIcon && FIcon->isVisible())
+        FIcon->showMessage(title, message,
+                           warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+}
+
 void QtNotifyArea::ShowWhereHosted() {
     if (!FWanted || !FTrayAvailable)
         return;

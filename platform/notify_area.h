@@ -29,6 +29,9 @@ public:
     virtual void Hide() = 0;
     // True only while the icon really is in a tray, where a click can bring the window back.
     virtual bool IsShown() const = 0;
+    // A desktop notification beside the icon, through the desktop's notification service
+    // where the tray has one; `warning` asks for the warning look.
+    virtual void ShowMessage(const QString& title, const QString& message, bool warning) = 0;
 
 signals:
     // Emitted directly: a receiver that may delete the icon connects queued.
@@ -53,6 +56,7 @@ public:
     void Show() override;
     void Hide() override;
     bool IsShown() const override { return FIcon && FIcon->isVisible(); }
+    void ShowMessage(const QString& title, const QString& message, bool warning) override;
 
     // The icon in the tray, or null while none has been put there.
     QSystemTrayIcon* Icon() const { return FIcon.get(); }

@@ -18,6 +18,9 @@ inline constexpr char Prefix[] = "edtLogPrefix_Text";
 inline constexpr char NameFormat[] = "rgpLogName_ItemIndex";
 } // namespace LogKeys
 
+// Section "Signals": the silent-line alarm and the event lines of the log.
+inline constexpr char SignalsSection[] = "Signals";
+
 inline constexpr char DefaultLogFolderName[] = "LogFiles/";
 inline constexpr char DefaultLogPrefix[] = "ATS_";
 inline constexpr int DefaultLogNameFormat = 1;
@@ -40,6 +43,9 @@ enum class SetupSetting {
     LogPrefix,
     LogName,
     DoubleLog,
+    SilenceMinutes,
+    AlarmCommand,
+    LogEvents,
 };
 
 enum class SettingKind { Boolean, Integer, Text };
@@ -54,7 +60,7 @@ struct SetupKey {
 };
 
 // Every key of sections "Common", "Port" and "Log", in the order of SetupSetting.
-const std::array<SetupKey, 16>& SetupKeys();
+const std::array<SetupKey, 19>& SetupKeys();
 const SetupKey& SetupKeyOf(SetupSetting setting);
 
 // The default as the dialog shows it: bool, int or QString. The log folder's default lies

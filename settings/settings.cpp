@@ -50,6 +50,12 @@ void VisitField(Fields& settings, SetupSetting setting, Visit&& visit) {
         return visit(settings.Log.NameFormat);
     case DoubleLog:
         return visit(settings.Log.DoubleLog);
+    case SilenceMinutes:
+        return visit(settings.Signals.SilenceMinutes);
+    case AlarmCommand:
+        return visit(settings.Signals.AlarmCommand);
+    case LogEvents:
+        return visit(settings.Signals.LogEvents);
     }
 }
 

@@ -44,6 +44,15 @@ struct LogSettings {
     friend bool operator==(const LogSettings&, const LogSettings&) = default;
 };
 
+// Section "Signals": what tells that the line has gone quiet, and the log's event lines.
+struct SignalSettings {
+    int SilenceMinutes = 0; // no data for this long while recording alarms; 0 or less: never
+    QString AlarmCommand;   // program and arguments, split as QProcess::splitCommand does
+    bool LogEvents = false; // marker lines for the recording's events in the log
+
+    friend bool operator==(const SignalSettings&, const SignalSettings&) = default;
+};
+
 // Section "Main": the main window's place; none where the file holds none, since the default
 // depends on the screen.
 struct WindowPosition {
@@ -62,6 +71,7 @@ struct Settings {
     // The device each port name opens, COM1 first.
     std::array<QString, PortNameCount> Devices;
     LogSettings Log;
+    SignalSettings Signals;
     WindowPosition Window;
 
     friend bool operator==(const Settings&, const Settings&) = default;
@@ -74,9 +84,9 @@ Settings DefaultSettings(const QString& programFolder);
 // A missing file, section or key, or a number that cannot be read, gives the default.
 Settings LoadSettings(const QString& file, const QString& programFolder);
 
-// Writes sections "Common", "Port" and "Log" in the order of the key table, then the devices:
-// the chosen port's every time, the others only where they differ from the file, so that the
-// file does not fill with defaults. Raises EIniFileException at the first key that cannot be
+// Writes sections "Common", "Port", "Log" and "Signals" in the order of the key table, then the
+// devices: the chosen port's every time, the others only where they differ from the file, so that
+// the file does not fill with defaults. Raises EIniFileException at the first key that cannot be
 // written; the keys after it are not written.
 void SaveSettings(const QString& file, const Settings& settings);
 // Writes section "Main". Raises EIniFileException as SaveSettings does.

@@ -3,11 +3,13 @@
 #include "engine/engine_view.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ostrel::test {
@@ -47,6 +49,16 @@ public:
     void ShowLogWriteFailure(const QString& message) override { WriteFailure = message; }
     void ShowDroppedBytes(std::int64_t count) override { Dropped = count; }
     void ReportError(const QString& text) override { Errors.push_back(text); }
+    void ShowLineSilentSince(const std::optional<QDateTime>& since) override {
+        SilentSince = since;
+        Silences.push_back(since);
+    }
+    void ShowDataBack(const QDateTime& since, const QDateTime& until) override {
+        DataBack.emplace_back(since, until);
+    }
+    void ShowAlarmCommandFailure(const QString& message) override {
+        CommandFailures.push_back(message);
+    }
 
     std::optional<TRecordState> State; // none until the engine first shows one
     bool PortLost = false;
@@ -57,6 +69,10 @@ public:
     QString WriteFailure;
     std::int64_t Dropped = 0;
     std::vector<QString> Errors;
+    std::optional<QDateTime> SilentSince;
+    std::vector<std::optional<QDateTime>> Silences; // every call, in order
+    std::vector<std::pair<QDateTime, QDateTime>> DataBack;
+    std::vector<QString> CommandFailures;
     std::function<void()> OnMemoLine;
 };
 

@@ -12,23 +12,29 @@ namespace ostrel::test {
 // Keeps every call in order; tests raise the activations a tray host would. Main thread only.
 class RecordingNotifyArea final : public NotifyArea {
 public:
-    enum class Op { Icon, ToolTip, Show, Hide };
+    enum class Op { Icon, ToolTip, Show, Hide, Message };
 
     struct Call {
         Op What = Op::Icon;
-        qint64 IconKey = 0; // for Icon: the icon's cacheKey, which copies of one icon share
-        QString Tip;        // for ToolTip
+        qint64 IconKey = 0;   // for Icon: the icon's cacheKey, which copies of one icon share
+        QString Tip;          // for ToolTip; for Message the title, a new line and the text
+        bool Warning = false; // for Message
     };
 
-    void SetIcon(const QIcon& icon) override { FCalls.push_back({Op::Icon, icon.cacheKey(), {}}); }
-    void SetToolTip(const QString& tip) override { FCalls.push_back({Op::ToolTip, 0, tip}); }
+    void SetIcon(const QIcon& icon) override {
+        FCalls.push_back({Op::Icon, icon.cacheKey(), {}, false});
+    }
+    void SetToolTip(const QString& tip) override { FCalls.push_back({Op::ToolTip, 0, tip, false}); }
     void Show() override {
-        FCalls.push_back({Op::Show, 0, {}});
+        FCalls.push_back({Op::Show, 0, {}, false});
         FShown = !HostMissing;
     }
     bool IsShown() const override { return FShown; }
+    void ShowMessage(const QString& title, const QString& message, bool warning) override {
+        FCalls.push_back({Op::Message, 0, title + u'\n' + message, warning});
+    }
     void Hide() override {
-        FCalls.push_back({Op::Hide, 0, {}});
+        FCalls.push_back({Op::Hide, 0, {}, false});
         FShown = false;
     }
 

@@ -33,6 +33,10 @@ constexpr char EveryKey[] = "[Common]\n"
                             "edtLogPrefix_Text=Станция_\n"
                             "rgpLogName_ItemIndex=9\n"
                             "cbxDoubleLog_Checked=0\n"
+                            "[Signals]\n"
+                            "edtSilenceMinutes_Text=15\n"
+                            "edtAlarmCommand_Text=/usr/local/bin/page \"ops team\"\n"
+                            "cbxLogEvents_Checked=1\n"
                             "[Devices]\n"
                             "COM1=/dev/ttyUSB0\n"
                             "COM2=/dev/serial/by-id/usb-FTDI_A5-if00-port0\n"
@@ -52,6 +56,9 @@ TEST(Settings, EveryKeyComesBackByteForByte) {
     EXPECT_EQ(settings.Port.StopBits, -1);
     EXPECT_EQ(settings.Log.Folder, QStringLiteral("/srv/pbx logs"));
     EXPECT_EQ(settings.Log.NameFormat, 9); // as stored; the dialog is what clamps it
+    EXPECT_EQ(settings.Signals.SilenceMinutes, 15);
+    EXPECT_EQ(settings.Signals.AlarmCommand, QStringLiteral("/usr/local/bin/page \"ops team\""));
+    EXPECT_TRUE(settings.Signals.LogEvents);
     EXPECT_EQ(settings.Devices[1], QStringLiteral("/dev/serial/by-id/usb-FTDI_A5-if00-port0"));
     EXPECT_EQ(settings.Window.Left, -4000);
     EXPECT_EQ(settings.Window.Top, 0);

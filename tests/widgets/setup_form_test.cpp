@@ -106,6 +106,9 @@ private slots:
                                         "Log/edtLogPrefix_Text=ATS_",
                                         "Log/rgpLogName_ItemIndex=1",
                                         "Log/cbxDoubleLog_Checked=1",
+                                        "Signals/edtSilenceMinutes_Text=0",
+                                        "Signals/edtAlarmCommand_Text=",
+                                        "Signals/cbxLogEvents_Checked=0",
                                         "Devices/COM1=/dev/ttyS0",
                                     }));
         QCOMPARE(form.isVisible(), press == Press::Apply);
@@ -119,6 +122,9 @@ private slots:
         Rig rig;
         const QString folder = QStringLiteral("/srv/ats logs");
         rig.Store("Devices", "COM4", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0");
+        rig.Store("Signals", "cbxLogEvents_Checked", "1");
+        rig.Store("Signals", "edtAlarmCommand_Text", QStringLiteral("/usr/bin/logger -t ostrel"));
+        rig.Store("Signals", "edtSilenceMinutes_Text", "20");
         rig.Store("Log", "cbxDoubleLog_Checked", "0");
         rig.Store("Log", "rgpLogName_ItemIndex", "3");
         rig.Store("Log", "edtLogPrefix_Text", QStringLiteral("Станция-"));

@@ -1,0 +1,74 @@
+#include "platform/code_page.h"
+#include "support/headless_run.h"
+#include "support/pseudo_terminal.h"
+#include "support/temp_dir.h"
+#include "support/wait.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace ostrel::test {
+namespace {
+
+using AlarmRunTest = HeadlessRunTest;
+
+// The real headless program on a pseudo-terminal with the alarm, its command and the event
+// lines on, the clock thirty times as fast: a minute of silence takes two seconds.
+TEST_F(AlarmRunTest, TheSilentLineIsSaidRunMarkedAndEndedByData) {
+    if (FakeClockLibrary().isEmpty())
+        GTEST_SKIP() << "libfaketime is not installed";
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.IsOpen());
+    HeadlessRecorder recorder(Folder("alarm"));
+    const QString calls = dir.File(QStringLiteral("calls"));
+    const QString script = dir.File(QStringLiteral("page me"));
+    WriteFile(script, "#!/bin/sh\nout=\"$1\"; shift\nprintf '%s|' \"$@\" >> \"$out\"\n"
+                      "printf '\\n' >> \"$out\"\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    recorder.Set("Devices", "COM1", terminal.SlavePath());
+    recorder.Set("Signals", "edtSilenceMinutes_Text", QStringLiteral("1"));
+    recorder.Set("Signals", "edtAlarmCommand_Text",
+                 QStringLiteral("\"%1\" \"%2\"").arg(script, calls));
+    recorder.Set("Signals", "cbxLogEvents_Checked", QStringLiteral("1"));
+    recorder.StartAt("2026-12-22 10:15:00", 30);
+    ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.ErrorText().toStdString();
+    const QString log = recorder.Log(QDate(2026, 12, 22));
+
+    ASSERT_TRUE(terminal.Write("first\r\n"));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).contains("first\r\n"); }));
+    ASSERT_TRUE(recorder.Reported("Нет данных с 22.12.2026 10:1", 20000))
+        << recorder.ErrorText().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(calls).startsWith("silent|2026-12-22T10:1"); }))
+        << ReadFile(calls).toStdString();
+    ASSERT_TRUE(terminal.Write("second\r\n"));
+    ASSERT_TRUE(recorder.Reported("Данные снова поступают, тишина длилась 1 мин"))
+        << recorder.ErrorText().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(calls).contains("\ndata|"); }));
+    ASSERT_TRUE(recorder.Terminate());
+    EXPECT_EQ(recorder.ExitCode(), 0) << recorder.ErrorText().toStdString();
+    EXPECT_EQ(recorder.ErrorText().count(QStringLiteral("Нет данных")), 1)
+        << recorder.ErrorText().toStdString();
+
+    const QString at = QStringLiteral("--- 22\\.12\\.2026 10:\\d\\d:\\d\\d Ostrel: ");
+    const QRegularExpression expected(
+        QStringLiteral("^%1запись начата, порт %2 ---\r\n"
+                       "first\r\n"
+                       "%1нет данных с 22\\.12\\.2026 10:1\\d:\\d\\d ---\r\n"
+                       "%1данные снова поступают, тишина длилась 1 мин \\d+ с ---\r\n"
+                       "second\r\n"
+                       "%1запись остановлена ---\r\n$")
+            .arg(at, QRegularExpression::escape(terminal.SlavePath())));
+    const QString logged = DecodeCp1251(ReadFile(log));
+    EXPECT_TRUE(expected.match(logged).hasMatch()) << logged.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^silent\\|2026-12-22T10:1\\d:\\d\\d\\|\n"
+                                                  "data\\|2026-12-22T10:1\\d:\\d\\d\\|"
+                                                  "2026-12-22T10:1\\d:\\d\\d\\|\n$"))
+                    .match(QString::fromUtf8(ReadFile(calls)))
+                    .hasMatch())
+        << ReadFile(calls).toStdString();
+}
+
+} // namespace
+} // namespace ostrel::test
