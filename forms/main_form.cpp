@@ -60,6 +60,7 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::ShowRecordState(TRecordState state, bool portLost) {
     FStateText = portLost ? PortLostText() : StateText(state);
+    FPortLost = portLost;
     if (FWriteFailure.isEmpty()) {
         StatusBar->SetPanelText(0, FStateText);
         TrayIcon->SetHint(FStateText);
@@ -74,6 +75,11 @@ void TfrmMain::ShowRecordState(TRecordState state, bool portLost) {
     btnPauseResume->setIcon(picture);
     btnPauseResume->setToolTip(look.Hint);
     TrayIcon->SetIconIndex(TrayIconOfState(state));
+    ShowTrayMark();
+}
+
+void TfrmMain::ShowTrayMark() {
+    TrayIcon->SetMarkIcon(imgStateTray->Icon(TrayMarkOf(FPortLost, !FWriteFailure.isEmpty())));
 }
 
 void TfrmMain::ShowLogFileName(const QString& name) {
@@ -107,6 +113,7 @@ void TfrmMain::ShowDroppedBytes(std::int64_t count) {
 }
 
 void TfrmMain::ShowWriteFailureOrState() {
+    ShowTrayMark();
     if (FWriteFailure.isEmpty()) {
         StatusBar->SetPanelText(0, FStateText);
         TrayIcon->SetHint(FStateText);
@@ -216,6 +223,10 @@ void TfrmMain::AppMinimize() {
         if (isMinimized())
             hide();
     });
+}
+
+bool TfrmMain::TrayMissing() const {
+    return FMinimiseToTray && TrayIcon->Visible() && !FServices.Tray->IsShown();
 }
 
 void TfrmMain::RestoreApp() {

@@ -93,6 +93,8 @@ public:
     QAction* pmiStart = nullptr;
     QAction* pmiPauseResume = nullptr;
     QAction* pmiStop = nullptr;
+    QAction* pmiOpenFolder = nullptr;
+    QAction* pmiOpenLog = nullptr;
     QAction* pmiRestore = nullptr;
     QAction* pmiMinimize = nullptr;
     QAction* pmiClose = nullptr;
@@ -133,6 +135,13 @@ private:
     void pmiMinimizeClick();
     void pmiCloseClick();
     void TrayIconClick();
+    // The log folder and the day's log (main_form_places.cpp).
+    QString DayLogFileName() const;
+    void pmiOpenFolderClick();
+    void pmiOpenLogClick();
+    void OpenPlace(const QString& path);
+    // While the tray is wanted and no tray host shows the icon.
+    bool TrayMissing() const;
     void SaveMemo(const QString& fileName) const;
 
     // The status bar (main_form_status.cpp).
@@ -141,9 +150,13 @@ private:
     void StatusBarMouseDown(int x);
     void StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect) const;
     QString StatusHint(TStatusZone zone) const;
+    // Whether a press on the zone leads somewhere: a link with a target, or the about box.
+    bool LinkTarget(TStatusZone zone) const;
 
     // Panel 0 and the tray's hint: the write failure while there is one, else the state.
     void ShowWriteFailureOrState();
+    // The tray's mark of a lost port or a failing log, over whatever picture it shows.
+    void ShowTrayMark();
 
     // Runs a handler; an error it raises is shown to the user and ends it there.
     void Guarded(const std::function<void()>& handler);
@@ -156,6 +169,7 @@ private:
     QString FStateText;          // also the tray's hint
     TRecordCommand FPauseResumeCommand = TRecordCommand::rcPause;
     QString FWriteFailure; // shown instead of the state while not empty
+    bool FPortLost = false;
     std::int64_t FDroppedBytes = 0;
 };
 

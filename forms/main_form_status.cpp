@@ -23,6 +23,11 @@ namespace {
 constexpr int LinkPicturesFirst = 7; // imgBarMenu: 7 home page, 8 mail, 9 about
 constexpr int MailPanel = 5;         // its picture sits one pixel lower
 
+QString NoTrayText() {
+    return QStringLiteral("Области уведомлений (трея) нет: окно сворачивается на панель задач, "
+                          "команды меню трея - в контекстном меню панели кнопок");
+}
+
 QString MailSubject() {
     return QStringLiteral("Рецензия на разработку \"%1\" (Версия %2)")
         .arg(QString::fromUtf8(AppTitle), QString::fromUtf8(AppVersion));
@@ -63,8 +68,15 @@ QString TfrmMain::StatusHint(TStatusZone zone) const {
     switch (zone) {
     case TStatusZone::None:
         return {};
-    case TStatusZone::State:
-        return PortHint(FServices);
+    case TStatusZone::State: {
+        // A text too long for the panel is read whole here.
+        QString hint = StatusBar->PanelTextCut(0)
+                           ? TwoLineHint(StatusBar->PanelText(0), PortHint(FServices))
+                           : PortHint(FServices);
+        if (TrayMissing())
+            hint = TwoLineHint(hint, NoTrayText()).trimmed();
+        return hint;
+    }
     case TStatusZone::Time:
         return FormatDateTime(formats.LongTimeFormat, FServices.Time->Now());
     case TStatusZone::Date:
@@ -83,11 +95,30 @@ QString TfrmMain::StatusHint(TStatusZone zone) const {
 }
 
 void TfrmMain::StatusBarMouseMove(int x) {
-    StatusBar->SetHint(StatusHint(StatusZoneAt(x)));
+    const TStatusZone zone = StatusZoneAt(x, StatusBar->Widths());
+    StatusBar->SetHint(StatusHint(zone));
+    // A hand only where a press leads somewhere.
+    if (LinkTarget(zone))
+        StatusBar->setCursor(Qt::PointingHandCursor);
+    else
+        StatusBar->unsetCursor();
+}
+
+bool TfrmMain::LinkTarget(TStatusZone zone) const {
+    switch (zone) {
+    case TStatusZone::HomePage:
+        return !Links.HomePageSite.isEmpty();
+    case TStatusZone::Mail:
+        return !Links.MailAddress.isEmpty();
+    case TStatusZone::About:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TfrmMain::StatusBarMouseDown(int x) {
-    switch (StatusZoneAt(x)) {
+    switch (StatusZoneAt(x, StatusBar->Widths())) {
     case TStatusZone::HomePage:
         if (!Links.HomePageSite.isEmpty())
             FServices.Shell->Open(QUrl(Links.HomePageSite + Links.HomePagePath));
@@ -110,6 +141,12 @@ void TfrmMain::StatusBarMouseDown(int x) {
 }
 
 void TfrmMain::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect) const {
+    // A link with nowhere to go shows no picture, rather than one that does nothing.
+    const TStatusZone zone = panel == MailPanel       ? TStatusZone::Mail
+                             : panel == MailPanel - 1 ? TStatusZone::HomePage
+                                                      : TStatusZone::About;
+    if (!LinkTarget(zone))
+        return;
     const QPoint at = rect.topLeft() + QPoint(0, panel == MailPanel ? 1 : 0);
     canvas.drawPixmap(
         at, imgBarMenu->Pixmap(panel - TMainStatusBar::FirstDrawnPanel + LinkPicturesFirst));
