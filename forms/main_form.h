@@ -15,6 +15,7 @@ class QTimer;
 namespace ostrel {
 
 class TCEngine;
+class TFindBar;
 class TfrmSetup;
 class TImageList;
 class TMainStatusBar;
@@ -87,6 +88,7 @@ public:
     TToolButton* btnStop = nullptr;
     TToolButton* btnQuit = nullptr;
     TMemo* Memo = nullptr;
+    TFindBar* FindBar = nullptr;
     TMainStatusBar* StatusBar = nullptr;
     TPopupMenu* pmuTray = nullptr;
     QAction* pmiSetup = nullptr;

@@ -2,6 +2,7 @@
 // and the tray icon, with their places, captions, pictures and commands.
 #include "main_form.h"
 
+#include "controls/find_bar.h"
 #include "controls/memo.h"
 #include "controls/popup_menu.h"
 #include "controls/zor_tray.h"
@@ -88,6 +89,7 @@ void TfrmMain::CreateControls() {
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setFocus();
+    FindBar = new TFindBar(*Memo, MemoPlace, this);
 
     CreateToolBar();
     CreateStatusBar();
