@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/day_figures.h"
 #include "engine/engine_view.h"
 #include "engine/log_backlog.h"
 #include "engine/record_state.h"
@@ -99,6 +100,8 @@ public:
     // Received bytes of this run that are not in the log: dropped while it refused writes, or
     // still waiting for it. What ending the program now would lose.
     std::int64_t LostBytes() const { return FBacklog.Dropped() + FBacklog.Text().size(); }
+    // What has arrived on the port, today and in this run.
+    TDayFigures DayFigures() const;
 
 private:
     void TrimReceived();
@@ -110,6 +113,8 @@ private:
     void MakeLogFolder();
     void ReportWriteFailure(int error);
     void ReportUnwrittenAtStop();
+    // Counts a chunk that has come; true when it is data to record.
+    bool CountChunk(std::uint16_t length, TChunkEnd end);
     QDate Today() const;
 
     EngineEnvironment FEnvironment;
@@ -134,6 +139,7 @@ private:
     QTimer FReconnectTimer;
 
     TLogBacklog FBacklog;
+    TDayFigureCounter FFigures;
     bool FWriteFailing = false;
     int FLastWriteError = 0;
     int FLastOpenError = 0;

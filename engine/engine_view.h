@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/day_figures.h"
 #include "engine/record_state.h"
 
 #include <QByteArray>
@@ -37,6 +38,8 @@ public:
     // An error that ends nothing (a copy that could not be written, text a stop could not
     // write): shown to the user without holding up the engine, which goes on.
     virtual void ReportError(const QString& text) = 0;
+    // The figures of what has arrived, after each chunk; a view that shows none ignores them.
+    virtual void ShowDayFigures(const TDayFigures& figures) { (void)figures; }
 };
 
 } // namespace ostrel

@@ -74,6 +74,7 @@ public:
     void ShowLogWriteFailure(const QString& message) override;
     void ShowDroppedBytes(std::int64_t count) override;
     void ReportError(const QString& text) override;
+    void ShowDayFigures(const TDayFigures& figures) override { FDayFigures = figures; }
 
     // Gives the engine a command of the tool bar or the tray menu.
     void UpdateEngineClick(TRecordCommand command);
@@ -172,6 +173,7 @@ private:
     TRecordCommand FPauseResumeCommand = TRecordCommand::rcPause;
     QString FWriteFailure; // shown instead of the state while not empty
     bool FPortLost = false;
+    TDayFigures FDayFigures;
     std::int64_t FDroppedBytes = 0;
 };
 

@@ -73,6 +73,7 @@ QString TfrmMain::StatusHint(TStatusZone zone) const {
         QString hint = StatusBar->PanelTextCut(0)
                            ? TwoLineHint(StatusBar->PanelText(0), PortHint(FServices))
                            : PortHint(FServices);
+        hint = TwoLineHint(hint, DayFiguresText(FDayFigures)).trimmed();
         if (TrayMissing())
             hint = TwoLineHint(hint, NoTrayText()).trimmed();
         return hint;

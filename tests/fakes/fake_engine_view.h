@@ -40,6 +40,7 @@ public:
             text += line + "\r\n";
         return text;
     }
+    void ShowDayFigures(const TDayFigures& figures) override { Figures = figures; }
     void ClearMemo() override {
         Memo.clear();
         ++MemoCleared;
@@ -58,6 +59,7 @@ public:
     std::int64_t Dropped = 0;
     std::vector<QString> Errors;
     std::function<void()> OnMemoLine;
+    TDayFigures Figures;
 };
 
 } // namespace ostrel::test

@@ -101,6 +101,9 @@ void MainFormStatusTest::statusHints() {
         Activate(*f.main, "btnStart");
     if (hint == QLatin1String("LOG"))
         hint = f.LogBase("20040305") + QStringLiteral(".log");
+    // The state's hint goes on with the figures of what has arrived.
+    if (panel == 0)
+        hint += u'\n' + DayFiguresText(f.engine->DayFigures());
     TMainStatusBar& bar = *f.main->StatusBar;
     const int x = bar.PanelLeft(panel) + offset;
     // From another zone, so that each row sets the hint anew.
@@ -120,7 +123,7 @@ void MainFormStatusTest::stateHintNamesTheDeviceInUse() {
     f.Show();
     MoveOver(*f.main->StatusBar, 460);
     MoveOver(*f.main->StatusBar, 60);
-    QCOMPARE(f.main->StatusBar->toolTip(),
+    QCOMPARE(f.main->StatusBar->toolTip().section(u'\n', 0, 0),
              QStringLiteral("Порт COM2: /dev/serial/by-id/usb-FTDI_A5-if00-port0"));
 
     // A device given for this run only (the demo) is the one named.
@@ -129,7 +132,8 @@ void MainFormStatusTest::stateHintNamesTheDeviceInUse() {
     f.Show();
     MoveOver(*f.main->StatusBar, 460);
     MoveOver(*f.main->StatusBar, 60);
-    QCOMPARE(f.main->StatusBar->toolTip(), QStringLiteral("Порт COM2: /dev/pts/9 COM2"));
+    QCOMPARE(f.main->StatusBar->toolTip().section(u'\n', 0, 0),
+             QStringLiteral("Порт COM2: /dev/pts/9 COM2"));
 }
 
 void MainFormStatusTest::hintShowsAfterPause() {
