@@ -44,9 +44,10 @@ QString DayFiguresText(const TDayFigures& figures) {
     const QString last = figures.LastData.isValid()
                              ? figures.LastData.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
                              : QStringLiteral("не было");
-    return QStringLiteral("Сегодня: %1 байт, %2 строк\n"
-                          "С запуска: %3 байт, %4 строк\n"
-                          "Пришло во время паузы (не записано): %5 байт\n"
+    // "Байт: N" rather than "N байт", which would need the word's form for each number.
+    return QStringLiteral("Сегодня - байт: %1, строк: %2\n"
+                          "С запуска - байт: %3, строк: %4\n"
+                          "Во время паузы (не записано) - байт: %5\n"
                           "Ошибок линии: %6\n"
                           "Последние данные: %7")
         .arg(figures.BytesToday)

@@ -24,7 +24,7 @@ constexpr int LinkPicturesFirst = 7; // imgBarMenu: 7 home page, 8 mail, 9 about
 constexpr int MailPanel = 5;         // its picture sits one pixel lower
 
 QString NoTrayText() {
-    return QStringLiteral("Области уведомлений (трея) нет: окно сворачивается на панель задач, "
+    return QStringLiteral("Области уведомлений (трея) нет: окно сворачивается на панель задач,\n"
                           "команды меню трея - в контекстном меню панели кнопок");
 }
 

@@ -23,10 +23,10 @@ TEST_F(HeadlessFiguresTest, TheStopSaysWhatCame) {
     ASSERT_TRUE(recorder.Terminate());
     EXPECT_EQ(recorder.ExitCode(), 0);
     const QString bytesAndLines =
-        QStringLiteral("%1 байт, %2 строк").arg(calls.size()).arg(calls.count('\n'));
-    const QString expected = QStringLiteral("Итоги: Сегодня: ") + bytesAndLines +
-                             QStringLiteral("; С запуска: ") + bytesAndLines +
-                             QStringLiteral("; Пришло во время паузы (не записано): 0 байт; "
+        QStringLiteral("байт: %1, строк: %2").arg(calls.size()).arg(calls.count('\n'));
+    const QString expected = QStringLiteral("Итоги: Сегодня - ") + bytesAndLines +
+                             QStringLiteral("; С запуска - ") + bytesAndLines +
+                             QStringLiteral("; Во время паузы (не записано) - байт: 0; "
                                             "Ошибок линии: 0; Последние данные: ");
     EXPECT_TRUE(recorder.ErrorText().contains(expected)) << recorder.Errors().data();
 }

@@ -42,12 +42,11 @@ TEST_F(DayFiguresTest, CountWhatArrivesByDayRunAndState) {
     EXPECT_EQ(figures.LinesToday, 1);
     EXPECT_EQ(figures.BytesThisRun, 16);
     EXPECT_EQ(figures.LinesThisRun, 4);
-    EXPECT_EQ(DayFiguresText(figures),
-              QStringLiteral("Сегодня: 1 байт, 1 строк\n"
-                             "С запуска: 16 байт, 4 строк\n"
-                             "Пришло во время паузы (не записано): 12 байт\n"
-                             "Ошибок линии: 1\n"
-                             "Последние данные: 06.03.2004 00:00:05"));
+    EXPECT_EQ(DayFiguresText(figures), QStringLiteral("Сегодня - байт: 1, строк: 1\n"
+                                                      "С запуска - байт: 16, строк: 4\n"
+                                                      "Во время паузы (не записано) - байт: 12\n"
+                                                      "Ошибок линии: 1\n"
+                                                      "Последние данные: 06.03.2004 00:00:05"));
 
     // Stopped, nothing is read, and nothing that came would count.
     engine->ChangeState(TRecordCommand::rcStop);
