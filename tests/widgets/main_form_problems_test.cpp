@@ -3,9 +3,11 @@
 #include "engine/state_texts.h"
 #include "forms/main_tool_bar.h"
 #include "forms/status_zones.h"
+#include "platform/notify_area.h"
 #include "widgets/main_form_fixture.h"
 
 #include <QCheckBox>
+#include <QLoggingCategory>
 #include <QUrl>
 
 using namespace ostrel;
@@ -44,6 +46,7 @@ private slots:
     void trayMarksProblems();
     void statusPanelsHoldTheirTexts();
     void withoutTrayHost();
+    void trayHostThatGoesAway();
     void trayCommandsFromTheToolBar();
     void logFolderAndDayLog();
     void linkPanelsWithoutTarget();
@@ -173,6 +176,24 @@ void MainFormProblemsTest::withoutTrayHost() {
     f.setup->ApplySettings();
     f.tray.HostMissing = true;
     QVERIFY(!StateHint(bar).contains(QStringLiteral("трея) нет")));
+}
+
+// A tray host that ends (a panel that crashes or restarts) leaves Qt's icon "visible", waiting
+// to dock again; meanwhile no icon can bring a hidden window back.
+void MainFormProblemsTest::trayHostThatGoesAway() {
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.core.qobject.connect=false"));
+    bool hosted = true;
+    QtNotifyArea area([&hosted] { return hosted; });
+    QPixmap picture(16, 16);
+    picture.fill(Qt::green);
+    area.SetIcon(QIcon(picture));
+    area.Show();
+    QVERIFY(area.IsShown());
+    hosted = false;
+    QVERIFY(!area.IsShown());
+    hosted = true;
+    QVERIFY(area.IsShown());
+    QLoggingCategory::setFilterRules(QString());
 }
 
 void MainFormProblemsTest::trayCommandsFromTheToolBar() {
