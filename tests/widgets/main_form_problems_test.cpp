@@ -2,13 +2,16 @@
 #include "controls/zor_tray.h"
 #include "engine/state_texts.h"
 #include "forms/main_tool_bar.h"
+#include "forms/status_widths.h"
 #include "forms/status_zones.h"
 #include "platform/notify_area.h"
 #include "widgets/main_form_fixture.h"
 
 #include <QCheckBox>
 #include <QLoggingCategory>
+
 #include <QUrl>
+#include <numeric>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -45,6 +48,7 @@ private slots:
     void trayMarksProblems_data();
     void trayMarksProblems();
     void statusPanelsHoldTheirTexts();
+    void panelWidthsForLargerFonts();
     void withoutTrayHost();
     void trayHostThatGoesAway();
     void trayCommandsFromTheToolBar();
@@ -144,6 +148,22 @@ void MainFormProblemsTest::statusPanelsHoldTheirTexts() {
     f.port->Deliver("lost for now");
     QVERIFY(bar.PanelTextCut(0));
     QVERIFY2(StateHint(bar).startsWith(f.Panel(0) + u'\n'), qPrintable(StateHint(bar)));
+}
+
+// The bar keeps its width whatever the font; the log panel gives way only down to its least.
+void MainFormProblemsTest::panelWidthsForLargerFonts() {
+    for (int pixels : {11, 14, 20}) {
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        const TMainStatusBar::TPanelWidths widths = StatusPanelWidths(metrics);
+        QCOMPARE(std::accumulate(widths.begin(), widths.end(), 0), 472);
+        QVERIFY(widths[0] >= 130);
+        QVERIFY(widths[3] >= 80);
+        QVERIFY(widths[1] >= metrics.horizontalAdvance(QStringLiteral("00:00:00")) + 7);
+        QVERIFY(widths[2] >= metrics.horizontalAdvance(QStringLiteral("00.00.0000")) + 7);
+        QCOMPARE(widths[4] + widths[5] + widths[6], 60);
+    }
 }
 
 // The host of the tray comes after the program: until then minimising minimises and the
