@@ -149,6 +149,9 @@ private:
 
     // The status bar (main_form_status.cpp).
     void TimerTimer();
+    // The first time the window is seen with the tray wanted and none there, its status bar
+    // says so in a hint; after that the state panel's hint keeps saying it.
+    void SayNoTrayOnce();
     void StatusBarMouseMove(int x);
     void StatusBarMouseDown(int x);
     void StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect) const;
@@ -174,6 +177,8 @@ private:
     QString FWriteFailure; // shown instead of the state while not empty
     bool FPortLost = false;
     TDayFigures FDayFigures;
+    bool FNoTraySaid = false;
+    int FTicksShown = 0;
     std::int64_t FDroppedBytes = 0;
 };
 

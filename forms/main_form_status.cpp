@@ -14,6 +14,7 @@
 #include "settings/setting_keys.h"
 
 #include <QPainter>
+#include <QToolTip>
 #include <QUrl>
 
 namespace ostrel {
@@ -61,6 +62,19 @@ void TfrmMain::TimerTimer() {
     const TFormatSettings& formats = RegionalFormatSettings();
     StatusBar->SetPanelText(1, FormatDateTime(formats.ShortTimeFormat, now));
     StatusBar->SetPanelText(2, FormatDateTime(formats.ShortDateFormat, now));
+    SayNoTrayOnce();
+}
+
+void TfrmMain::SayNoTrayOnce() {
+    // A tray host that starts with the session may come a little after the program.
+    constexpr int TicksBeforeSaying = 3;
+    if (FNoTraySaid || !isVisible() || isMinimized() || ++FTicksShown < TicksBeforeSaying)
+        return;
+    if (!TrayMissing())
+        return;
+    FNoTraySaid = true;
+    QToolTip::showText(StatusBar->mapToGlobal(StatusBar->PanelRect(0).topLeft()), NoTrayText(),
+                       StatusBar);
 }
 
 QString TfrmMain::StatusHint(TStatusZone zone) const {

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QLoggingCategory>
+#include <QToolTip>
 
 #include <QUrl>
 #include <numeric>
@@ -175,6 +176,10 @@ void MainFormProblemsTest::withoutTrayHost() {
     f.setup->ApplySettings();
     f.Show();
     TMainStatusBar& bar = *f.main->StatusBar;
+    // Said once by itself, a few seconds after the window came.
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 6000);
+    QVERIFY(QToolTip::text().contains(QStringLiteral("трея) нет")));
+    QToolTip::hideText();
     QVERIFY(StateHint(bar).contains(QStringLiteral("трея) нет")));
 
     f.main->pmiMinimize->trigger();
