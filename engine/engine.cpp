@@ -176,7 +176,8 @@ void TCEngine::SetPortSettings(const PortSettings& settings) {
 
 bool TCEngine::CountChunk(std::uint16_t length, TChunkEnd end) {
     const bool recording = FState == TRecordState::rsResumed || FState == TRecordState::rsStarted;
-    // A report is the port's, not data; a paused recording's bytes are counted as lost to it.
+    // A report is the port's, not data; bytes that come while paused are counted apart,
+    // since the recording keeps none of them.
     if (end == TChunkEnd::Report)
         FFigures.LineError();
     else if (FState == TRecordState::rsPaused)
