@@ -196,6 +196,9 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
     const int status = application.exec();
     if (demo)
         demo->Stop();
+    // What came in this run, for the journal.
+    Report(QStringLiteral("Итоги: ") +
+           DayFiguresText(engine.DayFigures()).replace(u'\n', QStringLiteral("; ")));
     if (status != 0)
         return status;
     // Lines that never reached the log make the run a failure, also when it stopped cleanly.

@@ -2,6 +2,7 @@
 
 #include "controls/frame_pacer.h"
 #include "controls/memo_rows.h"
+#include "controls/memo_search.h"
 #include "controls/memo_text.h"
 #include "controls/memo_wrap.h"
 
@@ -72,6 +73,13 @@ public:
     // The text drawn on each row in view, as the user reads it.
     QStringList VisibleRows() const;
 
+    // Every match in view is marked; an empty text marks none (memo_search.cpp).
+    const MemoSearch& Highlight() const { return FHighlight; }
+    void SetHighlight(const MemoSearch& search);
+    // Selects the next match of the highlight after the selection, or the one before it,
+    // going round the text's end; false when there is none.
+    bool FindNext(bool forward);
+
 signals:
     // Lines that left the top to keep the memo within its bound, as Bytes() held them.
     void LinesLeft(const QByteArray& bytes);
@@ -133,6 +141,7 @@ private:
     void PaintRow(QPainter& painter, qsizetype line, const MemoRow& row, bool lastOfLine,
                   int y) const;
     void DrawRowText(QPainter& painter, const QByteArray& line, const MemoRow& row, int y) const;
+    void PaintMatches(QPainter& painter, const QByteArray& line, const MemoRow& row, int y) const;
 
     // Editing and moving
     void ReplaceSelection(std::vector<QByteArray> pieces);
@@ -175,6 +184,7 @@ private:
     QBasicTimer FDragScroll;
     bool FSelecting = false;
     QPoint FDragPoint;
+    MemoSearch FHighlight;
 };
 
 } // namespace ostrel

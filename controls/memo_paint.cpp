@@ -63,6 +63,7 @@ void TMemo::paintEvent(QPaintEvent* event) {
 void TMemo::PaintRow(QPainter& painter, qsizetype line, const MemoRow& row, bool lastOfLine,
                      int y) const {
     const QByteArray& text = FText.Line(line);
+    PaintMatches(painter, text, row, y);
     QRectF selected;
     if (HasSelection()) {
         const MemoPosition from = std::min(FCursor, FAnchor);

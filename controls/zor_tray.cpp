@@ -89,6 +89,13 @@ void TZorTray::SetIconUsed(TOIconUsed value) {
     UpdateIcon();
 }
 
+void TZorTray::SetMarkIcon(const QIcon& value) {
+    if (value.cacheKey() == FMarkIcon.cacheKey())
+        return;
+    FMarkIcon = value;
+    UpdateIcon();
+}
+
 void TZorTray::SetVisible(bool value) {
     if (value == FVisible)
         return;
@@ -107,6 +114,8 @@ void TZorTray::SetWarningMark(bool value) {
 }
 
 QIcon TZorTray::GetIconHandle() const {
+    if (!FMarkIcon.isNull())
+        return FMarkIcon;
     QIcon icon;
     switch (FIconUsed) {
     case TOIconUsed::iuStatic:

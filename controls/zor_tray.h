@@ -57,6 +57,10 @@ public:
     void SetIconIndex(int value);
     TOIconUsed IconUsed() const { return FIconUsed; }
     void SetIconUsed(TOIconUsed value);
+    // A problem the user must see: while not null, shown in place of the chosen picture,
+    // whichever is used.
+    const QIcon& MarkIcon() const { return FMarkIcon; }
+    void SetMarkIcon(const QIcon& value);
     bool Visible() const { return FVisible; }
     void SetVisible(bool value);
     // A warning mark over whatever picture the icon shows (a line gone silent).
@@ -101,6 +105,7 @@ private:
     int FIconIndex = 0;
     int FFrame = 0;
     QIcon FStaticIcon;
+    QIcon FMarkIcon;
     QPointer<TImageList> FStateIcons;
     QPointer<TImageList> FAnimatedIcons;
     bool FVisible = false;

@@ -25,7 +25,8 @@ void TZorTrayIcon::StoreIcon(const QIcon& Icon) {
 }
 
 void TZorTrayIcon::StoreTip(const QString& Tip) {
-    FTip = Tip.left(NotifyTipLength);
+    // Whole: the reason of a failure comes after the file name.
+    FTip = Tip;
 }
 
 void TZorTrayIcon::ModifyIcon(const QIcon& Icon) {

@@ -16,9 +16,6 @@ enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 // The modifier keys held now; mouse buttons never count.
 TShiftState GetShiftState();
 
-// The longest tip the tray is given.
-inline constexpr qsizetype NotifyTipLength = 63;
-
 // One tray icon's picture and tip, kept while it is hidden and handed to the notify area
 // part by part while it is shown.
 class TZorTrayIcon {

@@ -198,8 +198,25 @@ void TCEngine::SetPortSettings(const PortSettings& settings) {
     SetFlowControl(std::uint8_t(PortIndexOrDefault(FlowControl, settings.FlowControl)));
 }
 
+bool TCEngine::CountChunk(std::uint16_t length, TChunkEnd end) {
+    const bool recording = FState == TRecordState::rsResumed || FState == TRecordState::rsStarted;
+    // A report is the port's, not data; bytes that come while paused are counted apart,
+    // since the recording keeps none of them.
+    if (end == TChunkEnd::Report)
+        FFigures.LineError();
+    else if (FState == TRecordState::rsPaused)
+        FFigures.ArrivedWhilePaused(length, FEnvironment.Clock->Now());
+    if (FView && (end == TChunkEnd::Report || !recording))
+        FView->ShowDayFigures(DayFigures());
+    return recording;
+}
+
+TDayFigures TCEngine::DayFigures() const {
+    return FFigures.Figures(Today());
+}
+
 void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChunkEnd End) {
-    if (FState != TRecordState::rsResumed && FState != TRecordState::rsStarted)
+    if (!CountChunk(BufferLength, End))
         return;
     // The quiet after full chunks ends their line; with none open (a report, a pause or a
     // day's end came between) there is nothing to end.
@@ -242,6 +259,13 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChun
             FView->AddMemoLine(FReceivedText);
     }
     FLineOpen = lineGoesOn;
+    if (End != TChunkEnd::Report) {
+        // The lines the chunk ends: those inside it, and its own unless it goes on.
+        FFigures.Recorded(BufferLength, FReceivedText.count("\r\n") + (lineGoesOn ? 0 : 1),
+                          FEnvironment.Clock->Now());
+        if (FView)
+            FView->ShowDayFigures(DayFigures());
+    }
     if (!lineGoesOn)
         WriteLog(FReceivedText.append("\r\n"));
     else if (!FReceivedText.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "engine/alarm_command.h"
 #include "engine/day_copy.h"
+#include "engine/day_figures.h"
 #include "engine/engine_view.h"
 #include "engine/log_backlog.h"
 #include "engine/record_state.h"
@@ -129,6 +130,8 @@ public:
     // Received bytes of this run that are not in the log: dropped while it refused writes, or
     // still waiting for it. What ending the program now would lose.
     std::int64_t LostBytes() const { return FBacklog.Dropped() + FBacklog.Text().size(); }
+    // What has arrived on the port, today and in this run.
+    TDayFigures DayFigures() const;
 
 private:
     // Without the CR and LF it ends with.
@@ -149,6 +152,8 @@ private:
     bool CopyWanted() const;
     // The bytes added to the day's copy, and any loss of earlier ones shown.
     ReplaceResult AddToCopy(const QByteArray& bytes);
+    // Counts a chunk that has come; true when it is data to record.
+    bool CountChunk(std::uint16_t length, TChunkEnd end);
     QDate Today() const;
 
     // The hooks of the alarm and the event lines into the recording (engine_signals.cpp).
@@ -197,6 +202,7 @@ private:
     qsizetype FUncheckedSize = 0;
     QElapsedTimer FSinceRemovedCheck;
     QTimer FRemovedCheckTimer;
+    TDayFigureCounter FFigures;
     bool FWriteFailing = false;
     int FLastWriteError = 0;
     int FLastOpenError = 0;

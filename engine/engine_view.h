@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/day_figures.h"
 #include "engine/record_state.h"
 
 #include <QByteArray>
@@ -48,6 +49,8 @@ public:
     virtual void ShowDataBack(const QDateTime& since, const QDateTime& until) = 0;
     // The alarm's command did not start, failed or hung: told without holding anything up.
     virtual void ShowAlarmCommandFailure(const QString& message) = 0;
+    // The figures of what has arrived, after each chunk; a view that shows none ignores them.
+    virtual void ShowDayFigures(const TDayFigures& figures) { (void)figures; }
 };
 
 } // namespace ostrel

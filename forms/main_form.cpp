@@ -78,6 +78,11 @@ void TfrmMain::ShowRecordState(TRecordState state, bool portLost) {
     btnPauseResume->setIcon(picture);
     btnPauseResume->setToolTip(look.Hint);
     TrayIcon->SetIconIndex(TrayIconOfState(state));
+    ShowTrayMark();
+}
+
+void TfrmMain::ShowTrayMark() {
+    TrayIcon->SetMarkIcon(imgStateTray->Icon(TrayMarkOf(FPortLost, !FWriteFailure.isEmpty())));
 }
 
 void TfrmMain::ShowLogFileName(const QString& name) {
@@ -112,6 +117,7 @@ void TfrmMain::ShowDroppedBytes(std::int64_t count) {
 
 void TfrmMain::ShowWriteFailureOrState() {
     TrayIcon->SetWarningMark(FSilentSince.has_value());
+    ShowTrayMark();
     if (FWriteFailure.isEmpty()) {
         // A lost port says more than the silence it brings; the hint still has both.
         const bool silent = FSilentSince && !FPortLost;
@@ -244,6 +250,10 @@ void TfrmMain::AppMinimize() {
         if (isMinimized())
             hide();
     });
+}
+
+bool TfrmMain::TrayMissing() const {
+    return FMinimiseToTray && TrayIcon->Visible() && !FServices.Tray->IsShown();
 }
 
 void TfrmMain::RestoreApp() {

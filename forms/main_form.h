@@ -17,6 +17,7 @@ class QTimer;
 namespace ostrel {
 
 class TCEngine;
+class TFindBar;
 class TfrmSetup;
 class TImageList;
 class TMainStatusBar;
@@ -78,6 +79,7 @@ public:
     void ShowLineSilentSince(const std::optional<QDateTime>& since) override;
     void ShowDataBack(const QDateTime& since, const QDateTime& until) override;
     void ShowAlarmCommandFailure(const QString& message) override;
+    void ShowDayFigures(const TDayFigures& figures) override { FDayFigures = figures; }
 
     // Gives the engine a command of the tool bar or the tray menu.
     void UpdateEngineClick(TRecordCommand command);
@@ -92,12 +94,15 @@ public:
     TToolButton* btnStop = nullptr;
     TToolButton* btnQuit = nullptr;
     TMemo* Memo = nullptr;
+    TFindBar* FindBar = nullptr;
     TMainStatusBar* StatusBar = nullptr;
     TPopupMenu* pmuTray = nullptr;
     QAction* pmiSetup = nullptr;
     QAction* pmiStart = nullptr;
     QAction* pmiPauseResume = nullptr;
     QAction* pmiStop = nullptr;
+    QAction* pmiOpenFolder = nullptr;
+    QAction* pmiOpenLog = nullptr;
     QAction* pmiRestore = nullptr;
     QAction* pmiMinimize = nullptr;
     QAction* pmiClose = nullptr;
@@ -141,18 +146,32 @@ private:
     void pmiMinimizeClick();
     void pmiCloseClick();
     void TrayIconClick();
+    // The log folder and the day's log (main_form_places.cpp).
+    QString DayLogFileName() const;
+    void pmiOpenFolderClick();
+    void pmiOpenLogClick();
+    void OpenPlace(const QString& path);
+    // While the tray is wanted and no tray host shows the icon.
+    bool TrayMissing() const;
     void SaveMemo(const QString& fileName) const;
 
     // The status bar (main_form_status.cpp).
     void TimerTimer();
+    // The first time the window is seen with the tray wanted and none there, its status bar
+    // says so in a hint; after that the state panel's hint keeps saying it.
+    void SayNoTrayOnce();
     void StatusBarMouseMove(int x);
     void StatusBarMouseDown(int x);
     void StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect) const;
     QString StatusHint(TStatusZone zone) const;
+    // Whether a press on the zone leads somewhere: a link with a target, or the about box.
+    bool LinkTarget(TStatusZone zone) const;
 
     // Panel 0 and the tray's hint: the write failure while there is one, else the lost port,
     // else the silent line, else the state.
     void ShowWriteFailureOrState();
+    // The tray's mark of a lost port or a failing log, over whatever picture it shows.
+    void ShowTrayMark();
 
     // Runs a handler; an error it raises is shown to the user and ends it there.
     void Guarded(const std::function<void()>& handler);
@@ -167,8 +186,11 @@ private:
     QString FStateText;          // also the tray's hint
     TRecordCommand FPauseResumeCommand = TRecordCommand::rcPause;
     QString FWriteFailure; // shown instead of the state while not empty
-    std::int64_t FDroppedBytes = 0;
     bool FPortLost = false;
+    TDayFigures FDayFigures;
+    bool FNoTraySaid = false;
+    int FTicksShown = 0;
+    std::int64_t FDroppedBytes = 0;
     std::optional<QDateTime> FSilentSince; // the silent-line alarm is raised
     QString FAlarmCommandFailure;          // the last one, in the state panel's hint
 };

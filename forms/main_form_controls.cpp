@@ -2,6 +2,7 @@
 // and the tray icon, with their places, captions, pictures and commands.
 #include "main_form.h"
 
+#include "controls/find_bar.h"
 #include "controls/memo.h"
 #include "controls/popup_menu.h"
 #include "controls/zor_tray.h"
@@ -10,6 +11,7 @@
 #include "forms/main_status_bar.h"
 #include "forms/main_tool_bar.h"
 #include "forms/state_words.h"
+#include "forms/status_widths.h"
 #include "resources/pictures.h"
 
 #include <QAction>
@@ -87,6 +89,7 @@ void TfrmMain::CreateControls() {
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setFocus();
+    FindBar = new TFindBar(*Memo, MemoPlace, this);
 
     CreateToolBar();
     CreateStatusBar();
@@ -141,6 +144,7 @@ void TfrmMain::CreateStatusBar() {
     StatusBar = new TMainStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setGeometry(StatusBarPlace);
+    StatusBar->SetPanelWidths(StatusPanelWidths(StatusBar->fontMetrics()));
     StatusBar->SetOnMouseMove([this](Qt::KeyboardModifiers, int x, int) { StatusBarMouseMove(x); });
     StatusBar->SetOnMouseDown(
         [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int) { StatusBarMouseDown(x); });
@@ -174,6 +178,14 @@ void TfrmMain::CreateTrayMenu() {
     connect(pmiStop, &QAction::triggered, this,
             [this] { UpdateEngineClick(TRecordCommand::rcStop); });
     pmuTray->addSeparator();
+    pmiOpenFolder =
+        pmuTray->addAction(FolderButtonImage(), QStringLiteral("Открыть папку log-файлов"));
+    pmiOpenFolder->setObjectName(QStringLiteral("pmiOpenFolder"));
+    connect(pmiOpenFolder, &QAction::triggered, this, &TfrmMain::pmiOpenFolderClick);
+    pmiOpenLog = pmuTray->addAction(QStringLiteral("Открыть log-файл за сегодня"));
+    pmiOpenLog->setObjectName(QStringLiteral("pmiOpenLog"));
+    connect(pmiOpenLog, &QAction::triggered, this, &TfrmMain::pmiOpenLogClick);
+    pmuTray->addSeparator();
     pmiRestore = AddMenuItem("pmiRestore", QStringLiteral("Восстановить"), piRestore);
     connect(pmiRestore, &QAction::triggered, this, &TfrmMain::pmiRestoreClick);
     pmiMinimize = AddMenuItem("pmiMinimize", QStringLiteral("Свернуть"), piMinimize);
@@ -181,6 +193,10 @@ void TfrmMain::CreateTrayMenu() {
     pmuTray->addSeparator();
     pmiClose = AddMenuItem("pmiClose", QStringLiteral("Закрыть"), piClose);
     connect(pmiClose, &QAction::triggered, this, &TfrmMain::pmiCloseClick);
+    // The tray menu's commands are the tool bar's context menu too, so that a desktop
+    // without a tray still reaches them.
+    ToolBar->addActions(pmuTray->actions());
+    ToolBar->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void TfrmMain::CreateTray() {

@@ -15,6 +15,7 @@
 #include "settings/setting_keys.h"
 
 #include <QPainter>
+#include <QToolTip>
 #include <QUrl>
 
 namespace ostrel {
@@ -23,6 +24,11 @@ namespace {
 
 constexpr int LinkPicturesFirst = 7; // imgBarMenu: 7 home page, 8 mail, 9 about
 constexpr int MailPanel = 5;         // its picture sits one pixel lower
+
+QString NoTrayText() {
+    return QStringLiteral("Области уведомлений (трея) нет: окно сворачивается на панель задач,\n"
+                          "команды меню трея - в контекстном меню панели кнопок");
+}
 
 QString MailSubject() {
     return QStringLiteral("Рецензия на разработку \"%1\" (Версия %2)")
@@ -57,6 +63,19 @@ void TfrmMain::TimerTimer() {
     const TFormatSettings& formats = RegionalFormatSettings();
     StatusBar->SetPanelText(1, FormatDateTime(formats.ShortTimeFormat, now));
     StatusBar->SetPanelText(2, FormatDateTime(formats.ShortDateFormat, now));
+    SayNoTrayOnce();
+}
+
+void TfrmMain::SayNoTrayOnce() {
+    // A tray host that starts with the session may come a little after the program.
+    constexpr int TicksBeforeSaying = 3;
+    if (FNoTraySaid || !isVisible() || isMinimized() || ++FTicksShown < TicksBeforeSaying)
+        return;
+    if (!TrayMissing())
+        return;
+    FNoTraySaid = true;
+    QToolTip::showText(StatusBar->mapToGlobal(StatusBar->PanelRect(0).topLeft()), NoTrayText(),
+                       StatusBar);
 }
 
 QString TfrmMain::StatusHint(TStatusZone zone) const {
@@ -65,10 +84,16 @@ QString TfrmMain::StatusHint(TStatusZone zone) const {
     case TStatusZone::None:
         return {};
     case TStatusZone::State: {
-        QStringList lines = {PortHint(FServices)};
+        QStringList lines;
+        // A text too long for the panel is read whole here.
+        if (StatusBar->PanelTextCut(0))
+            lines << StatusBar->PanelText(0);
+        lines << PortHint(FServices);
         if (FSilentSince)
             lines << SilenceText(*FSilentSince);
-        lines << FAlarmCommandFailure;
+        lines << FAlarmCommandFailure << DayFiguresText(FDayFigures);
+        if (TrayMissing())
+            lines << NoTrayText();
         lines.removeAll(QString());
         return lines.join(u'\n');
     }
@@ -90,11 +115,30 @@ QString TfrmMain::StatusHint(TStatusZone zone) const {
 }
 
 void TfrmMain::StatusBarMouseMove(int x) {
-    StatusBar->SetHint(StatusHint(StatusZoneAt(x)));
+    const TStatusZone zone = StatusZoneAt(x, StatusBar->Widths());
+    StatusBar->SetHint(StatusHint(zone));
+    // A hand only where a press leads somewhere.
+    if (LinkTarget(zone))
+        StatusBar->setCursor(Qt::PointingHandCursor);
+    else
+        StatusBar->unsetCursor();
+}
+
+bool TfrmMain::LinkTarget(TStatusZone zone) const {
+    switch (zone) {
+    case TStatusZone::HomePage:
+        return !Links.HomePageSite.isEmpty();
+    case TStatusZone::Mail:
+        return !Links.MailAddress.isEmpty();
+    case TStatusZone::About:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TfrmMain::StatusBarMouseDown(int x) {
-    switch (StatusZoneAt(x)) {
+    switch (StatusZoneAt(x, StatusBar->Widths())) {
     case TStatusZone::HomePage:
         if (!Links.HomePageSite.isEmpty())
             FServices.Shell->Open(QUrl(Links.HomePageSite + Links.HomePagePath));
@@ -117,6 +161,12 @@ void TfrmMain::StatusBarMouseDown(int x) {
 }
 
 void TfrmMain::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect) const {
+    // A link with nowhere to go shows no picture, rather than one that does nothing.
+    const TStatusZone zone = panel == MailPanel       ? TStatusZone::Mail
+                             : panel == MailPanel - 1 ? TStatusZone::HomePage
+                                                      : TStatusZone::About;
+    if (!LinkTarget(zone))
+        return;
     const QPoint at = rect.topLeft() + QPoint(0, panel == MailPanel ? 1 : 0);
     canvas.drawPixmap(
         at, imgBarMenu->Pixmap(panel - TMainStatusBar::FirstDrawnPanel + LinkPicturesFirst));

@@ -21,18 +21,31 @@ TMainStatusBar::TMainStatusBar(QWidget* parent) : QWidget(parent) {
     connect(&FHintTimer, &QTimer::timeout, this, &TMainStatusBar::ShowHint);
 }
 
-int TMainStatusBar::PanelLeft(int panel) {
-    return std::accumulate(PanelWidths.begin(), PanelWidths.begin() + panel, 0);
+void TMainStatusBar::SetPanelWidths(const TPanelWidths& widths) {
+    FWidths = widths;
+    update();
+}
+
+int TMainStatusBar::PanelLeft(int panel) const {
+    return std::accumulate(FWidths.begin(), FWidths.begin() + panel, 0);
 }
 
 // Each panel keeps two pixels to its right free and two rows at the top, as the bars of the
 // original desktop did; the bevel is one pixel wide.
-QRect TMainStatusBar::BevelRect(int panel) {
-    return QRect(PanelLeft(panel), 2, PanelWidths.at(std::size_t(panel)) - 2, BarHeight - 2);
+QRect TMainStatusBar::BevelRect(int panel) const {
+    return QRect(PanelLeft(panel), 2, FWidths.at(std::size_t(panel)) - 2, BarHeight - 2);
 }
 
-QRect TMainStatusBar::PanelRect(int panel) {
+QRect TMainStatusBar::PanelRect(int panel) const {
     return BevelRect(panel).adjusted(1, 1, -1, -1);
+}
+
+QRect TMainStatusBar::TextRect(int panel) const {
+    return PanelRect(panel).adjusted(2, 0, -1, 0);
+}
+
+bool TMainStatusBar::PanelTextCut(int panel) const {
+    return fontMetrics().horizontalAdvance(PanelText(panel)) > TextRect(panel).width();
 }
 
 void TMainStatusBar::SetPanelText(int panel, const QString& text) {
@@ -96,7 +109,7 @@ void TMainStatusBar::paintEvent(QPaintEvent*) {
             }
             continue;
         }
-        const QRect textRect = inside.adjusted(2, 0, -1, 0);
+        const QRect textRect = TextRect(panel);
         const QString text =
             fontMetrics().elidedText(PanelText(panel), Qt::ElideRight, textRect.width());
         canvas.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);

@@ -14,12 +14,14 @@ namespace ostrel {
 
 class TFramePacer;
 
-// The main window's status bar: seven panels of fixed width, side by side from the left. The
-// bar draws the text panels itself; the owner draws the picture panels. Its hint follows the
-// pointer and shows after the pointer has rested for HintPause.
+// The main window's status bar: seven panels side by side from the left, of the widths of the
+// design unless the owner sets others. The bar draws the text panels itself; the owner draws
+// the picture panels. Its hint follows the pointer and shows after the pointer has rested for
+// HintPause.
 class TMainStatusBar : public QWidget {
 public:
-    static constexpr std::array<int, 7> PanelWidths = {130, 50, 62, 170, 20, 20, 20};
+    using TPanelWidths = std::array<int, 7>;
+    static constexpr TPanelWidths PanelWidths = {130, 50, 62, 170, 20, 20, 20};
     static constexpr int FirstDrawnPanel = 4; // the panels from here on are the owner's
     static constexpr int BarHeight = 21;
     static constexpr int HintPause = 250; // ms
@@ -33,9 +35,14 @@ public:
     explicit TMainStatusBar(QWidget* parent = nullptr);
 
     static constexpr int PanelCount() { return int(PanelWidths.size()); }
-    static int PanelLeft(int panel);
+    const TPanelWidths& Widths() const { return FWidths; }
+    // The bar keeps its width; the widths should add up to it.
+    void SetPanelWidths(const TPanelWidths& widths);
+    int PanelLeft(int panel) const;
     // The inside of the panel's bevel, where its text or picture goes.
-    static QRect PanelRect(int panel);
+    QRect PanelRect(int panel) const;
+    // Whether the panel's text is cut short to fit, in the font in use.
+    bool PanelTextCut(int panel) const;
 
     const QString& PanelText(int panel) const { return FTexts.at(std::size_t(panel)); }
     // The text at once; drawn at the next frame of `frames` once given one.
@@ -60,10 +67,12 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    static QRect BevelRect(int panel);
+    QRect BevelRect(int panel) const;
+    QRect TextRect(int panel) const;
     void ShowHint();
     void CancelHint();
 
+    TPanelWidths FWidths = PanelWidths;
     std::array<QString, PanelWidths.size()> FTexts;
     std::array<bool, PanelWidths.size()> FChanged{};
     TFramePacer* FFrames = nullptr;

@@ -27,4 +27,10 @@ int TrayIconOfState(TRecordState state) {
     return indices.at(std::size_t(state));
 }
 
+int TrayMarkOf(bool portLost, bool logWriteFails) {
+    if (logWriteFails)
+        return 5;
+    return portLost ? 4 : -1;
+}
+
 } // namespace ostrel

@@ -24,5 +24,8 @@ const TPauseResumeLook& PauseResumeLookOf(TRecordState state);
 
 // The index of the state's picture among the tray's state icons.
 int TrayIconOfState(TRecordState state);
+// The index of the tray's mark for a problem, shown instead of the state's picture; -1 when
+// there is none. A log that takes no writes loses data, so its mark wins over the port's.
+int TrayMarkOf(bool portLost, bool logWriteFails);
 
 } // namespace ostrel

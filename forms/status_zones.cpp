@@ -1,6 +1,6 @@
 #include "status_zones.h"
 
-#include <array>
+#include "forms/main_status_bar.h"
 
 namespace ostrel {
 
@@ -12,6 +12,7 @@ struct ZoneRange {
     TStatusZone Zone;
 };
 
+// At the design's panel widths.
 constexpr std::array<ZoneRange, 7> Zones = {{
     {0, 129, TStatusZone::State},
     {131, 179, TStatusZone::Time},
@@ -24,10 +25,18 @@ constexpr std::array<ZoneRange, 7> Zones = {{
 
 } // namespace
 
-TStatusZone StatusZoneAt(int x) {
-    for (const ZoneRange& range : Zones) {
-        if (x >= range.First && x <= range.Last)
+TStatusZone StatusZoneAt(int x, const std::array<int, 7>& panelWidths) {
+    // A zone's first pixel moves with its panel's left edge, its last with the right edge.
+    int left = 0;
+    int designLeft = 0;
+    for (std::size_t panel = 0; panel < Zones.size(); ++panel) {
+        const int right = left + panelWidths.at(panel);
+        const int designRight = designLeft + TMainStatusBar::PanelWidths.at(panel);
+        const ZoneRange& range = Zones.at(panel);
+        if (x >= range.First + left - designLeft && x <= range.Last + right - designRight)
             return range.Zone;
+        left = right;
+        designLeft = designRight;
     }
     return TStatusZone::None;
 }

@@ -55,7 +55,9 @@ public:
     void SetToolTip(const QString& tip) override;
     void Show() override;
     void Hide() override;
-    bool IsShown() const override { return FIcon && FIcon->isVisible(); }
+    // Qt keeps its icon visible while the tray host is gone (and docks it again when a host
+    // comes back), so the host is asked too.
+    bool IsShown() const override { return FIcon && FIcon->isVisible() && FTrayAvailable(); }
     void ShowMessage(const QString& title, const QString& message, bool warning) override;
 
     // The icon in the tray, or null while none has been put there.

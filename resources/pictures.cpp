@@ -75,7 +75,7 @@ TImageList* BarMenuImages(QObject* parent) {
 
 TImageList* StateTrayImages(QObject* parent) {
     return List({Badged("badge-paused"), Badged("badge-resumed"), Badged("badge-started"),
-                 Badged("badge-stopped")},
+                 Badged("badge-stopped"), Badged("badge-port-lost"), Badged("badge-write-failed")},
                 parent);
 }
 

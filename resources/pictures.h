@@ -14,7 +14,8 @@ namespace ostrel {
 // 9 about, 10 restore, 11 minimise, 12 close.
 TImageList* BarMenuImages(QObject* parent);
 
-// The serial cable with a state badge: 0 paused, 1 resumed, 2 started, 3 stopped.
+// The serial cable with a state badge: 0 paused, 1 resumed, 2 started, 3 stopped; and with
+// the mark of a problem: 4 port lost, reconnecting, 5 log writing fails.
 TImageList* StateTrayImages(QObject* parent);
 
 // Frames of the tray icon while data arrives, one every 100 ms, as a loop.

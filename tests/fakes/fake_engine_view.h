@@ -42,6 +42,7 @@ public:
             text += line + "\r\n";
         return text;
     }
+    void ShowDayFigures(const TDayFigures& figures) override { Figures = figures; }
     void ClearMemo() override {
         Memo.clear();
         ++MemoCleared;
@@ -74,6 +75,7 @@ public:
     std::vector<std::pair<QDateTime, QDateTime>> DataBack;
     std::vector<QString> CommandFailures;
     std::function<void()> OnMemoLine;
+    TDayFigures Figures;
 };
 
 } // namespace ostrel::test

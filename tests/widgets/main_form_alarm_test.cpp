@@ -63,9 +63,9 @@ void MainFormAlarmTest::silentLineIsShownNotifiedOnceAndEndsWithData() {
     QVERIFY(f.main->TrayIcon->WarningMark());
     QVERIFY(LastIconKey(f.tray) != startedIcon);
     MoveOver(*f.main->StatusBar, 60);
-    QVERIFY2(
-        f.main->StatusBar->Hint().endsWith(QStringLiteral("\nНет данных с 05.03.2004 14:05:09")),
-        qPrintable(f.main->StatusBar->Hint()));
+    QVERIFY2(f.main->StatusBar->Hint().split(u'\n').contains(
+                 QStringLiteral("Нет данных с 05.03.2004 14:05:09")),
+             qPrintable(f.main->StatusBar->Hint()));
     f.clock.AddSeconds(600);
     f.engine->SilenceTimerTick();
     QCOMPARE(Messages(f.tray), QStringList{"! Ostrel\nНет данных с 05.03.2004 14:05:09"});

@@ -51,8 +51,10 @@ void MainFormStatusTest::clockFollowsTime() {
     QCOMPARE(f.Panel(2), QStringLiteral("06.03.2004"));
 }
 
+// Places are given from a panel's left edge, since the panels are as wide as the font needs.
 void MainFormStatusTest::statusHints_data() {
-    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<int>("offset");
     QTest::addColumn<bool>("started");
     QTest::addColumn<bool>("links");
     QTest::addColumn<QString>("hint"); // "LOG": the log file's full path
@@ -61,31 +63,32 @@ void MainFormStatusTest::statusHints_data() {
     const QString date = QStringLiteral("5 марта 2004 года, пятница");
     const QString home = QStringLiteral("Домашняя страница");
     const QString mail = QStringLiteral("Письмо автору");
-    QTest::newRow("state panel from") << 0 << true << false << "Порт COM1: /dev/ttyS0";
-    QTest::newRow("state panel") << 10 << true << false << "Порт COM1: /dev/ttyS0";
-    QTest::newRow("state panel's border") << 130 << true << false << "";
-    QTest::newRow("time from") << 131 << true << false << time;
-    QTest::newRow("time to") << 179 << true << false << time;
-    QTest::newRow("time's border") << 180 << true << false << "";
-    QTest::newRow("date from") << 181 << true << false << date;
-    QTest::newRow("date to") << 242 << true << false << date;
-    QTest::newRow("date's border") << 243 << true << false << "";
-    QTest::newRow("log from") << 244 << true << false << "LOG";
-    QTest::newRow("log to") << 412 << true << false << "LOG";
-    QTest::newRow("log before start") << 300 << false << false << "";
-    QTest::newRow("log's border") << 413 << true << false << "";
-    QTest::newRow("home page") << 414 << true << false << home;
-    QTest::newRow("home page with site") << 432 << true << true << home + "\nhttp://example.org";
-    QTest::newRow("home's border") << 433 << true << true << "";
-    QTest::newRow("mail") << 434 << true << false << mail;
-    QTest::newRow("mail with address") << 452 << true << true << mail + "\nauthor@example.org";
-    QTest::newRow("mail's border") << 453 << true << true << "";
-    QTest::newRow("about") << 454 << true << false << "О программе";
-    QTest::newRow("about to") << 471 << true << false << "О программе";
+    QTest::newRow("state panel from") << 0 << 0 << true << false << "Порт COM1: /dev/ttyS0";
+    QTest::newRow("state panel") << 0 << 10 << true << false << "Порт COM1: /dev/ttyS0";
+    QTest::newRow("state panel's border") << 1 << 0 << true << false << "";
+    QTest::newRow("time from") << 1 << 1 << true << false << time;
+    QTest::newRow("time to") << 2 << -1 << true << false << time;
+    QTest::newRow("time's border") << 2 << 0 << true << false << "";
+    QTest::newRow("date from") << 2 << 1 << true << false << date;
+    QTest::newRow("date to") << 3 << 0 << true << false << date;
+    QTest::newRow("date's border") << 3 << 1 << true << false << "";
+    QTest::newRow("log from") << 3 << 2 << true << false << "LOG";
+    QTest::newRow("log to") << 4 << 0 << true << false << "LOG";
+    QTest::newRow("log before start") << 3 << 40 << false << false << "";
+    QTest::newRow("log's border") << 4 << 1 << true << false << "";
+    QTest::newRow("home page") << 4 << 2 << true << false << home;
+    QTest::newRow("home page with site") << 5 << 0 << true << true << home + "\nhttp://example.org";
+    QTest::newRow("home's border") << 5 << 1 << true << true << "";
+    QTest::newRow("mail") << 5 << 2 << true << false << mail;
+    QTest::newRow("mail with address") << 6 << 0 << true << true << mail + "\nauthor@example.org";
+    QTest::newRow("mail's border") << 6 << 1 << true << true << "";
+    QTest::newRow("about") << 6 << 2 << true << false << "О программе";
+    QTest::newRow("about to") << 6 << 19 << true << false << "О программе";
 }
 
 void MainFormStatusTest::statusHints() {
-    QFETCH(int, x);
+    QFETCH(int, panel);
+    QFETCH(int, offset);
     QFETCH(bool, started);
     QFETCH(bool, links);
     QFETCH(QString, hint);
@@ -98,10 +101,15 @@ void MainFormStatusTest::statusHints() {
         Activate(*f.main, "btnStart");
     if (hint == QLatin1String("LOG"))
         hint = f.LogBase("20040305") + QStringLiteral(".log");
+    // The state's hint goes on with the figures of what has arrived.
+    if (panel == 0)
+        hint += u'\n' + DayFiguresText(f.engine->DayFigures());
+    TMainStatusBar& bar = *f.main->StatusBar;
+    const int x = bar.PanelLeft(panel) + offset;
     // From another zone, so that each row sets the hint anew.
-    MoveOver(*f.main->StatusBar, x == 300 ? 200 : 300);
-    MoveOver(*f.main->StatusBar, x);
-    QCOMPARE(f.main->StatusBar->toolTip(), hint);
+    MoveOver(bar, panel == 1 ? bar.PanelLeft(2) + 10 : bar.PanelLeft(1) + 10);
+    MoveOver(bar, x);
+    QCOMPARE(bar.toolTip(), hint);
 }
 
 void MainFormStatusTest::stateHintNamesTheDeviceInUse() {
@@ -113,25 +121,26 @@ void MainFormStatusTest::stateHintNamesTheDeviceInUse() {
         .WriteString(QStringLiteral("Devices"), QStringLiteral("COM2"),
                      QStringLiteral("/dev/serial/by-id/usb-FTDI_A5-if00-port0"));
     f.Show();
-    MoveOver(*f.main->StatusBar, 300);
+    MoveOver(*f.main->StatusBar, 460);
     MoveOver(*f.main->StatusBar, 60);
-    QCOMPARE(f.main->StatusBar->toolTip(),
+    QCOMPARE(f.main->StatusBar->toolTip().section(u'\n', 0, 0),
              QStringLiteral("Порт COM2: /dev/serial/by-id/usb-FTDI_A5-if00-port0"));
 
     // A device given for this run only (the demo) is the one named.
     f.portDevice = [](const QString& portName) { return QStringLiteral("/dev/pts/9 ") + portName; };
     f.Open();
     f.Show();
-    MoveOver(*f.main->StatusBar, 300);
+    MoveOver(*f.main->StatusBar, 460);
     MoveOver(*f.main->StatusBar, 60);
-    QCOMPARE(f.main->StatusBar->toolTip(), QStringLiteral("Порт COM2: /dev/pts/9 COM2"));
+    QCOMPARE(f.main->StatusBar->toolTip().section(u'\n', 0, 0),
+             QStringLiteral("Порт COM2: /dev/pts/9 COM2"));
 }
 
 void MainFormStatusTest::hintShowsAfterPause() {
     Fixture f;
     f.Show();
     TMainStatusBar& bar = *f.main->StatusBar;
-    MoveOver(bar, 140);
+    MoveOver(bar, bar.PanelLeft(1) + 10);
     QVERIFY(!QToolTip::isVisible());
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), QStringLiteral("14 часов 05 минут"));
@@ -159,7 +168,7 @@ void MainFormStatusTest::linkPanels_data() {
     QTest::newRow("about") << 454 << Qt::LeftButton << false << none << about;
     QTest::newRow("about by right button") << 471 << Qt::RightButton << false << none << about;
     QTest::newRow("border") << 433 << Qt::LeftButton << true << none << none;
-    QTest::newRow("log panel") << 300 << Qt::LeftButton << true << none << none;
+    QTest::newRow("log panel") << 330 << Qt::LeftButton << true << none << none;
 }
 
 void MainFormStatusTest::linkPanels() {
@@ -195,6 +204,7 @@ void MainFormStatusTest::mailLinkCarriesSubject() {
 void MainFormStatusTest::linkPicturesDrawn() {
     Fixture f;
     f.Show();
+    f.main->Links = SomeLinks();
     TMainStatusBar& bar = *f.main->StatusBar;
     const QImage drawn = bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const TMainStatusBar::TDrawPanelEvent draw = bar.OnDrawPanel();
@@ -205,13 +215,12 @@ void MainFormStatusTest::linkPicturesDrawn() {
     {
         QPainter canvas(&expected);
         for (int panel = 4; panel <= 6; ++panel) {
-            const QPoint at =
-                TMainStatusBar::PanelRect(panel).topLeft() + QPoint(0, panel == 5 ? 1 : 0);
+            const QPoint at = bar.PanelRect(panel).topLeft() + QPoint(0, panel == 5 ? 1 : 0);
             canvas.drawPixmap(at, f.main->imgBarMenu->Pixmap(panel + 3));
         }
     }
     QCOMPARE(drawn, expected);
-    QCOMPARE(TMainStatusBar::PanelRect(4).left(), 413);
+    QCOMPARE(bar.PanelRect(4).left(), 413);
 }
 
 QTEST_MAIN(MainFormStatusTest)

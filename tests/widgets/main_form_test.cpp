@@ -149,10 +149,22 @@ void MainFormTest::toolBarButtons() {
 void MainFormTest::trayMenu() {
     Fixture f;
     const TfrmMain& main = *f.main;
-    const QStringList captions = {"Настройки...", "",         "Старт", "Пауза",  "Стоп", "",
-                                  "Восстановить", "Свернуть", "",      "Закрыть"};
-    const QList<int> pictures = {5, -1, 2, 0, 3, -1, 10, 11, -1, 12};
-    const QList<int> commands = {-1, -1, 3, 1, 0, -1, -1, -1, -1, -1};
+    const QStringList captions = {"Настройки...",
+                                  "",
+                                  "Старт",
+                                  "Пауза",
+                                  "Стоп",
+                                  "",
+                                  "Открыть папку log-файлов",
+                                  "Открыть log-файл за сегодня",
+                                  "",
+                                  "Восстановить",
+                                  "Свернуть",
+                                  "",
+                                  "Закрыть"};
+    // -2: a picture of its own, not from the bar's list.
+    const QList<int> pictures = {5, -1, 2, 0, 3, -1, -2, -2, -1, 10, 11, -1, 12};
+    const QList<int> commands = {-1, -1, 3, 1, 0, -1, -1, -1, -1, -1, -1, -1, -1};
     const QList<QAction*> items = main.pmuTray->actions();
     QCOMPARE(items.size(), captions.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -160,7 +172,8 @@ void MainFormTest::trayMenu() {
         if (items[i]->isSeparator())
             continue;
         QCOMPARE(items[i]->text(), captions[i]);
-        QCOMPARE(items[i]->icon().cacheKey(), main.imgBarMenu->Icon(pictures[i]).cacheKey());
+        if (pictures[i] != -2)
+            QCOMPARE(items[i]->icon().cacheKey(), main.imgBarMenu->Icon(pictures[i]).cacheKey());
         if (commands[i] >= 0) {
             const auto command = TRecordCommand(commands[i]);
             QCOMPARE(StateAfterCommand(

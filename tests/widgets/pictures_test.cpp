@@ -47,7 +47,7 @@ private slots:
         QTest::addColumn<TListFactory>("factory");
         QTest::addColumn<int>("count");
         QTest::newRow("bar and menu") << TListFactory(&BarMenuImages) << 13;
-        QTest::newRow("tray states") << TListFactory(&StateTrayImages) << 4;
+        QTest::newRow("tray states and marks") << TListFactory(&StateTrayImages) << 6;
         QTest::newRow("tray animation") << TListFactory(&AnimatedTrayImages) << 11;
         QTest::newRow("settings tabs") << TListFactory(&SetupTabImages) << 3;
     }

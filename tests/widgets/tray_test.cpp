@@ -19,7 +19,7 @@ private slots:
     void showAddsOnceHideDeletesOnce();
     void settersWhileShown_data();
     void settersWhileShown();
-    void hintIsCutTo63();
+    void hintIsNeverCut();
     void iconChoice_data();
     void iconChoice();
     void animationCyclesAndResumes();
@@ -137,25 +137,22 @@ void TrayTest::settersWhileShown() {
         QCOMPARE(call.Tip, f.Tray.Hint());
 }
 
-void TrayTest::hintIsCutTo63() {
+void TrayTest::hintIsNeverCut() {
     Fixture f;
     const QString longHint = QString("0123456789").repeated(10);
     f.Tray.SetHint(longHint);
     QCOMPARE(f.Tray.Hint(), longHint);
     f.Tray.SetVisible(true);
-    QCOMPARE(f.Area.Calls()[1].Tip, longHint.left(63));
+    QCOMPARE(f.Area.Calls()[1].Tip, longHint);
 
     const QString otherHint = QString("abcdefghij").repeated(10);
     f.Tray.SetHint(otherHint);
     QCOMPARE(f.Area.Calls().back().What, Op::ToolTip);
-    QCOMPARE(f.Area.Calls().back().Tip, otherHint.left(63));
+    QCOMPARE(f.Area.Calls().back().Tip, otherHint);
 
-    // The whole text is what counts as unchanged, not the part shown.
     f.Area.Clear();
     f.Tray.SetHint(otherHint);
     QVERIFY(f.Area.Calls().empty());
-    f.Tray.SetHint(otherHint.left(63));
-    QCOMPARE(f.Area.Calls().size(), 1u);
 }
 
 void TrayTest::iconChoice_data() {

@@ -166,7 +166,7 @@ void WindowFramesTest::statusAndTrayChangesAreShownOnceAFrame() {
     QCoreApplication::processEvents();
     QCOMPARE(counter.PaintsOf(fixture.main->StatusBar), 1);
     QCOMPARE(fixture.tray.Calls().size(), std::size_t(1));
-    QCOMPARE(fixture.tray.Calls().front().Tip, last.left(NotifyTipLength));
+    QCOMPARE(fixture.tray.Calls().front().Tip, last);
 }
 
 QTEST_MAIN(WindowFramesTest)

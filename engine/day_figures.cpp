@@ -1,0 +1,62 @@
+#include "day_figures.h"
+
+namespace ostrel {
+
+void TDayFigureCounter::StartDay(const QDate& day) {
+    if (FFigures.Day == day)
+        return;
+    FFigures.Day = day;
+    FFigures.BytesToday = 0;
+    FFigures.LinesToday = 0;
+}
+
+void TDayFigureCounter::Recorded(std::int64_t bytes, std::int64_t lines, const QDateTime& now) {
+    StartDay(now.date());
+    FFigures.BytesToday += bytes;
+    FFigures.LinesToday += lines;
+    FFigures.BytesThisRun += bytes;
+    FFigures.LinesThisRun += lines;
+    if (bytes > 0)
+        FFigures.LastData = now;
+}
+
+void TDayFigureCounter::ArrivedWhilePaused(std::int64_t bytes, const QDateTime& now) {
+    FFigures.PausedBytes += bytes;
+    if (bytes > 0)
+        FFigures.LastData = now;
+}
+
+void TDayFigureCounter::LineError() {
+    ++FFigures.LineErrors;
+}
+
+TDayFigures TDayFigureCounter::Figures(const QDate& today) const {
+    TDayFigures figures = FFigures;
+    if (figures.Day != today) {
+        figures.Day = today;
+        figures.BytesToday = 0;
+        figures.LinesToday = 0;
+    }
+    return figures;
+}
+
+QString DayFiguresText(const TDayFigures& figures) {
+    const QString last = figures.LastData.isValid()
+                             ? figures.LastData.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
+                             : QStringLiteral("не было");
+    // "Байт: N" rather than "N байт", which would need the word's form for each number.
+    return QStringLiteral("Сегодня - байт: %1, строк: %2\n"
+                          "С запуска - байт: %3, строк: %4\n"
+                          "Во время паузы (не записано) - байт: %5\n"
+                          "Ошибок линии: %6\n"
+                          "Последние данные: %7")
+        .arg(figures.BytesToday)
+        .arg(figures.LinesToday)
+        .arg(figures.BytesThisRun)
+        .arg(figures.LinesThisRun)
+        .arg(figures.PausedBytes)
+        .arg(figures.LineErrors)
+        .arg(last);
+}
+
+} // namespace ostrel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+namespace ostrel {
+
+// What has arrived on the port: today's and this run's received bytes and lines, the bytes
+// that came while recording was paused and so were not recorded, the line errors the port
+// reported, and when the last data came.
+struct TDayFigures {
+    QDate Day; // of the "today" figures
+    std::int64_t BytesToday = 0;
+    std::int64_t LinesToday = 0;
+    std::int64_t BytesThisRun = 0;
+    std::int64_t LinesThisRun = 0;
+    std::int64_t PausedBytes = 0; // this run
+    std::int64_t LineErrors = 0;  // this run
+    QDateTime LastData;           // invalid until data comes
+    bool operator==(const TDayFigures&) const = default;
+};
+
+// Keeps the figures as data arrives; a new day starts today's figures from nothing.
+class TDayFigureCounter {
+public:
+    // Received bytes that go to the log, and the lines they end.
+    void Recorded(std::int64_t bytes, std::int64_t lines, const QDateTime& now);
+    // Received bytes that no one records, since recording is paused.
+    void ArrivedWhilePaused(std::int64_t bytes, const QDateTime& now);
+    void LineError();
+    // As of `today`: today's figures are nothing when no data has come on that day.
+    TDayFigures Figures(const QDate& today) const;
+
+private:
+    void StartDay(const QDate& day);
+
+    TDayFigures FFigures;
+};
+
+// The figures in words, a line each, as the window's hint and headless's stop show them.
+QString DayFiguresText(const TDayFigures& figures);
+
+} // namespace ostrel

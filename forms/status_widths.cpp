@@ -1,0 +1,59 @@
+#include "status_widths.h"
+
+#include "engine/state_texts.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <numeric>
+
+namespace ostrel {
+
+namespace {
+
+constexpr int StatePanel = 0;
+constexpr int TimePanel = 1;
+constexpr int DatePanel = 2;
+constexpr int LogPanel = 3;
+// The gap, the bevel and the text's margins a panel adds around its text.
+constexpr int TextFrame = 8;
+// What the log panel keeps at least: most of a name; its hint has the whole path.
+constexpr int LogPanelLeast = 80;
+
+int WidestText(const QFontMetrics& metrics, const QStringList& texts) {
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    return widest + TextFrame;
+}
+
+} // namespace
+
+TMainStatusBar::TPanelWidths StatusPanelWidths(const QFontMetrics& metrics) {
+    TMainStatusBar::TPanelWidths widths = TMainStatusBar::PanelWidths;
+    const int total = std::accumulate(widths.begin(), widths.end(), 0);
+    // Every digit is tried in each place, since a font's digits need not share one width.
+    QStringList times;
+    QStringList dates;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const QString d(QLatin1Char{digit});
+        times << d.repeated(2) + u':' + d.repeated(2) + u':' + d.repeated(2);
+        dates << d.repeated(2) + u'.' + d.repeated(2) + u'.' + d.repeated(4);
+    }
+    widths[TimePanel] = std::max(widths[TimePanel], WidestText(metrics, times));
+    widths[DatePanel] = std::max(widths[DatePanel], WidestText(metrics, dates));
+    QStringList states{PortLostText()};
+    for (TRecordState state : {TRecordState::rsStopped, TRecordState::rsPaused,
+                               TRecordState::rsResumed, TRecordState::rsStarted})
+        states << StateText(state);
+    widths[StatePanel] = std::max(widths[StatePanel], WidestText(metrics, states));
+    // The log panel gives the state panel what it needs down to its least; beyond that the
+    // state panel's hint has the whole text.
+    const int shared = total - std::accumulate(widths.begin(), widths.end(), 0) +
+                       widths[StatePanel] + widths[LogPanel];
+    widths[LogPanel] = std::max(LogPanelLeast, shared - widths[StatePanel]);
+    widths[StatePanel] = shared - widths[LogPanel];
+    return widths;
+}
+
+} // namespace ostrel

@@ -1,0 +1,68 @@
+#include "controls/memo_search.h"
+#include "platform/code_page.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel::test {
+namespace {
+
+TMemoText TextOf(const QByteArray& bytes) {
+    TMemoText text;
+    text.Insert({}, SplitAtCrLf(bytes));
+    return text;
+}
+
+struct FindCase {
+    const char* Name;
+    const char* Needle; // UTF-8, as typed
+    Qt::CaseSensitivity Case;
+    MemoPosition From;
+    bool Forward;
+    std::optional<MemoMatch> Expected;
+};
+
+// "ab Ab\r\n" "\xC0\xE1\xEE\xED\xE5\xED\xF2 \xE0\xE1\xEE\xED\xE5\xED\xF2\r\n" "xx ab" in
+// Windows-1251: the second line reads "Абонент абонент".
+TEST(MemoSearchTest, FindsForwardAndBackwardRoundTheEnd) {
+    const TMemoText text = TextOf("ab Ab\r\n\xC0\xE1\xEE\xED\xE5\xED\xF2 "
+                                  "\xE0\xE1\xEE\xED\xE5\xED\xF2\r\nxx ab");
+    const auto at = [](qsizetype line, qsizetype from, qsizetype to) {
+        return std::optional<MemoMatch>(MemoMatch{{line, from}, {line, to}});
+    };
+    const FindCase cases[] = {
+        {"first from the start", "ab", Qt::CaseInsensitive, {0, 0}, true, at(0, 0, 2)},
+        {"past a match", "ab", Qt::CaseInsensitive, {0, 1}, true, at(0, 3, 5)},
+        {"match case skips", "ab", Qt::CaseSensitive, {0, 1}, true, at(2, 3, 5)},
+        {"round the end", "ab", Qt::CaseSensitive, {2, 4}, true, at(0, 0, 2)},
+        {"back from the end", "ab", Qt::CaseInsensitive, {2, 5}, false, at(2, 3, 5)},
+        {"back ends before the start", "ab", Qt::CaseInsensitive, {2, 4}, false, at(0, 3, 5)},
+        {"back round the start", "ab", Qt::CaseSensitive, {0, 1}, false, at(2, 3, 5)},
+        {"Cyrillic, any case", "АБОНЕНТ", Qt::CaseInsensitive, {1, 1}, true, at(1, 8, 15)},
+        {"Cyrillic, case kept", "Абонент", Qt::CaseSensitive, {1, 1}, true, at(1, 0, 7)},
+        {"only match, from inside it", "Абонент а", Qt::CaseSensitive, {1, 3}, true, at(1, 0, 9)},
+        {"none", "abc", Qt::CaseInsensitive, {0, 0}, true, std::nullopt},
+        {"none backward", "abc", Qt::CaseInsensitive, {0, 0}, false, std::nullopt},
+        {"nothing to look for", "", Qt::CaseInsensitive, {0, 0}, true, std::nullopt},
+        {"never across a line break", "Ab\n", Qt::CaseInsensitive, {0, 0}, true, std::nullopt},
+        {"a place past the end", "xx", Qt::CaseInsensitive, {9, 9}, true, at(2, 0, 2)},
+    };
+    for (const FindCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const MemoSearch search{QString::fromUtf8(c.Needle), c.Case};
+        EXPECT_EQ(FindInMemo(text, search, c.From, c.Forward, &DecodeCp1251), c.Expected);
+    }
+}
+
+TEST(MemoSearchTest, MarksEveryMatchOfALine) {
+    using Ranges = std::vector<std::pair<qsizetype, qsizetype>>;
+    const MemoSearch aa{QStringLiteral("aa"), Qt::CaseInsensitive};
+    EXPECT_EQ(MatchesInLine("aaaAa", aa, &DecodeCp1251), (Ranges{{0, 2}, {2, 4}}));
+    EXPECT_EQ(MatchesInLine("a", aa, &DecodeCp1251), Ranges{});
+    EXPECT_EQ(MatchesInLine("aa", {}, &DecodeCp1251), Ranges{});
+    // A control byte or the unassigned one takes its one place like any other.
+    const MemoSearch word{QStringLiteral("вход"), Qt::CaseInsensitive};
+    EXPECT_EQ(MatchesInLine("\t\x98\xC2\xF5\xEE\xE4", word, &DecodeCp1251), (Ranges{{2, 6}}));
+}
+
+} // namespace
+} // namespace ostrel::test
