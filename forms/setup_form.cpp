@@ -275,6 +275,10 @@ QWidget* TfrmSetup::Control(SetupSetting setting) const {
         return rgpLogName;
     case DoubleLog:
         return cbxDoubleLog;
+    case TimeStamps:
+        return cbxTimeStamps;
+    case CodePage:
+        return cmbCodePage;
     }
     return nullptr;
 }

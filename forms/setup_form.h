@@ -62,6 +62,8 @@ public:
     QToolButton* btnFolder;
     QLineEdit* edtLogPrefix;
     TRadioGroup* rgpLogName;
+    QCheckBox* cbxTimeStamps;
+    QComboBox* cmbCodePage;
     QTabWidget* PageControl;
     QPushButton* btnOk;
     QPushButton* btnCancel;

@@ -13,7 +13,7 @@ constexpr char Port[] = "Port";
 using enum SetupSetting;
 using enum SettingKind;
 
-constexpr std::array<SetupKey, 16> Keys = {{
+constexpr std::array<SetupKey, 18> Keys = {{
     {SysTray, Common, "cbxSysTray_Checked", Boolean, 1, nullptr},
     {Animate, Common, "cbxAnimate_Checked", Boolean, 0, nullptr},
     {StartLog, Common, "cbxStartLog_Checked", Boolean, 0, nullptr},
@@ -30,6 +30,8 @@ constexpr std::array<SetupKey, 16> Keys = {{
     {LogPrefix, LogKeys::Section, LogKeys::Prefix, Text, 0, DefaultLogPrefix},
     {LogName, LogKeys::Section, LogKeys::NameFormat, Integer, DefaultLogNameFormat, nullptr},
     {DoubleLog, LogKeys::Section, "cbxDoubleLog_Checked", Boolean, 1, nullptr},
+    {TimeStamps, LogKeys::Section, "cbxTimeStamps_Checked", Boolean, 0, nullptr},
+    {CodePage, LogKeys::Section, "cmbCodePage_ItemIndex", Integer, 0, nullptr},
 }};
 
 // The table is indexed by the enumeration.
@@ -44,7 +46,7 @@ static_assert(InEnumerationOrder());
 
 } // namespace
 
-const std::array<SetupKey, 16>& SetupKeys() {
+const std::array<SetupKey, 18>& SetupKeys() {
     return Keys;
 }
 

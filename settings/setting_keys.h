@@ -40,6 +40,8 @@ enum class SetupSetting {
     LogPrefix,
     LogName,
     DoubleLog,
+    TimeStamps,
+    CodePage,
 };
 
 enum class SettingKind { Boolean, Integer, Text };
@@ -54,7 +56,7 @@ struct SetupKey {
 };
 
 // Every key of sections "Common", "Port" and "Log", in the order of SetupSetting.
-const std::array<SetupKey, 16>& SetupKeys();
+const std::array<SetupKey, 18>& SetupKeys();
 const SetupKey& SetupKeyOf(SetupSetting setting);
 
 // The default as the dialog shows it: bool, int or QString. The log folder's default lies

@@ -33,6 +33,8 @@ constexpr char EveryKey[] = "[Common]\n"
                             "edtLogPrefix_Text=Станция_\n"
                             "rgpLogName_ItemIndex=9\n"
                             "cbxDoubleLog_Checked=0\n"
+                            "cbxTimeStamps_Checked=1\n"
+                            "cmbCodePage_ItemIndex=3\n"
                             "[Devices]\n"
                             "COM1=/dev/ttyUSB0\n"
                             "COM2=/dev/serial/by-id/usb-FTDI_A5-if00-port0\n"
@@ -52,6 +54,8 @@ TEST(Settings, EveryKeyComesBackByteForByte) {
     EXPECT_EQ(settings.Port.StopBits, -1);
     EXPECT_EQ(settings.Log.Folder, QStringLiteral("/srv/pbx logs"));
     EXPECT_EQ(settings.Log.NameFormat, 9); // as stored; the dialog is what clamps it
+    EXPECT_TRUE(settings.Log.TimeStamps);
+    EXPECT_EQ(settings.Log.CodePage, 3);
     EXPECT_EQ(settings.Devices[1], QStringLiteral("/dev/serial/by-id/usb-FTDI_A5-if00-port0"));
     EXPECT_EQ(settings.Window.Left, -4000);
     EXPECT_EQ(settings.Window.Top, 0);

@@ -106,6 +106,8 @@ private slots:
                                         "Log/edtLogPrefix_Text=ATS_",
                                         "Log/rgpLogName_ItemIndex=1",
                                         "Log/cbxDoubleLog_Checked=1",
+                                        "Log/cbxTimeStamps_Checked=0",
+                                        "Log/cmbCodePage_ItemIndex=0",
                                         "Devices/COM1=/dev/ttyS0",
                                     }));
         QCOMPARE(form.isVisible(), press == Press::Apply);
@@ -119,6 +121,8 @@ private slots:
         Rig rig;
         const QString folder = QStringLiteral("/srv/ats logs");
         rig.Store("Devices", "COM4", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0");
+        rig.Store("Log", "cmbCodePage_ItemIndex", "1");
+        rig.Store("Log", "cbxTimeStamps_Checked", "1");
         rig.Store("Log", "cbxDoubleLog_Checked", "0");
         rig.Store("Log", "rgpLogName_ItemIndex", "3");
         rig.Store("Log", "edtLogPrefix_Text", QStringLiteral("Станция-"));
