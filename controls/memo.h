@@ -4,6 +4,7 @@
 #include "controls/memo_rows.h"
 #include "controls/memo_text.h"
 #include "controls/memo_wrap.h"
+#include "platform/code_page.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -49,6 +50,11 @@ public:
     // (its own until given the window's), not at every line; it must outlive the memo's use.
     void SetFramePacer(TFramePacer& frames);
     TFramePacer& Frames() const { return *FFrames; }
+
+    // The code page the bytes are shown, selected, typed and pasted in; the bytes themselves
+    // stay as they are. Windows-1251 until set.
+    void SetCodePage(TCodePage page);
+    TCodePage CodePage() const { return FCodePage; }
 
     const TMemoText& Text() const { return FText; }
     qsizetype LineCount() const { return FText.LineCount(); }
@@ -103,6 +109,12 @@ private:
         QChar Shown;
         bool InFont = true; // drawn with the row's run of text, else in a cell of its own
     };
+    // A character of more than one byte (UTF-8), and its bytes.
+    struct WideGlyph {
+        QString Shown;
+        bool InFont = true;
+        qsizetype Size = 1;
+    };
     // Where a place is on screen: the row counted from the top and the cell in it.
     struct ScreenPlace {
         std::int64_t Row = 0;
@@ -133,6 +145,9 @@ private:
     void PaintRow(QPainter& painter, qsizetype line, const MemoRow& row, bool lastOfLine,
                   int y) const;
     void DrawRowText(QPainter& painter, const QByteArray& line, const MemoRow& row, int y) const;
+    // The character at `at` when it takes more than one byte; none (Size 1) otherwise, and
+    // FGlyphs has the byte's.
+    WideGlyph WideGlyphAt(const QByteArray& line, qsizetype at) const;
 
     // Editing and moving
     void ReplaceSelection(std::vector<QByteArray> pieces);
@@ -155,6 +170,8 @@ private:
     void BuildContextMenu(QMenu& menu);
 
     TMemoText FText;
+    TCodePage FCodePage = TCodePage::Windows1251;
+    bool FUtf8 = false;
     qsizetype FBoundBytes = 0;
     qsizetype FBoundLines = 0;
     TMemoRows FRows;

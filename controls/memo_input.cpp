@@ -242,7 +242,7 @@ QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImAnchorPosition:
         return int(FAnchor.Line == FCursor.Line ? FAnchor.Offset : FCursor.Offset);
     case Qt::ImSurroundingText:
-        return DecodeCp1251(FText.Line(FCursor.Line));
+        return DecodeText(FCodePage, FText.Line(FCursor.Line));
     case Qt::ImCurrentSelection:
         return SelectedText();
     case Qt::ImHints:
