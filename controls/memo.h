@@ -10,6 +10,7 @@
 #include <QBasicTimer>
 #include <QByteArray>
 #include <QChar>
+#include <QHash>
 
 #include <array>
 #include <cstdint>
@@ -183,6 +184,8 @@ private:
     int FRowHeight = 1;
     int FAscent = 0;
     std::array<Glyph, 256> FGlyphs{};
+    // Whether a character of more than one byte fits the grid in the font, as it is drawn.
+    mutable QHash<QString, bool> FWideFits;
     QBasicTimer FBlink;
     bool FCaretShown = false;
     TFramePacer FOwnFrames;

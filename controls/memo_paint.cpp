@@ -28,6 +28,9 @@ QChar ShownChar(unsigned char byte, QChar decoded) {
     return decoded;
 }
 
+// A device that sends every character there is must not make the memory grow.
+constexpr qsizetype WideFitsKept = 4096;
+
 bool FitsTheGrid(const QFontMetricsF& metrics, const QString& shown, double cellWidth) {
     for (const char32_t code : shown.toUcs4()) {
         if (!metrics.inFontUcs4(code))
@@ -43,6 +46,7 @@ void TMemo::FontChanged() {
     FCellWidth = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('0')));
     FRowHeight = std::max(1, int(std::ceil(metrics.lineSpacing())));
     FAscent = int(std::ceil(metrics.ascent()));
+    FWideFits.clear();
     const auto& chars = CodePageChars(FCodePage);
     for (int byte = 0; byte < 256; ++byte) {
         const auto value = static_cast<unsigned char>(byte);
@@ -74,7 +78,17 @@ TMemo::WideGlyph TMemo::WideGlyphAt(const QByteArray& line, qsizetype at) const 
     WideGlyph glyph;
     glyph.Size = size;
     glyph.Shown = QString::fromUtf8(line.constData() + at, size);
+    // C1 controls and the soft hyphen as in the single-byte pages.
+    if (glyph.Shown.size() == 1)
+        glyph.Shown[0] = ShownChar(0x80, glyph.Shown[0]);
+    if (const auto known = FWideFits.constFind(glyph.Shown); known != FWideFits.cend()) {
+        glyph.InFont = *known;
+        return glyph;
+    }
+    if (FWideFits.size() >= WideFitsKept)
+        FWideFits.clear();
     glyph.InFont = FitsTheGrid(QFontMetricsF(font()), glyph.Shown, FCellWidth);
+    FWideFits.insert(glyph.Shown, glyph.InFont);
     return glyph;
 }
 

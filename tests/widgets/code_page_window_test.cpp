@@ -41,11 +41,12 @@ void CodePageWindowTest::recordsShowInTheChosenCodePage_data() {
     QTest::newRow("KOI8-R") << 2 << QList<Chunk>{{"\xF0\xD2\xC9\xD7\xC5\xD4", TChunkEnd::Quiet}}
                             << QStringLiteral("Привет") << QByteArray("\xA3");
     // A character cut in two by the chunks, and a byte of no character, kept as it came.
-    QTest::newRow("UTF-8") << 3
-                           << QList<Chunk>{{"\xD0\x9F\xD1\x80\xD0", TChunkEnd::Full},
-                                           {"\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE2\x82\xAC \xFF!",
-                                            TChunkEnd::Quiet}}
-                           << QStringLiteral("Привет € \uFFFD!") << QByteArray("\xD1\x91");
+    QTest::newRow("UTF-8")
+        << 3
+        << QList<Chunk>{{"\xD0\x9F\xD1\x80\xD0", TChunkEnd::Full},
+                        {"\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE2\x82\xAC \xFF!\xC2\xAD",
+                         TChunkEnd::Quiet}}
+        << QStringLiteral("Привет € \uFFFD!-") << QByteArray("\xD1\x91");
     QTest::newRow("ISO-8859-1") << 4 << QList<Chunk>{{"Caf\xE9 \xD7", TChunkEnd::Quiet}}
                                 << QStringLiteral("Café ×") << QByteArray("?");
 }
