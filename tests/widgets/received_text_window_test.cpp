@@ -1,6 +1,10 @@
 #include "controls/memo.h"
 #include "platform/ini_file.h"
+
 #include "widgets/main_form_fixture.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -16,16 +20,17 @@ struct Chunk {
 
 Q_DECLARE_METATYPE(QList<Chunk>)
 
-class CodePageWindowTest : public QObject {
+class ReceivedTextWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
     void recordsShowInTheChosenCodePage_data();
     void recordsShowInTheChosenCodePage();
     void utf8CharactersAreNeverParted();
+    void dialogRowsTakeEffectOnApply();
 };
 
-void CodePageWindowTest::recordsShowInTheChosenCodePage_data() {
+void ReceivedTextWindowTest::recordsShowInTheChosenCodePage_data() {
     QTest::addColumn<int>("codePage");
     QTest::addColumn<QList<Chunk>>("received");
     QTest::addColumn<QString>("shown");
@@ -53,7 +58,7 @@ void CodePageWindowTest::recordsShowInTheChosenCodePage_data() {
 
 // The window shows the bytes in the code page of the settings; the log, the day's copy and
 // "Сохранить" keep them as they came, and text typed goes in in that code page.
-void CodePageWindowTest::recordsShowInTheChosenCodePage() {
+void ReceivedTextWindowTest::recordsShowInTheChosenCodePage() {
     QFETCH(int, codePage);
     QFETCH(QList<Chunk>, received);
     QFETCH(QString, shown);
@@ -89,7 +94,7 @@ void CodePageWindowTest::recordsShowInTheChosenCodePage() {
 }
 
 // Moving, wrapping and selecting in UTF-8 take whole characters.
-void CodePageWindowTest::utf8CharactersAreNeverParted() {
+void ReceivedTextWindowTest::utf8CharactersAreNeverParted() {
     TMemo memo;
     memo.SetCodePage(TCodePage::Utf8);
     memo.resize(400, 200);
@@ -119,5 +124,29 @@ void CodePageWindowTest::utf8CharactersAreNeverParted() {
     QCOMPARE(memo.VisibleRows().value(0).left(2), QStringLiteral("Р–"));
 }
 
-QTEST_MAIN(CodePageWindowTest)
-#include "code_page_window_test.moc"
+// The dialog's two rows on the "Лог" page reach the engine and the memo with "Применить",
+// also while recording.
+void ReceivedTextWindowTest::dialogRowsTakeEffectOnApply() {
+    Fixture f(Fixture::Setup::Dialog);
+    f.Show();
+    Activate(*f.main, "btnStart");
+    f.port->Deliver("\xD0\x96");
+    f.setup->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.setup.get()));
+    f.setup->cbxTimeStamps->setChecked(true);
+    f.setup->cmbCodePage->setCurrentIndex(int(TCodePage::Utf8));
+    QTest::mouseClick(f.setup->btnApply, Qt::LeftButton);
+    f.clock.Set(QDateTime(QDate(2004, 3, 5), QTime(14, 5, 9, 42)));
+    f.port->Deliver("\xD0\x96");
+    QCOMPARE(f.main->Memo->VisibleRows().mid(0, 2),
+             (QStringList{QStringLiteral("Ж"), QStringLiteral("05.03.2004 14:05:09.042 Ж")}));
+    Activate(*f.main, "btnStop");
+    QCOMPARE(ReadFile(f.LogBase("20040305") + QStringLiteral(".log")),
+             QByteArray("\xD0\x96\r\n05.03.2004 14:05:09.042 \xD0\x96\r\n"));
+    QCOMPARE(TIniFile(f.SettingsFile())
+                 .ReadString(QStringLiteral("Log"), QStringLiteral("cbxTimeStamps_Checked"), {}),
+             QStringLiteral("1"));
+}
+
+QTEST_MAIN(ReceivedTextWindowTest)
+#include "received_text_window_test.moc"
