@@ -26,7 +26,7 @@ QString DeviceName(TCommPort port) {
 } // namespace
 
 TKestComm32::TKestComm32(SerialDevices& devices, qsizetype bound, const Clock* clock)
-    : FDevices(devices), FClock(clock ? clock : &FSystemClock),
+    : FDevices(devices), FClock(clock),
       FMailbox(std::make_unique<ChunkMailbox>([this] { DeliverPending(); }, bound)) {
     SetCommPort(TCommPort::Com1);
     SetDebugFileName(qEnvironmentVariable("OSTREL_DEBUG_FILE"));

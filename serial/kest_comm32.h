@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/clock.h"
 #include "serial/chunk_mailbox.h"
 #include "serial/serial_port.h"
 
@@ -11,6 +10,7 @@
 
 namespace ostrel {
 
+class Clock;
 class ManualResetEvent;
 class SerialDevices;
 class TReadThread;
@@ -23,7 +23,7 @@ public:
 
     // `bound`: the received bytes that may wait for the owner before the reader waits too.
     // `clock` dates the chunks on the reader's thread, so it must be safe to ask from there;
-    // the system's when none is given.
+    // the system's time when none is given.
     explicit TKestComm32(SerialDevices& devices, qsizetype bound = ChunkMailbox::DefaultBound,
                          const Clock* clock = nullptr);
     // Closes the port first: its thread must not outlive the mailbox it posts to.
@@ -46,7 +46,6 @@ public:
 
 private:
     SerialDevices& FDevices;
-    SystemClock FSystemClock;
     const Clock* FClock;
     std::unique_ptr<ChunkMailbox> FMailbox;
     std::unique_ptr<ManualResetEvent> FStopEvent;

@@ -183,7 +183,7 @@ void TReadThread::Execute() {
     Take(port);
     EndLine();
     if (failed) {
-        FMailbox.Post({ReaderNews::Hangup, {}, TChunkEnd::Quiet, 0});
+        FMailbox.Post({ReaderNews::Hangup, {}, TChunkEnd::Quiet});
     } else {
         OutputDebugString("Time to Exit");
         port.clear(QSerialPort::AllDirections);

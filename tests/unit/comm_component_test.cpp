@@ -1,3 +1,4 @@
+#include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "platform/port_open_failure.h"
 #include "platform/serial_device.h"
