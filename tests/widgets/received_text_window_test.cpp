@@ -114,6 +114,8 @@ void ReceivedTextWindowTest::utf8CharactersAreNeverParted() {
     QCOMPARE(memo.CursorPosition(), (MemoPosition{0, 2}));
     QCOMPARE(memo.SelectedText(), QStringLiteral("Ж"));
     memo.SetCursorPosition({0, 4});
+    // An input method counts characters.
+    QCOMPARE(static_cast<QWidget&>(memo).inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
     QTest::keyClick(&memo, Qt::Key_Left);
     QCOMPARE(memo.CursorPosition(), (MemoPosition{0, 2}));
     QTest::keyClick(&memo, Qt::Key_Backspace);
