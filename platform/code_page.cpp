@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -44,33 +45,33 @@ std::array<QChar, 256> ReadTable(TCodePage page) {
     return chars;
 }
 
+// Each page's tables are made when it is first used, so a page whose codec is missing only
+// fails where it is chosen.
 const std::array<QChar, 256>& DecodeTable(TCodePage page) {
-    static const std::array<std::array<QChar, 256>, CodePageCount> tables = [] {
-        std::array<std::array<QChar, 256>, CodePageCount> all;
-        for (int page = 0; page < CodePageCount; ++page)
-            all[std::size_t(page)] = ReadTable(TCodePage(page));
-        return all;
-    }();
-    return tables[std::size_t(page)];
+    static std::array<std::once_flag, CodePageCount> made;
+    static std::array<std::array<QChar, 256>, CodePageCount> tables;
+    const auto index = std::size_t(page);
+    std::call_once(made[index], [&] { tables[index] = ReadTable(page); });
+    return tables[index];
 }
 
 // Not Qt's encoder: it puts 0x1A, a byte a device may send in earnest, for a character it
 // cannot encode, and holds back a lone half of a pair at the end. The reverse of the
 // decoding table gives one '?' for each.
 const std::unordered_map<char16_t, char>& EncodeTable(TCodePage page) {
-    static const std::array<std::unordered_map<char16_t, char>, CodePageCount> tables = [] {
-        std::array<std::unordered_map<char16_t, char>, CodePageCount> all;
-        for (int page = 0; page < CodePageCount; ++page) {
-            const auto& chars = DecodeTable(TCodePage(page));
-            auto& map = all[std::size_t(page)];
-            for (std::size_t i = 0x80; i < chars.size(); ++i) {
-                if (!map.emplace(chars[i].unicode(), char(i)).second)
-                    throw std::runtime_error("a code page decodes two bytes alike");
-            }
+    static std::array<std::once_flag, CodePageCount> made;
+    static std::array<std::unordered_map<char16_t, char>, CodePageCount> tables;
+    const auto index = std::size_t(page);
+    std::call_once(made[index], [&] {
+        const auto& chars = DecodeTable(page);
+        std::unordered_map<char16_t, char> map;
+        for (std::size_t i = 0x80; i < chars.size(); ++i) {
+            if (!map.emplace(chars[i].unicode(), char(i)).second)
+                throw std::runtime_error("a code page decodes two bytes alike");
         }
-        return all;
-    }();
-    return tables[std::size_t(page)];
+        tables[index] = std::move(map);
+    });
+    return tables[index];
 }
 
 QString DecodeSingleByte(TCodePage page, const QByteArray& bytes) {
