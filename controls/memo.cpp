@@ -140,7 +140,7 @@ std::int64_t TMemo::LetOldestLinesGo() {
             cut = lineFeed + 1;
         const int rowsBefore = FRows.Count(0);
         left += FText.TakeHead(cut);
-        FRows.Set(0, CountRows(FText.Line(0), FColumns));
+        FRows.Set(0, CountRows(FText.Line(0), FColumns, FUtf8));
         rows += rowsBefore - FRows.Count(0);
         const auto moveLeft = [cut](MemoPosition& at) {
             if (at.Line == 0)
@@ -224,7 +224,7 @@ void TMemo::Rewrap() {
 void TMemo::LinesReplaced(qsizetype first, qsizetype oldCount, qsizetype newCount) {
     const qsizetype common = std::min(oldCount, newCount);
     for (qsizetype line = first; line < first + common; ++line)
-        FRows.Set(line, CountRows(FText.Line(line), FColumns));
+        FRows.Set(line, CountRows(FText.Line(line), FColumns, FUtf8));
     if (newCount > oldCount)
         FRows.Insert(first + common, RowCounts(first + common, first + newCount));
     else if (newCount < oldCount)
@@ -236,7 +236,7 @@ std::vector<int> TMemo::RowCounts(qsizetype first, qsizetype last) const {
     std::vector<int> counts;
     counts.reserve(std::size_t(last - first));
     for (qsizetype line = first; line < last; ++line)
-        counts.push_back(CountRows(FText.Line(line), FColumns));
+        counts.push_back(CountRows(FText.Line(line), FColumns, FUtf8));
     return counts;
 }
 
@@ -263,23 +263,24 @@ std::int64_t TMemo::TopRow() const {
 TMemo::ScreenPlace TMemo::PlaceOf(MemoPosition at) const {
     at = FText.Clamp(at);
     const QByteArray& line = FText.Line(at.Line);
-    const std::vector<MemoRow> rows = WrapLine(line, FColumns);
+    const std::vector<MemoRow> rows = WrapLine(line, FColumns, FUtf8);
     const std::size_t row = RowOf(rows, at.Offset);
-    return {FRows.FirstRow(at.Line) + std::int64_t(row), CellsBefore(line, rows[row], at.Offset)};
+    return {FRows.FirstRow(at.Line) + std::int64_t(row),
+            CellsBefore(line, rows[row], at.Offset, FUtf8)};
 }
 
 MemoPosition TMemo::PositionAtRow(std::int64_t row, double cell) const {
     row = std::clamp<std::int64_t>(row, 0, FRows.Total() - 1);
     const qsizetype line = FRows.LineAtRow(row);
     const QByteArray& text = FText.Line(line);
-    const std::vector<MemoRow> rows = WrapLine(text, FColumns);
+    const std::vector<MemoRow> rows = WrapLine(text, FColumns, FUtf8);
     const std::size_t index = std::min(std::size_t(row - FRows.FirstRow(line)), rows.size() - 1);
     const MemoRow& at = rows[index];
-    qsizetype offset = OffsetAtCell(text, at, cell);
+    qsizetype offset = OffsetAtCell(text, at, cell, FUtf8);
     // The end of a wrapped row is the start of the next one: stay on the row pointed at.
     if (offset == at.End && offset > at.Begin && index + 1 < rows.size() &&
         rows[index + 1].Begin == at.End)
-        --offset;
+        offset = PreviousChar({line, offset}).Offset;
     return {line, offset};
 }
 
@@ -317,7 +318,7 @@ void TMemo::ForEachRowInView(const std::function<void(qsizetype line, const Memo
     qsizetype line = FRows.LineAtRow(top);
     std::size_t skip = std::size_t(top - FRows.FirstRow(line));
     for (int y = TopMargin; line < FText.LineCount() && y < height; ++line, skip = 0) {
-        const std::vector<MemoRow> rows = WrapLine(FText.Line(line), FColumns);
+        const std::vector<MemoRow> rows = WrapLine(FText.Line(line), FColumns, FUtf8);
         for (std::size_t row = skip; row < rows.size() && y < height; ++row, y += FRowHeight)
             visit(line, rows[row], row + 1 == rows.size(), y);
     }
@@ -331,12 +332,22 @@ QStringList TMemo::VisibleRows() const {
             return;
         const QByteArray& text = FText.Line(line);
         QString cells;
-        for (qsizetype at = row.Begin; at < row.End; ++at) {
+        int cell = 0;
+        for (qsizetype at = row.Begin; at < row.End; ++at, ++cell) {
             const char byte = text.at(at);
-            if (byte == '\t')
-                cells += QString(MemoTabCells - cells.size() % MemoTabCells, u' ');
-            else
+            if (byte == '\t') {
+                const int tab = MemoTabCells - cell % MemoTabCells;
+                cells += QString(tab, u' ');
+                cell += tab - 1;
+                continue;
+            }
+            const WideGlyph wide = FUtf8 ? WideGlyphAt(text, at) : WideGlyph{};
+            if (wide.Size > 1) {
+                cells += wide.Shown;
+                at += wide.Size - 1;
+            } else {
                 cells += FGlyphs[static_cast<unsigned char>(byte)].Shown;
+            }
         }
         shown += cells;
     });

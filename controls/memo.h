@@ -5,11 +5,13 @@
 #include "controls/memo_search.h"
 #include "controls/memo_text.h"
 #include "controls/memo_wrap.h"
+#include "platform/code_page.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QByteArray>
 #include <QChar>
+#include <QHash>
 
 #include <array>
 #include <cstdint>
@@ -50,6 +52,11 @@ public:
     // (its own until given the window's), not at every line; it must outlive the memo's use.
     void SetFramePacer(TFramePacer& frames);
     TFramePacer& Frames() const { return *FFrames; }
+
+    // The code page the bytes are shown, selected, typed and pasted in; the bytes themselves
+    // stay as they are. Windows-1251 until set.
+    void SetCodePage(TCodePage page);
+    TCodePage CodePage() const { return FCodePage; }
 
     const TMemoText& Text() const { return FText; }
     qsizetype LineCount() const { return FText.LineCount(); }
@@ -111,6 +118,12 @@ private:
         QChar Shown;
         bool InFont = true; // drawn with the row's run of text, else in a cell of its own
     };
+    // A character of more than one byte (UTF-8), and its bytes.
+    struct WideGlyph {
+        QString Shown;
+        bool InFont = true;
+        qsizetype Size = 1;
+    };
     // Where a place is on screen: the row counted from the top and the cell in it.
     struct ScreenPlace {
         std::int64_t Row = 0;
@@ -142,6 +155,9 @@ private:
                   int y) const;
     void DrawRowText(QPainter& painter, const QByteArray& line, const MemoRow& row, int y) const;
     void PaintMatches(QPainter& painter, const QByteArray& line, const MemoRow& row, int y) const;
+    // The character at `at` when it takes more than one byte; none (Size 1) otherwise, and
+    // FGlyphs has the byte's.
+    WideGlyph WideGlyphAt(const QByteArray& line, qsizetype at) const;
 
     // Editing and moving
     void ReplaceSelection(std::vector<QByteArray> pieces);
@@ -164,6 +180,8 @@ private:
     void BuildContextMenu(QMenu& menu);
 
     TMemoText FText;
+    TCodePage FCodePage = TCodePage::Windows1251;
+    bool FUtf8 = false;
     qsizetype FBoundBytes = 0;
     qsizetype FBoundLines = 0;
     TMemoRows FRows;
@@ -175,6 +193,8 @@ private:
     int FRowHeight = 1;
     int FAscent = 0;
     std::array<Glyph, 256> FGlyphs{};
+    // Whether a character of more than one byte fits the grid in the font, as it is drawn.
+    mutable QHash<QString, bool> FWideFits;
     QBasicTimer FBlink;
     bool FCaretShown = false;
     TFramePacer FOwnFrames;

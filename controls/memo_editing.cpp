@@ -2,8 +2,6 @@
 
 #include "memo.h"
 
-#include "platform/code_page.h"
-
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -16,34 +14,31 @@ namespace {
 
 enum class ByteKind { Blank, Word, Other };
 
-ByteKind KindOf(char byte) {
-    static const std::array<bool, 256> words = [] {
-        std::array<bool, 256> table{};
-        for (int i = 0; i < 256; ++i) {
-            const QChar c = DecodeCp1251(static_cast<unsigned char>(i));
-            table[std::size_t(i)] = c.isLetterOrNumber() || c == u'_';
-        }
-        return table;
-    }();
+ByteKind KindOf(char byte, TCodePage page) {
     if (byte == ' ' || byte == '\t')
         return ByteKind::Blank;
-    return words[static_cast<unsigned char>(byte)] ? ByteKind::Word : ByteKind::Other;
+    const auto value = static_cast<unsigned char>(byte);
+    // The bytes of a UTF-8 character beyond ASCII are taken as a word's: mostly letters.
+    if (!IsSingleByte(page) && value >= 0x80)
+        return ByteKind::Word;
+    const QChar c = CodePageChars(page)[value];
+    return c.isLetterOrNumber() || c == u'_' ? ByteKind::Word : ByteKind::Other;
 }
 
 // Typed or pasted text in the data code page; any kind of line end breaks it.
-std::vector<QByteArray> TypedPieces(const QString& text) {
+std::vector<QByteArray> TypedPieces(const QString& text, TCodePage page) {
     std::vector<QByteArray> pieces;
     qsizetype begin = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c != u'\r' && c != u'\n' && c != QChar::LineSeparator && c != QChar::ParagraphSeparator)
             continue;
-        pieces.push_back(EncodeCp1251(text.mid(begin, i - begin)));
+        pieces.push_back(EncodeText(page, text.mid(begin, i - begin)));
         if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
             ++i;
         begin = i + 1;
     }
-    pieces.push_back(EncodeCp1251(text.mid(begin)));
+    pieces.push_back(EncodeText(page, text.mid(begin)));
     return pieces;
 }
 
@@ -54,7 +49,7 @@ void TMemo::SetCursorPosition(MemoPosition at, bool select) {
 }
 
 QString TMemo::SelectedText() const {
-    return DecodeCp1251(FText.Between(FAnchor, FCursor, "\n"));
+    return DecodeText(FCodePage, FText.Between(FAnchor, FCursor, "\n"));
 }
 
 void TMemo::SelectAll() {
@@ -63,7 +58,7 @@ void TMemo::SelectAll() {
 }
 
 void TMemo::InsertText(const QString& text) {
-    ReplaceSelection(TypedPieces(text));
+    ReplaceSelection(TypedPieces(text, FCodePage));
 }
 
 void TMemo::DeleteSelection() {
@@ -143,16 +138,24 @@ void TMemo::MoveRows(std::int64_t rows, bool select) {
 }
 
 MemoPosition TMemo::NextChar(MemoPosition at) const {
-    if (at.Offset < FText.Line(at.Line).size())
-        return {at.Line, at.Offset + 1};
+    const QByteArray& line = FText.Line(at.Line);
+    if (at.Offset < line.size())
+        return {at.Line, at.Offset + CharSize(line, at.Offset, FUtf8)};
     if (at.Line + 1 < FText.LineCount())
         return {at.Line + 1, 0};
     return at;
 }
 
 MemoPosition TMemo::PreviousChar(MemoPosition at) const {
-    if (at.Offset > 0)
+    if (at.Offset > 0) {
+        const QByteArray& line = FText.Line(at.Line);
+        // Back over a whole UTF-8 character when the bytes before are one.
+        for (qsizetype size = FUtf8 ? 4 : 1; size > 1; --size) {
+            if (at.Offset >= size && CharSize(line, at.Offset - size, FUtf8) == size)
+                return {at.Line, at.Offset - size};
+        }
         return {at.Line, at.Offset - 1};
+    }
     if (at.Line > 0)
         return {at.Line - 1, FText.Line(at.Line - 1).size()};
     return at;
@@ -164,12 +167,12 @@ MemoPosition TMemo::NextWord(MemoPosition at) const {
     if (at.Offset >= line.size())
         return NextChar(at);
     qsizetype offset = at.Offset;
-    const ByteKind kind = KindOf(line.at(offset));
+    const ByteKind kind = KindOf(line.at(offset), FCodePage);
     if (kind != ByteKind::Blank) {
-        while (offset < line.size() && KindOf(line.at(offset)) == kind)
+        while (offset < line.size() && KindOf(line.at(offset), FCodePage) == kind)
             ++offset;
     }
-    while (offset < line.size() && KindOf(line.at(offset)) == ByteKind::Blank)
+    while (offset < line.size() && KindOf(line.at(offset), FCodePage) == ByteKind::Blank)
         ++offset;
     return {at.Line, offset};
 }
@@ -179,28 +182,30 @@ MemoPosition TMemo::PreviousWord(MemoPosition at) const {
         return PreviousChar(at);
     const QByteArray& line = FText.Line(at.Line);
     qsizetype offset = at.Offset;
-    while (offset > 0 && KindOf(line.at(offset - 1)) == ByteKind::Blank)
+    while (offset > 0 && KindOf(line.at(offset - 1), FCodePage) == ByteKind::Blank)
         --offset;
     if (offset > 0) {
-        const ByteKind kind = KindOf(line.at(offset - 1));
-        while (offset > 0 && KindOf(line.at(offset - 1)) == kind)
+        const ByteKind kind = KindOf(line.at(offset - 1), FCodePage);
+        while (offset > 0 && KindOf(line.at(offset - 1), FCodePage) == kind)
             --offset;
     }
     return {at.Line, offset};
 }
 
 MemoPosition TMemo::RowStart(MemoPosition at) const {
-    const std::vector<MemoRow> rows = WrapLine(FText.Line(at.Line), FColumns);
+    const std::vector<MemoRow> rows = WrapLine(FText.Line(at.Line), FColumns, FUtf8);
     return {at.Line, rows[RowOf(rows, at.Offset)].Begin};
 }
 
 // The end of a wrapped row would be the start of the next: the cursor stops before it.
 MemoPosition TMemo::RowEnd(MemoPosition at) const {
-    const std::vector<MemoRow> rows = WrapLine(FText.Line(at.Line), FColumns);
+    const std::vector<MemoRow> rows = WrapLine(FText.Line(at.Line), FColumns, FUtf8);
     const std::size_t row = RowOf(rows, at.Offset);
     const MemoRow& current = rows[row];
     const bool wrapped = row + 1 < rows.size() && rows[row + 1].Begin == current.End;
-    return {at.Line, wrapped && current.End > current.Begin ? current.End - 1 : current.End};
+    if (wrapped && current.End > current.Begin)
+        return PreviousChar({at.Line, current.End});
+    return {at.Line, current.End};
 }
 
 void TMemo::SelectWordAt(MemoPosition at) {
@@ -210,12 +215,12 @@ void TMemo::SelectWordAt(MemoPosition at) {
         return;
     }
     const qsizetype inside = std::min(at.Offset, line.size() - 1);
-    const ByteKind kind = KindOf(line.at(inside));
+    const ByteKind kind = KindOf(line.at(inside), FCodePage);
     qsizetype begin = inside;
     qsizetype end = inside + 1;
-    while (begin > 0 && KindOf(line.at(begin - 1)) == kind)
+    while (begin > 0 && KindOf(line.at(begin - 1), FCodePage) == kind)
         --begin;
-    while (end < line.size() && KindOf(line.at(end)) == kind)
+    while (end < line.size() && KindOf(line.at(end), FCodePage) == kind)
         ++end;
     FAnchor = {at.Line, begin};
     Move({at.Line, end}, true);

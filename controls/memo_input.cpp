@@ -237,12 +237,15 @@ QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const {
         return CaretRect();
     case Qt::ImFont:
         return font();
+    // Places in the surrounding text count its characters, which in UTF-8 are not its bytes.
     case Qt::ImCursorPosition:
-        return int(FCursor.Offset);
-    case Qt::ImAnchorPosition:
-        return int(FAnchor.Line == FCursor.Line ? FAnchor.Offset : FCursor.Offset);
+        return int(DecodeText(FCodePage, FText.Line(FCursor.Line).left(FCursor.Offset)).size());
+    case Qt::ImAnchorPosition: {
+        const qsizetype anchor = FAnchor.Line == FCursor.Line ? FAnchor.Offset : FCursor.Offset;
+        return int(DecodeText(FCodePage, FText.Line(FCursor.Line).left(anchor)).size());
+    }
     case Qt::ImSurroundingText:
-        return DecodeCp1251(FText.Line(FCursor.Line));
+        return DecodeText(FCodePage, FText.Line(FCursor.Line));
     case Qt::ImCurrentSelection:
         return SelectedText();
     case Qt::ImHints:

@@ -2,8 +2,6 @@
 
 #include "memo.h"
 
-#include "platform/code_page.h"
-
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,17 +14,29 @@ namespace ostrel {
 namespace {
 
 // What a byte is drawn as. Control bytes show as their pictures, so a lone CR is seen; the
-// soft hyphen and the code page's one unassigned byte would otherwise take no cell.
+// soft hyphen and a code page's unassigned bytes (decoded as C1 controls) would otherwise
+// take no cell.
 QChar ShownChar(unsigned char byte, QChar decoded) {
     if (byte < 0x20)
         return QChar(0x2400 + byte);
     if (byte == 0x7F)
         return QChar(0x2421);
-    if (byte == 0x98)
+    if (decoded.unicode() >= 0x80 && decoded.unicode() < 0xA0)
         return QChar(QChar::ReplacementCharacter);
-    if (byte == 0xAD)
+    if (decoded == QChar(0xAD))
         return QChar(u'-');
     return decoded;
+}
+
+// A device that sends every character there is must not make the memory grow.
+constexpr qsizetype WideFitsKept = 4096;
+
+bool FitsTheGrid(const QFontMetricsF& metrics, const QString& shown, double cellWidth) {
+    for (const char32_t code : shown.toUcs4()) {
+        if (!metrics.inFontUcs4(code))
+            return false;
+    }
+    return std::abs(metrics.horizontalAdvance(shown) - cellWidth) < 0.01;
 }
 
 } // namespace
@@ -36,9 +46,13 @@ void TMemo::FontChanged() {
     FCellWidth = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('0')));
     FRowHeight = std::max(1, int(std::ceil(metrics.lineSpacing())));
     FAscent = int(std::ceil(metrics.ascent()));
+    FWideFits.clear();
+    const auto& chars = CodePageChars(FCodePage);
     for (int byte = 0; byte < 256; ++byte) {
         const auto value = static_cast<unsigned char>(byte);
-        const QChar shown = ShownChar(value, DecodeCp1251(value));
+        // In UTF-8 a byte of its own above ASCII is part of no character.
+        const QChar shown = FUtf8 && value >= 0x80 ? QChar(QChar::ReplacementCharacter)
+                                                   : ShownChar(value, chars[value]);
         // A character the font lacks, or one of another width, is drawn alone in its cell
         // so that the rest of the row stays on the grid.
         const bool inFont =
@@ -46,6 +60,36 @@ void TMemo::FontChanged() {
         FGlyphs[std::size_t(byte)] = Glyph{shown, inFont};
     }
     Rewrap();
+}
+
+void TMemo::SetCodePage(TCodePage page) {
+    if (page == FCodePage)
+        return;
+    FCodePage = page;
+    FUtf8 = !IsSingleByte(page);
+    FontChanged();
+    viewport()->update();
+}
+
+TMemo::WideGlyph TMemo::WideGlyphAt(const QByteArray& line, qsizetype at) const {
+    const qsizetype size = CharSize(line, at, FUtf8);
+    if (size == 1)
+        return {};
+    WideGlyph glyph;
+    glyph.Size = size;
+    glyph.Shown = QString::fromUtf8(line.constData() + at, size);
+    // C1 controls and the soft hyphen as in the single-byte pages.
+    if (glyph.Shown.size() == 1)
+        glyph.Shown[0] = ShownChar(0x80, glyph.Shown[0]);
+    if (const auto known = FWideFits.constFind(glyph.Shown); known != FWideFits.cend()) {
+        glyph.InFont = *known;
+        return glyph;
+    }
+    if (FWideFits.size() >= WideFitsKept)
+        FWideFits.clear();
+    glyph.InFont = FitsTheGrid(QFontMetricsF(font()), glyph.Shown, FCellWidth);
+    FWideFits.insert(glyph.Shown, glyph.InFont);
+    return glyph;
 }
 
 void TMemo::paintEvent(QPaintEvent* event) {
@@ -77,9 +121,9 @@ void TMemo::PaintRow(QPainter& painter, qsizetype line, const MemoRow& row, bool
                                            : (to.Line > line || to.Offset > row.End) &&
                                                  row.End < text.size() && text.at(row.End) == '\n';
             if (begin < end || (breakSelected && begin <= row.End)) {
-                const int left = CellsBefore(text, row, std::min(begin, row.End));
+                const int left = CellsBefore(text, row, std::min(begin, row.End), FUtf8);
                 const int right =
-                    CellsBefore(text, row, std::max(begin, end)) + (breakSelected ? 1 : 0);
+                    CellsBefore(text, row, std::max(begin, end), FUtf8) + (breakSelected ? 1 : 0);
                 selected = QRectF(SideMargin + left * FCellWidth, y, (right - left) * FCellWidth,
                                   FRowHeight);
             }
@@ -117,17 +161,23 @@ void TMemo::DrawRowText(QPainter& painter, const QByteArray& line, const MemoRow
             cell += MemoTabCells - cell % MemoTabCells;
             continue;
         }
+        WideGlyph wide;
+        if (FUtf8 && byte >= 0x80)
+            wide = WideGlyphAt(line, at);
         const Glyph& glyph = FGlyphs[byte];
-        if (!glyph.InFont) {
+        const bool inFont = wide.Size > 1 ? wide.InFont : glyph.InFont;
+        const QString shown = wide.Size > 1 ? wide.Shown : QString(glyph.Shown);
+        at += wide.Size - 1;
+        if (!inFont) {
             flush();
             painter.drawText(QRectF(SideMargin + cell * FCellWidth, y, FCellWidth, FRowHeight),
-                             Qt::AlignCenter, QString(glyph.Shown));
+                             Qt::AlignCenter, shown);
             ++cell;
             continue;
         }
         if (run.isEmpty())
             runCell = cell;
-        run += glyph.Shown;
+        run += shown;
         ++cell;
     }
     flush();

@@ -26,10 +26,56 @@ qsizetype IndexIn(const QString& line, const MemoSearch& search, qsizetype from,
     return lastStart < 0 ? -1 : line.lastIndexOf(search.Text, lastStart, search.Case);
 }
 
+// A line as the memo shows it, and the byte where each of its UTF-16 units starts.
+struct DecodedLine {
+    QString Text;
+    std::vector<qsizetype> ByteOf; // empty where a unit's index is its byte offset
+
+    qsizetype Offset(qsizetype index) const {
+        return ByteOf.empty() ? index : ByteOf[std::size_t(index)];
+    }
+    // The first unit at `offset` or after it.
+    qsizetype Index(qsizetype offset) const {
+        if (ByteOf.empty())
+            return offset;
+        return std::lower_bound(ByteOf.begin(), ByteOf.end(), offset) - ByteOf.begin();
+    }
+};
+
+DecodedLine Decode(TCodePage page, const QByteArray& bytes) {
+    DecodedLine line{DecodeText(page, bytes), {}};
+    if (IsSingleByte(page))
+        return line;
+    // UTF-8: a character of four bytes is two units, any other character or stray byte one.
+    line.ByteOf.reserve(std::size_t(line.Text.size()) + 1);
+    for (qsizetype at = 0; at < bytes.size();) {
+        const int length = Utf8CharLength(bytes.constData() + at, bytes.size() - at);
+        line.ByteOf.push_back(at);
+        if (length == 4)
+            line.ByteOf.push_back(at);
+        at += length;
+    }
+    if (qsizetype(line.ByteOf.size()) != line.Text.size()) {
+        // The decoder split the bytes otherwise: decode them as the memo draws them.
+        line.Text.clear();
+        line.ByteOf.clear();
+        for (qsizetype at = 0; at < bytes.size();) {
+            const int length = Utf8CharLength(bytes.constData() + at, bytes.size() - at);
+            const QString shown = DecodeText(page, bytes.mid(at, length));
+            for (qsizetype unit = 0; unit < shown.size(); ++unit)
+                line.ByteOf.push_back(at);
+            line.Text += shown;
+            at += length;
+        }
+    }
+    line.ByteOf.push_back(bytes.size());
+    return line;
+}
+
 } // namespace
 
 std::optional<MemoMatch> FindInMemo(const TMemoText& text, const MemoSearch& search,
-                                    MemoPosition from, bool forward, MemoDecode decode) {
+                                    MemoPosition from, bool forward, TCodePage page) {
     if (search.Text.isEmpty())
         return std::nullopt;
     from = text.Clamp(from);
@@ -41,27 +87,29 @@ std::optional<MemoMatch> FindInMemo(const TMemoText& text, const MemoSearch& sea
         const qsizetype line =
             forward ? (from.Line + step) % count : ((from.Line - step) % count + count) % count;
         const QByteArray& bytes = text.Line(line);
-        if (bytes.size() < length)
+        if (IsSingleByte(page) && bytes.size() < length)
             continue;
-        const QString decoded = decode(bytes);
-        const qsizetype at = step == 0 ? IndexIn(decoded, search, from.Offset, from.Offset, forward)
-                                       : IndexIn(decoded, search, 0, decoded.size(), forward);
+        const DecodedLine decoded = Decode(page, bytes);
+        const qsizetype start = decoded.Index(from.Offset);
+        const qsizetype at = step == 0
+                                 ? IndexIn(decoded.Text, search, start, start, forward)
+                                 : IndexIn(decoded.Text, search, 0, decoded.Text.size(), forward);
         if (at >= 0)
-            return MemoMatch{{line, at}, {line, at + length}};
+            return MemoMatch{{line, decoded.Offset(at)}, {line, decoded.Offset(at + length)}};
     }
     return std::nullopt;
 }
 
 std::vector<std::pair<qsizetype, qsizetype>>
-MatchesInLine(const QByteArray& line, const MemoSearch& search, MemoDecode decode) {
+MatchesInLine(const QByteArray& line, const MemoSearch& search, TCodePage page) {
     std::vector<std::pair<qsizetype, qsizetype>> matches;
-    if (search.Text.isEmpty() || line.size() < search.Text.size())
+    if (search.Text.isEmpty() || (IsSingleByte(page) && line.size() < search.Text.size()))
         return matches;
-    const QString decoded = decode(line);
+    const DecodedLine decoded = Decode(page, line);
     const qsizetype length = search.Text.size();
-    for (qsizetype at = decoded.indexOf(search.Text, 0, search.Case); at >= 0;
-         at = decoded.indexOf(search.Text, at + length, search.Case))
-        matches.emplace_back(at, at + length);
+    for (qsizetype at = decoded.Text.indexOf(search.Text, 0, search.Case); at >= 0;
+         at = decoded.Text.indexOf(search.Text, at + length, search.Case))
+        matches.emplace_back(decoded.Offset(at), decoded.Offset(at + length));
     return matches;
 }
 
@@ -78,8 +126,7 @@ bool TMemo::FindNext(bool forward) {
     // From the end of the selection, or backwards from its start, so a selected match is
     // passed over.
     const MemoPosition from = forward ? std::max(FCursor, FAnchor) : std::min(FCursor, FAnchor);
-    const std::optional<MemoMatch> match =
-        FindInMemo(FText, FHighlight, from, forward, &DecodeCp1251);
+    const std::optional<MemoMatch> match = FindInMemo(FText, FHighlight, from, forward, FCodePage);
     if (!match)
         return false;
     SetCursorPosition(match->From);
@@ -89,7 +136,7 @@ bool TMemo::FindNext(bool forward) {
 
 void TMemo::PaintMatches(QPainter& painter, const QByteArray& line, const MemoRow& row,
                          int y) const {
-    for (const auto& [begin, end] : MatchesInLine(line, FHighlight, &DecodeCp1251)) {
+    for (const auto& [begin, end] : MatchesInLine(line, FHighlight, FCodePage)) {
         if (end <= row.Begin || begin >= row.End)
             continue;
         const int left = CellsBefore(line, row, std::max(begin, row.Begin));

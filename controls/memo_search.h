@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/memo_text.h"
+#include "platform/code_page.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,18 +25,17 @@ struct MemoMatch {
     bool operator==(const MemoMatch&) const = default;
 };
 
-// Lines are searched as the memo shows them, decoded with its code page. The memo keeps one
-// byte a character, so a character's index in its decoded line is its byte offset.
-using MemoDecode = QString (*)(const QByteArray& bytes);
+// Lines are searched as the memo shows them, decoded with its code page; positions and
+// ranges are byte offsets in the line, at character starts.
 
 // The first match after `from`, or with `forward` off the last match that ends before it,
 // going round the end of the text once; none when the text holds no match. A match never
 // spans a line break.
 std::optional<MemoMatch> FindInMemo(const TMemoText& text, const MemoSearch& search,
-                                    MemoPosition from, bool forward, MemoDecode decode);
+                                    MemoPosition from, bool forward, TCodePage page);
 
 // The byte ranges [first, second) of every match in one line, from its start, not overlapping.
 std::vector<std::pair<qsizetype, qsizetype>>
-MatchesInLine(const QByteArray& line, const MemoSearch& search, MemoDecode decode);
+MatchesInLine(const QByteArray& line, const MemoSearch& search, TCodePage page);
 
 } // namespace ostrel

@@ -1,5 +1,7 @@
 #include "memo_wrap.h"
 
+#include "platform/code_page.h"
+
 #include <algorithm>
 
 namespace ostrel {
@@ -15,7 +17,8 @@ int CellsOf(char c, int column) {
 }
 
 // Calls `onRow` for each row of `line`, in order.
-template <typename OnRow> void ForEachRow(const QByteArray& line, int columns, OnRow onRow) {
+template <typename OnRow>
+void ForEachRow(const QByteArray& line, int columns, bool utf8, OnRow onRow) {
     columns = std::max(columns, 1);
     const qsizetype size = line.size();
     const char* bytes = line.constData();
@@ -26,7 +29,7 @@ template <typename OnRow> void ForEachRow(const QByteArray& line, int columns, O
         qsizetype i = begin;
         qsizetype end = -1;
         qsizetype next = -1;
-        for (; i < size; ++i) {
+        for (; i < size; i += CharSize(line, i, utf8)) {
             const char c = bytes[i];
             if (c == '\n') {
                 end = i;
@@ -64,29 +67,33 @@ template <typename OnRow> void ForEachRow(const QByteArray& line, int columns, O
 
 } // namespace
 
-std::vector<MemoRow> WrapLine(const QByteArray& line, int columns) {
+qsizetype CharSize(const QByteArray& line, qsizetype at, bool utf8) {
+    return utf8 ? Utf8CharLength(line.constData() + at, line.size() - at) : 1;
+}
+
+std::vector<MemoRow> WrapLine(const QByteArray& line, int columns, bool utf8) {
     std::vector<MemoRow> rows;
-    ForEachRow(line, columns, [&rows](const MemoRow& row) { rows.push_back(row); });
+    ForEachRow(line, columns, utf8, [&rows](const MemoRow& row) { rows.push_back(row); });
     return rows;
 }
 
-int CountRows(const QByteArray& line, int columns) {
+int CountRows(const QByteArray& line, int columns, bool utf8) {
     int rows = 0;
-    ForEachRow(line, columns, [&rows](const MemoRow&) { ++rows; });
+    ForEachRow(line, columns, utf8, [&rows](const MemoRow&) { ++rows; });
     return rows;
 }
 
-int CellsBefore(const QByteArray& line, const MemoRow& row, qsizetype offset) {
+int CellsBefore(const QByteArray& line, const MemoRow& row, qsizetype offset, bool utf8) {
     int column = 0;
     const qsizetype end = std::clamp(offset, row.Begin, row.End);
-    for (qsizetype i = row.Begin; i < end; ++i)
+    for (qsizetype i = row.Begin; i < end; i += CharSize(line, i, utf8))
         column += CellsOf(line.at(i), column);
     return column;
 }
 
-qsizetype OffsetAtCell(const QByteArray& line, const MemoRow& row, double cell) {
+qsizetype OffsetAtCell(const QByteArray& line, const MemoRow& row, double cell, bool utf8) {
     int column = 0;
-    for (qsizetype i = row.Begin; i < row.End; ++i) {
+    for (qsizetype i = row.Begin; i < row.End; i += CharSize(line, i, utf8)) {
         const int cells = CellsOf(line.at(i), column);
         if (cell < column + cells / 2.0)
             return i;

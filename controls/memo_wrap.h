@@ -20,13 +20,17 @@ struct MemoRow {
 
 // A line laid out in rows of at most `columns` cells, breaking after a blank where a word
 // would not fit, and anywhere within a word longer than a row. An empty line is one row.
-std::vector<MemoRow> WrapLine(const QByteArray& line, int columns);
-int CountRows(const QByteArray& line, int columns);
+// With `utf8`, the bytes of a whole UTF-8 character share one cell and are never parted;
+// otherwise each byte is a character.
+std::vector<MemoRow> WrapLine(const QByteArray& line, int columns, bool utf8 = false);
+int CountRows(const QByteArray& line, int columns, bool utf8 = false);
 
 // Cells from the row's start up to `offset` within it; a tab reaches the next tab stop.
-int CellsBefore(const QByteArray& line, const MemoRow& row, qsizetype offset);
+int CellsBefore(const QByteArray& line, const MemoRow& row, qsizetype offset, bool utf8 = false);
 // The offset in the row whose boundary lies nearest the cell boundary `cell`.
-qsizetype OffsetAtCell(const QByteArray& line, const MemoRow& row, double cell);
+qsizetype OffsetAtCell(const QByteArray& line, const MemoRow& row, double cell, bool utf8 = false);
+// The bytes of the character at `at`: 1, or with `utf8` those of a whole UTF-8 character.
+qsizetype CharSize(const QByteArray& line, qsizetype at, bool utf8);
 // The row of `rows` that holds `offset`: at a wrap, the offset starts the next row.
 std::size_t RowOf(const std::vector<MemoRow>& rows, qsizetype offset);
 

@@ -2,6 +2,7 @@
 
 #include "engine/log_names.h"
 #include "engine/misc.h"
+#include "engine/time_stamps.h"
 #include "platform/clock.h"
 #include "platform/exception.h"
 
@@ -58,9 +59,10 @@ void TCEngine::CreateComm() {
     FComm->SetDataBits(TDataBits::_8);
     FComm->SetParity(TParity::None);
     FComm->SetStopBits(TStopBits::_1);
-    FComm->SetOnReceiveData([this](const void* buffer, std::uint16_t length, TChunkEnd end) {
-        ReceiveData(buffer, length, end);
-    });
+    FComm->SetOnReceiveData(
+        [this](const void* buffer, std::uint16_t length, TChunkEnd end, std::int64_t arrived) {
+            ReceiveData(buffer, length, end, arrived);
+        });
     FComm->SetOnRequestHangup([this] { HandleHangupRequest(); });
     FComm->SetOnDelivery([this](TDelivery phase) {
         if (phase == TDelivery::Begins)
@@ -215,7 +217,8 @@ TDayFigures TCEngine::DayFigures() const {
     return FFigures.Figures(Today());
 }
 
-void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChunkEnd End) {
+void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChunkEnd End,
+                           std::int64_t ArrivedMs) {
     if (!CountChunk(BufferLength, End))
         return;
     // The quiet after full chunks ends their line; with none open (a report, a pause or a
@@ -252,6 +255,7 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChun
     if (lineGoesOn)
         FHeldLineEnd = FReceivedText.sliced(kept);
     FReceivedText.truncate(kept);
+    StampReceivedText(continuing, ArrivedMs);
     if (FView) {
         if (continuing)
             FView->ContinueMemoLine(FReceivedText);
@@ -271,6 +275,14 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChun
     else if (!FReceivedText.isEmpty())
         WriteLog(FReceivedText);
     WriteHeldMarks();
+}
+
+void TCEngine::StampReceivedText(bool continuing, std::int64_t arrivedMs) {
+    if (!FEnvironment.Log.TimeStamps)
+        return;
+    const std::int64_t arrived =
+        arrivedMs != 0 ? arrivedMs : FEnvironment.Clock->Now().toMSecsSinceEpoch();
+    FReceivedText = StampLineStarts(FReceivedText, TimeStampText(arrived), continuing);
 }
 
 void TCEngine::EndOpenLine() {

@@ -77,8 +77,9 @@ public:
     // chosen) gives the default.
     void SetPortSettings(const PortSettings& settings);
     // `End` tells whether the chunk ends its line (Quiet, Report) or the line goes on (Full).
+    // `ArrivedMs` dates the chunk's lines when time stamps are on; 0 stands for now.
     void ReceiveData(const void* Buffer, std::uint16_t BufferLength,
-                     TChunkEnd End = TChunkEnd::Quiet);
+                     TChunkEnd End = TChunkEnd::Quiet, std::int64_t ArrivedMs = 0);
 
     // Taken at the next start or rollover; the open log keeps its name.
     void SetLogSettings(const LogSettings& settings) { FEnvironment.Log = settings; }
@@ -136,6 +137,8 @@ public:
 private:
     // Without the CR and LF it ends with.
     static qsizetype TrimmedSize(const QByteArray& text);
+    // The arrival time before each line that starts in the received text, when wanted.
+    void StampReceivedText(bool continuing, std::int64_t arrivedMs);
     // Ends in the log the line that full chunks left open; nothing when none is.
     void EndOpenLine();
     void FlushPendingLog();

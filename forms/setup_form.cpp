@@ -1,6 +1,7 @@
 #include "setup_form.h"
 
 #include "controls/check_group_box.h"
+#include "controls/memo.h"
 #include "controls/radio_group.h"
 #include "engine/engine.h"
 #include "forms/main_form.h"
@@ -82,6 +83,7 @@ void TfrmSetup::SaveSettings() {
 void TfrmSetup::ApplySettings() {
     const Settings settings = Edited();
     FMain.ApplyTraySettings(settings.Common);
+    FMain.Memo->SetCodePage(CodePageOf(settings.Log.CodePage));
     FEngine.SetPortSettings(settings.Port);
     FEngine.SetLogSettings(settings.Log);
     FEngine.SetSignalSettings(settings.Signals);
@@ -276,6 +278,10 @@ QWidget* TfrmSetup::Control(SetupSetting setting) const {
         return rgpLogName;
     case DoubleLog:
         return cbxDoubleLog;
+    case TimeStamps:
+        return cbxTimeStamps;
+    case CodePage:
+        return cmbCodePage;
     case SilenceMinutes:
         return edtSilenceMinutes;
     case AlarmCommand:

@@ -62,6 +62,8 @@ public:
     QToolButton* btnFolder;
     QLineEdit* edtLogPrefix;
     TRadioGroup* rgpLogName;
+    QCheckBox* cbxTimeStamps;
+    QComboBox* cmbCodePage;
     // Page "Сигналы": the silent-line alarm, its command, the event lines of the log.
     QLineEdit* edtSilenceMinutes;
     QLineEdit* edtAlarmCommand;

@@ -3,6 +3,7 @@
 
 #include "controls/check_group_box.h"
 #include "controls/radio_group.h"
+#include "platform/code_page.h"
 #include "resources/pictures.h"
 #include "settings/setting_keys.h"
 
@@ -240,6 +241,13 @@ void TfrmSetup::CreateLogPage(QWidget* page) {
                        QStringLiteral("месяц, день, год"), QStringLiteral("месяц, год, день")},
                       page, {16, 88, 305, 61});
     rgpLogName->SetColumns(2);
+
+    cbxTimeStamps =
+        NewCheckBox(QStringLiteral("Метка времени в начале строки"), page, {16, 156, 305, 17});
+    cmbCodePage = NewList(CodePageNames(), page, {128, 180, 193, 21});
+    NewLabel(QStringLiteral("Кодировка данных"), page, {16, 180, 128 - 3 - 16, 21},
+             Qt::AlignRight | Qt::AlignVCenter)
+        ->setBuddy(cmbCodePage);
 }
 
 void TfrmSetup::CreateSignalsPage(QWidget* page) {
@@ -282,6 +290,7 @@ void TfrmSetup::SetTabOrder() {
           << btnFolder << edtLogPrefix;
     for (int index = 0; index < rgpLogName->Items().size(); ++index)
         order << rgpLogName->Button(index);
+    order << cbxTimeStamps << cmbCodePage;
     order << edtSilenceMinutes << edtAlarmCommand << cbxLogEvents;
     order << btnOk << btnCancel << btnApply;
     for (qsizetype index = 1; index < order.size(); ++index)

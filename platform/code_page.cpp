@@ -2,7 +2,7 @@
 
 #include <QStringDecoder>
 
-#include <array>
+#include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -10,53 +10,72 @@ namespace ostrel {
 
 namespace {
 
-// Qt's codec, read once into a table: the memo decodes byte by byte while it paints.
-const std::array<QChar, 256>& DecodeTable() {
-    static const std::array<QChar, 256> table = [] {
-        QByteArray all(256, Qt::Uninitialized);
-        for (int i = 0; i < 256; ++i)
-            all[i] = char(i);
-        QStringDecoder decoder("windows-1251");
-        const QString text = decoder.decode(all);
-        // Every byte must come back as one character of its own, or received text would
-        // not encode back to what was received.
-        if (!decoder.isValid() || decoder.hasError() || text.size() != 256)
-            throw std::runtime_error("the windows-1251 code page is not available");
-        std::array<QChar, 256> chars;
-        for (int i = 0; i < 256; ++i) {
-            chars[std::size_t(i)] = text[i];
-            if (i < 0x80 && text[i] != QChar(i))
-                throw std::runtime_error("the windows-1251 code page is not ASCII below 0x80");
-        }
-        return chars;
-    }();
-    return table;
+struct CodePageInfo {
+    const char* Name;  // as the dialog shows it
+    const char* Codec; // as Qt's codecs know it
+};
+
+constexpr std::array<CodePageInfo, CodePageCount> Pages = {{
+    {"windows-1251", "windows-1251"},
+    {"CP866 (DOS)", "IBM866"},
+    {"KOI8-R", "KOI8-R"},
+    {"UTF-8", "UTF-8"},
+    {"ISO-8859-1", "ISO-8859-1"},
+}};
+
+// Qt's codec, read once into a table: the memo decodes byte by byte while it paints. The
+// bytes below 0x80 are ASCII in every page the list offers; a codec's table may swap some
+// control bytes there (IBM's 866 does), which a device's bytes never mean.
+std::array<QChar, 256> ReadTable(TCodePage page) {
+    const char* codec = page == TCodePage::Utf8 ? "ISO-8859-1" : Pages[std::size_t(page)].Codec;
+    QByteArray upper(128, Qt::Uninitialized);
+    for (int i = 0; i < 128; ++i)
+        upper[i] = char(0x80 + i);
+    QStringDecoder decoder(codec);
+    const QString text = decoder.decode(upper);
+    // Every byte must come back as one character of its own, or received text would not
+    // encode back to what was received.
+    if (!decoder.isValid() || decoder.hasError() || text.size() != 128)
+        throw std::runtime_error(std::string("the code page is not available: ") + codec);
+    std::array<QChar, 256> chars;
+    for (int i = 0; i < 128; ++i) {
+        chars[std::size_t(i)] = QChar(i);
+        chars[std::size_t(0x80 + i)] = text[i];
+    }
+    return chars;
+}
+
+// Each page's tables are made when it is first used, so a page whose codec is missing only
+// fails where it is chosen.
+const std::array<QChar, 256>& DecodeTable(TCodePage page) {
+    static std::array<std::once_flag, CodePageCount> made;
+    static std::array<std::array<QChar, 256>, CodePageCount> tables;
+    const auto index = std::size_t(page);
+    std::call_once(made[index], [&] { tables[index] = ReadTable(page); });
+    return tables[index];
 }
 
 // Not Qt's encoder: it puts 0x1A, a byte a device may send in earnest, for a character it
 // cannot encode, and holds back a lone half of a pair at the end. The reverse of the
 // decoding table gives one '?' for each.
-const std::unordered_map<char16_t, char>& EncodeTable() {
-    static const std::unordered_map<char16_t, char> table = [] {
+const std::unordered_map<char16_t, char>& EncodeTable(TCodePage page) {
+    static std::array<std::once_flag, CodePageCount> made;
+    static std::array<std::unordered_map<char16_t, char>, CodePageCount> tables;
+    const auto index = std::size_t(page);
+    std::call_once(made[index], [&] {
+        const auto& chars = DecodeTable(page);
         std::unordered_map<char16_t, char> map;
-        const auto& chars = DecodeTable();
         for (std::size_t i = 0x80; i < chars.size(); ++i) {
             if (!map.emplace(chars[i].unicode(), char(i)).second)
-                throw std::runtime_error("the windows-1251 code page decodes two bytes alike");
+                throw std::runtime_error("a code page decodes two bytes alike");
         }
-        return map;
-    }();
-    return table;
+        tables[index] = std::move(map);
+    });
+    return tables[index];
 }
 
-} // namespace
-
-QChar DecodeCp1251(unsigned char byte) {
-    return DecodeTable()[byte];
-}
-
-QString DecodeCp1251(const QByteArray& bytes) {
-    const auto& table = DecodeTable();
+QString DecodeSingleByte(TCodePage page, const QByteArray& bytes) {
+    const auto& table = DecodeTable(page);
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
     for (const char byte : bytes)
@@ -64,10 +83,10 @@ QString DecodeCp1251(const QByteArray& bytes) {
     return text;
 }
 
-QByteArray EncodeCp1251(const QString& text) {
+QByteArray EncodeSingleByte(TCodePage page, const QString& text) {
     QByteArray bytes(text.size(), Qt::Uninitialized);
     char* out = bytes.data();
-    const auto& table = EncodeTable();
+    const auto& table = EncodeTable(page);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
         if (ch.unicode() < 0x80) {
@@ -82,6 +101,93 @@ QByteArray EncodeCp1251(const QString& text) {
     }
     bytes.truncate(out - bytes.constData());
     return bytes;
+}
+
+QByteArray EncodeUtf8(const QString& text) {
+    // A lone half of a pair has no UTF-8 form: one '?' for it, as the other pages do.
+    QString whole = text;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const QChar ch = whole.at(i);
+        if (ch.isHighSurrogate() && i + 1 < whole.size() && whole.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (ch.isSurrogate())
+            whole[i] = u'?';
+    }
+    return whole.toUtf8();
+}
+
+} // namespace
+
+QStringList CodePageNames() {
+    QStringList names;
+    for (const CodePageInfo& page : Pages)
+        names.append(QString::fromLatin1(page.Name));
+    return names;
+}
+
+TCodePage CodePageOf(int stored) {
+    return stored >= 0 && stored < CodePageCount ? TCodePage(stored) : TCodePage::Windows1251;
+}
+
+bool IsSingleByte(TCodePage page) {
+    return page != TCodePage::Utf8;
+}
+
+const std::array<QChar, 256>& CodePageChars(TCodePage page) {
+    return DecodeTable(page);
+}
+
+QString DecodeText(TCodePage page, const QByteArray& bytes) {
+    if (IsSingleByte(page))
+        return DecodeSingleByte(page, bytes);
+    return QString::fromUtf8(bytes);
+}
+
+QByteArray EncodeText(TCodePage page, const QString& text) {
+    if (IsSingleByte(page))
+        return EncodeSingleByte(page, text);
+    return EncodeUtf8(text);
+}
+
+int Utf8CharLength(const char* data, qsizetype size) {
+    const auto lead = static_cast<unsigned char>(data[0]);
+    int length = 1;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        least = 0x10000;
+    }
+    if (length == 1 || size < length)
+        return 1;
+    char32_t code = lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(data[i]);
+        if ((next & 0xC0) != 0x80)
+            return 1;
+        code = (code << 6) | (next & 0x3F);
+    }
+    // Overlong forms, halves of pairs and what lies beyond Unicode are no characters.
+    if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+        return 1;
+    return length;
+}
+
+QChar DecodeCp1251(unsigned char byte) {
+    return DecodeTable(TCodePage::Windows1251)[byte];
+}
+
+QString DecodeCp1251(const QByteArray& bytes) {
+    return DecodeSingleByte(TCodePage::Windows1251, bytes);
+}
+
+QByteArray EncodeCp1251(const QString& text) {
+    return EncodeSingleByte(TCodePage::Windows1251, text);
 }
 
 } // namespace ostrel

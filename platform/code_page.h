@@ -2,8 +2,34 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
 
 namespace ostrel {
+
+// The code page a device's text is shown in. The ordinals are what the settings file holds.
+enum class TCodePage : std::uint8_t { Windows1251, Cp866, Koi8R, Utf8, Latin1 };
+inline constexpr int CodePageCount = 5;
+
+// The names the settings dialog lists, in ordinal order.
+QStringList CodePageNames();
+// A stored ordinal; one outside the list gives windows-1251, the default.
+TCodePage CodePageOf(int stored);
+bool IsSingleByte(TCodePage page);
+// What each byte shows as in a single-byte code page, every byte a character of its own; for
+// UTF-8 the bytes below 0x80 as ASCII and the others as Latin-1, their stand-ins where a
+// byte is not part of a whole character.
+const std::array<QChar, 256>& CodePageChars(TCodePage page);
+// Bytes to text and back, so that received bytes shown and saved come back as they were.
+// A byte of no whole UTF-8 character decodes to U+FFFD; characters the code page lacks
+// encode as '?'.
+QString DecodeText(TCodePage page, const QByteArray& bytes);
+QByteArray EncodeText(TCodePage page, const QString& text);
+// The length of the UTF-8 character that starts with the bytes at `data` (at most `size`
+// of them): 1 for ASCII and for a byte that starts no whole character.
+int Utf8CharLength(const char* data, qsizetype size);
 
 // Windows-1251, the single-byte code page of the devices the program was made for. Every
 // byte maps to one character and back, the one unassigned byte (0x98) included, so text

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@ struct ReaderNews {
     enum Kind { Chunk, Hangup } What = Chunk;
     QByteArray Bytes;
     TChunkEnd End = TChunkEnd::Quiet;
+    std::int64_t ArrivedMs = 0; // when the chunk's first byte was read, ms since the epoch
 };
 
 // Carries the reader's news to the thread that made the mailbox. The news travel under our

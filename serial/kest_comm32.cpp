@@ -25,8 +25,8 @@ QString DeviceName(TCommPort port) {
 
 } // namespace
 
-TKestComm32::TKestComm32(SerialDevices& devices, qsizetype bound)
-    : FDevices(devices),
+TKestComm32::TKestComm32(SerialDevices& devices, qsizetype bound, const Clock* clock)
+    : FDevices(devices), FClock(clock),
       FMailbox(std::make_unique<ChunkMailbox>([this] { DeliverPending(); }, bound)) {
     SetCommPort(TCommPort::Com1);
     SetDebugFileName(qEnvironmentVariable("OSTREL_DEBUG_FILE"));
@@ -49,6 +49,7 @@ bool TKestComm32::OpenPort() {
     setup.DevicePath = FDevices.DevicePath(DeviceName(CommPort()));
     setup.Line = {BaudRate(), DataBits(), Parity(), StopBits(), FlowControl()};
     setup.Devices = &FDevices;
+    setup.Clock = FClock;
     FMailbox->Hold();
     auto reader = std::make_unique<TReadThread>(std::move(setup), *FStopEvent, *FMailbox);
     try {
@@ -102,7 +103,8 @@ void TKestComm32::DeliverPending() {
             continue;
         }
         // The zero byte after the bytes is the block's own; QByteArray keeps one there.
-        FireReceiveData(news.Bytes.constData(), std::uint16_t(news.Bytes.size()), news.End);
+        FireReceiveData(news.Bytes.constData(), std::uint16_t(news.Bytes.size()), news.End,
+                        news.ArrivedMs);
     }
 }
 

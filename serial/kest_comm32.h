@@ -10,6 +10,7 @@
 
 namespace ostrel {
 
+class Clock;
 class ManualResetEvent;
 class SerialDevices;
 class TReadThread;
@@ -21,7 +22,10 @@ public:
     static constexpr int ThreadStopLimitMs = 10000;
 
     // `bound`: the received bytes that may wait for the owner before the reader waits too.
-    explicit TKestComm32(SerialDevices& devices, qsizetype bound = ChunkMailbox::DefaultBound);
+    // `clock` dates the chunks on the reader's thread, so it must be safe to ask from there;
+    // the system's time when none is given.
+    explicit TKestComm32(SerialDevices& devices, qsizetype bound = ChunkMailbox::DefaultBound,
+                         const Clock* clock = nullptr);
     // Closes the port first: its thread must not outlive the mailbox it posts to.
     ~TKestComm32() override;
     TKestComm32(const TKestComm32&) = delete;
@@ -42,6 +46,7 @@ public:
 
 private:
     SerialDevices& FDevices;
+    const Clock* FClock;
     std::unique_ptr<ChunkMailbox> FMailbox;
     std::unique_ptr<ManualResetEvent> FStopEvent;
     std::unique_ptr<TReadThread> FReader;

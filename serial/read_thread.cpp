@@ -1,10 +1,12 @@
 #include "read_thread.h"
 
+#include "platform/clock.h"
 #include "platform/port_open_failure.h"
 #include "platform/sync_event.h"
 #include "serial/chunk_mailbox.h"
 #include "serial/debug_log.h"
 
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -190,8 +192,15 @@ void TReadThread::Execute() {
     port.close();
 }
 
+std::int64_t TReadThread::NowMs() const {
+    return FSetup.Clock ? FSetup.Clock->Now().toMSecsSinceEpoch()
+                        : QDateTime::currentMSecsSinceEpoch();
+}
+
 void TReadThread::Take(QSerialPort& port) {
     CheckLineErrors();
+    // Read as soon as the library has it, so the time of the first read is the arrival's.
+    const std::int64_t now = NowMs();
     // Full chunks are cut from the stream as it comes; the rest waits for more or for quiet.
     // The bytes go from the library's buffer straight into their chunk.
     while (port.bytesAvailable() > 0) {
@@ -204,8 +213,11 @@ void TReadThread::Take(QSerialPort& port) {
         FPending.resize(at + qsizetype(qMax<qint64>(got, 0)));
         if (got <= 0)
             break;
+        if (at == 0)
+            FPendingArrived = now;
         if (FPending.size() == ReadBufferSize) {
-            FMailbox.Post({ReaderNews::Chunk, std::exchange(FPending, {}), TChunkEnd::Full});
+            FMailbox.Post(
+                {ReaderNews::Chunk, std::exchange(FPending, {}), TChunkEnd::Full, FPendingArrived});
             FLineOpen = true;
         }
     }
@@ -214,7 +226,9 @@ void TReadThread::Take(QSerialPort& port) {
 void TReadThread::EndLine() {
     if (FPending.isEmpty() && !FLineOpen)
         return;
-    FMailbox.Post({ReaderNews::Chunk, std::exchange(FPending, {}), TChunkEnd::Quiet});
+    // An empty chunk only ends the line: it arrived now.
+    const std::int64_t arrived = FPending.isEmpty() ? NowMs() : FPendingArrived;
+    FMailbox.Post({ReaderNews::Chunk, std::exchange(FPending, {}), TChunkEnd::Quiet, arrived});
     FLineOpen = false;
 }
 
@@ -228,7 +242,7 @@ void TReadThread::CheckLineErrors() {
     FCounts = now;
     if (errors == 0)
         return;
-    FMailbox.Post({ReaderNews::Chunk, CommEventReport(errors), TChunkEnd::Report});
+    FMailbox.Post({ReaderNews::Chunk, CommEventReport(errors), TChunkEnd::Report, NowMs()});
     // The report ends the line that full chunks left open.
     FLineOpen = false;
 }

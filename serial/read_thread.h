@@ -17,6 +17,7 @@ class QSerialPort;
 namespace ostrel {
 
 class ChunkMailbox;
+class Clock;
 class ManualResetEvent;
 
 // The report a line error travels as, in the received data.
@@ -35,6 +36,7 @@ public:
         QString DevicePath;
         LineSettings Line;
         const SerialDevices* Devices = nullptr; // gives the line-error counter
+        const ostrel::Clock* Clock = nullptr;   // dates the chunks; none: the system's
     };
 
     TReadThread(Setup setup, const ManualResetEvent& stopEvent, ChunkMailbox& mailbox)
@@ -57,6 +59,7 @@ private:
     void CheckLineErrors();
     void SendQueued(QSerialPort& port);
     void SetTakesWrites(bool takes);
+    std::int64_t NowMs() const;
 
     Setup FSetup;
     const ManualResetEvent& FStopEvent;
@@ -65,8 +68,9 @@ private:
     std::future<QString> FOpenResult = FOpened.get_future();
 
     // The thread's own.
-    QByteArray FPending;    // read, waiting for the line to go quiet or the chunk to fill
-    bool FLineOpen = false; // the last chunk handed over was a full one
+    QByteArray FPending;              // read, waiting for the line to go quiet or the chunk to fill
+    std::int64_t FPendingArrived = 0; // when the first byte of FPending was read
+    bool FLineOpen = false;           // the last chunk handed over was a full one
     LineErrorCounter FCounter;
     LineErrorCounts FCounts;
 

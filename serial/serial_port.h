@@ -16,9 +16,10 @@ enum class TChunkEnd : std::uint8_t {
 
 // `Buffer` holds `BufferLength` received bytes and one zero byte after them; it is valid
 // only during the call. A Quiet chunk may be empty: the line that the Full chunks before it
-// left open has gone quiet.
-using TReceiveDataEvent =
-    std::function<void(const void* Buffer, std::uint16_t BufferLength, TChunkEnd End)>;
+// left open has gone quiet. `ArrivedMs`: when the chunk's first byte was read, in ms since
+// the epoch; 0 where that is not known.
+using TReceiveDataEvent = std::function<void(const void* Buffer, std::uint16_t BufferLength,
+                                             TChunkEnd End, std::int64_t ArrivedMs)>;
 using TNotifyEvent = std::function<void()>;
 // Around a run of chunks handed over together: the owner may keep its writes for the end.
 enum class TDelivery : std::uint8_t { Begins, Ends };
@@ -57,9 +58,10 @@ public:
     void SetOnDelivery(TDeliveryEvent handler) { FOnDelivery = std::move(handler); }
 
 protected:
-    void FireReceiveData(const void* buffer, std::uint16_t length, TChunkEnd end) const {
+    void FireReceiveData(const void* buffer, std::uint16_t length, TChunkEnd end,
+                         std::int64_t arrivedMs = 0) const {
         if (FOnReceiveData)
-            FOnReceiveData(buffer, length, end);
+            FOnReceiveData(buffer, length, end, arrivedMs);
     }
     void FireRequestHangup() const {
         if (FOnRequestHangup)

@@ -13,7 +13,7 @@ constexpr char Port[] = "Port";
 using enum SetupSetting;
 using enum SettingKind;
 
-constexpr std::array<SetupKey, 19> Keys = {{
+constexpr std::array<SetupKey, 21> Keys = {{
     {SysTray, Common, "cbxSysTray_Checked", Boolean, 1, nullptr},
     {Animate, Common, "cbxAnimate_Checked", Boolean, 0, nullptr},
     {StartLog, Common, "cbxStartLog_Checked", Boolean, 0, nullptr},
@@ -30,6 +30,8 @@ constexpr std::array<SetupKey, 19> Keys = {{
     {LogPrefix, LogKeys::Section, LogKeys::Prefix, Text, 0, DefaultLogPrefix},
     {LogName, LogKeys::Section, LogKeys::NameFormat, Integer, DefaultLogNameFormat, nullptr},
     {DoubleLog, LogKeys::Section, "cbxDoubleLog_Checked", Boolean, 1, nullptr},
+    {TimeStamps, LogKeys::Section, "cbxTimeStamps_Checked", Boolean, 0, nullptr},
+    {CodePage, LogKeys::Section, "cmbCodePage_ItemIndex", Integer, 0, nullptr},
     {SilenceMinutes, SignalsSection, "edtSilenceMinutes_Text", Integer, 0, nullptr},
     {AlarmCommand, SignalsSection, "edtAlarmCommand_Text", Text, 0, ""},
     {LogEvents, SignalsSection, "cbxLogEvents_Checked", Boolean, 0, nullptr},
@@ -47,7 +49,7 @@ static_assert(InEnumerationOrder());
 
 } // namespace
 
-const std::array<SetupKey, 19>& SetupKeys() {
+const std::array<SetupKey, 21>& SetupKeys() {
     return Keys;
 }
 

@@ -43,6 +43,8 @@ enum class SetupSetting {
     LogPrefix,
     LogName,
     DoubleLog,
+    TimeStamps,
+    CodePage,
     SilenceMinutes,
     AlarmCommand,
     LogEvents,
@@ -60,7 +62,7 @@ struct SetupKey {
 };
 
 // Every key of sections "Common", "Port" and "Log", in the order of SetupSetting.
-const std::array<SetupKey, 19>& SetupKeys();
+const std::array<SetupKey, 21>& SetupKeys();
 const SetupKey& SetupKeyOf(SetupSetting setting);
 
 // The default as the dialog shows it: bool, int or QString. The log folder's default lies

@@ -50,6 +50,10 @@ void VisitField(Fields& settings, SetupSetting setting, Visit&& visit) {
         return visit(settings.Log.NameFormat);
     case DoubleLog:
         return visit(settings.Log.DoubleLog);
+    case TimeStamps:
+        return visit(settings.Log.TimeStamps);
+    case CodePage:
+        return visit(settings.Log.CodePage);
     case SilenceMinutes:
         return visit(settings.Signals.SilenceMinutes);
     case AlarmCommand:

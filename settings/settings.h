@@ -40,6 +40,8 @@ struct LogSettings {
     QString Prefix;
     int NameFormat = 0; // as stored; LogNamePattern() takes any value
     bool DoubleLog = false;
+    bool TimeStamps = false; // the arrival time before each received line
+    int CodePage = 0;        // the device's, for display (TCodePage's ordinal, as stored)
 
     friend bool operator==(const LogSettings&, const LogSettings&) = default;
 };

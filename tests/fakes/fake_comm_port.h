@@ -37,9 +37,10 @@ public:
     }
 
     // As the component delivers a chunk: the bytes followed by one zero byte.
-    void Deliver(const QByteArray& bytes, TChunkEnd end = TChunkEnd::Quiet) const {
+    void Deliver(const QByteArray& bytes, TChunkEnd end = TChunkEnd::Quiet,
+                 std::int64_t arrivedMs = 0) const {
         const QByteArray block = bytes + '\0';
-        FireReceiveData(block.constData(), std::uint16_t(bytes.size()), end);
+        FireReceiveData(block.constData(), std::uint16_t(bytes.size()), end, arrivedMs);
     }
 
     void RequestHangup() const { FireRequestHangup(); }

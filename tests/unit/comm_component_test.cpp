@@ -1,3 +1,4 @@
+#include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "platform/port_open_failure.h"
 #include "platform/serial_device.h"
@@ -5,16 +6,19 @@
 #include "serial/comms_error.h"
 #include "serial/kest_comm32.h"
 #include "serial/port_choices.h"
+#include "serial/read_thread.h"
 #include "settings/settings.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 
@@ -85,11 +89,13 @@ protected:
         MapCom1(terminal.SlavePath());
         comm.SetBaudRate(TBaudRate::___9600);
         comm.SetDataBits(TDataBits::_8);
-        comm.SetOnReceiveData([this](const void* buffer, std::uint16_t length, TChunkEnd end) {
-            const char* bytes = static_cast<const char*>(buffer);
-            chunks.push_back({QByteArray(bytes, length), end});
-            terminated &= bytes[length] == '\0';
-        });
+        comm.SetOnReceiveData(
+            [this](const void* buffer, std::uint16_t length, TChunkEnd end, std::int64_t arrived) {
+                const char* bytes = static_cast<const char*>(buffer);
+                chunks.push_back({QByteArray(bytes, length), end});
+                arrivals.push_back(arrived);
+                terminated &= bytes[length] == '\0';
+            });
     }
 
     void MapCom1(const QString& device) {
@@ -125,7 +131,21 @@ protected:
                                [this](int) { return counters.Counter(); }};
     TKestComm32 comm{devices};
     std::vector<Chunk> chunks;
+    std::vector<std::int64_t> arrivals;
     bool terminated = true;
+};
+
+// A clock for the reader's thread that moves on a second each time it is asked.
+class SteppingClock final : public Clock {
+public:
+    static constexpr std::int64_t Start = 1'800'000'000'000;
+    QDateTime Now() const override {
+        return QDateTime::fromMSecsSinceEpoch(Start + 1000 * FAsked++);
+    }
+    int Asked() const { return FAsked; }
+
+private:
+    mutable std::atomic<int> FAsked = 0;
 };
 
 TEST_F(CommComponentTest, EveryByteValuePassesUnchangedBothWays) {
@@ -183,6 +203,34 @@ TEST_F(CommComponentTest, ChunksEndAtTheBufferSizeOrAfterAQuarterSecondOfQuiet) 
     terminal.Write("D");
     ASSERT_TRUE(WaitForReceived("ABCD"));
     EXPECT_EQ(chunks, (std::vector<Chunk>{{"ABC", TChunkEnd::Quiet}, {"D", TChunkEnd::Quiet}}));
+}
+
+TEST_F(CommComponentTest, AChunkCarriesTheTimeItsFirstByteWasRead) {
+    SteppingClock clock;
+    TKestComm32 dated(devices, ChunkMailbox::DefaultBound, &clock);
+    dated.SetDataBits(TDataBits::_8);
+    std::vector<std::int64_t> times;
+    dated.SetOnReceiveData([&](const void*, std::uint16_t, TChunkEnd, std::int64_t arrived) {
+        times.push_back(arrived);
+    });
+    ASSERT_TRUE(dated.OpenPort());
+    ASSERT_TRUE(terminal.Write("A"));
+    ASSERT_TRUE(WaitUntil([&] { return clock.Asked() >= 1; }));
+    // More of the same line, read later: the chunk keeps the first read's time, not the
+    // time of the quiet that ends it.
+    ASSERT_TRUE(terminal.Write("B"));
+    ASSERT_TRUE(WaitUntil([&] { return !times.empty(); }));
+    EXPECT_EQ(times.front(), SteppingClock::Start);
+    dated.ClosePort();
+
+    // Without a clock of its own the component dates chunks by the system's.
+    ASSERT_TRUE(comm.OpenPort());
+    const std::int64_t before = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_TRUE(terminal.Write("C"));
+    ASSERT_TRUE(WaitForReceived("C"));
+    ASSERT_EQ(arrivals.size(), 1u);
+    EXPECT_GE(arrivals[0], before);
+    EXPECT_LE(arrivals[0], QDateTime::currentMSecsSinceEpoch() - TReadThread::QuietTimeMs + 50);
 }
 
 TEST_F(CommComponentTest, AStopHandsOverWhatWasReadBeforeItPurges) {

@@ -49,19 +49,46 @@ TEST(MemoSearchTest, FindsForwardAndBackwardRoundTheEnd) {
     for (const FindCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const MemoSearch search{QString::fromUtf8(c.Needle), c.Case};
-        EXPECT_EQ(FindInMemo(text, search, c.From, c.Forward, &DecodeCp1251), c.Expected);
+        EXPECT_EQ(FindInMemo(text, search, c.From, c.Forward, TCodePage::Windows1251), c.Expected);
     }
 }
 
 TEST(MemoSearchTest, MarksEveryMatchOfALine) {
     using Ranges = std::vector<std::pair<qsizetype, qsizetype>>;
     const MemoSearch aa{QStringLiteral("aa"), Qt::CaseInsensitive};
-    EXPECT_EQ(MatchesInLine("aaaAa", aa, &DecodeCp1251), (Ranges{{0, 2}, {2, 4}}));
-    EXPECT_EQ(MatchesInLine("a", aa, &DecodeCp1251), Ranges{});
-    EXPECT_EQ(MatchesInLine("aa", {}, &DecodeCp1251), Ranges{});
+    EXPECT_EQ(MatchesInLine("aaaAa", aa, TCodePage::Windows1251), (Ranges{{0, 2}, {2, 4}}));
+    EXPECT_EQ(MatchesInLine("a", aa, TCodePage::Windows1251), Ranges{});
+    EXPECT_EQ(MatchesInLine("aa", {}, TCodePage::Windows1251), Ranges{});
     // A control byte or the unassigned one takes its one place like any other.
     const MemoSearch word{QStringLiteral("вход"), Qt::CaseInsensitive};
-    EXPECT_EQ(MatchesInLine("\t\x98\xC2\xF5\xEE\xE4", word, &DecodeCp1251), (Ranges{{2, 6}}));
+    EXPECT_EQ(MatchesInLine("\t\x98\xC2\xF5\xEE\xE4", word, TCodePage::Windows1251),
+              (Ranges{{2, 6}}));
+}
+
+// The device's code page: the same call records in CP866 and in UTF-8 (where a character
+// takes two or four bytes, and a stray byte one), found and marked by their bytes.
+TEST(MemoSearchTest, FindsInTheCodePageTheMemoShows) {
+    using Ranges = std::vector<std::pair<qsizetype, qsizetype>>;
+    const MemoSearch name{QStringLiteral("иванов"), Qt::CaseInsensitive};
+    // "Вызов Иванов" in CP866.
+    const QByteArray dos = "\x82\xEB\xA7\xAE\xA2 \x88\xA2\xA0\xAD\xAE\xA2";
+    EXPECT_EQ(MatchesInLine(dos, name, TCodePage::Cp866), (Ranges{{6, 12}}));
+    EXPECT_EQ(MatchesInLine(dos, name, TCodePage::Windows1251), Ranges{});
+
+    // "\u263A \U0001F4DE \xFF Иванов, ИВАНОВ" in UTF-8: the names at bytes 11 and 25.
+    const QByteArray utf8 = "\xE2\x98\xBA \xF0\x9F\x93\x9E \xFF "
+                            "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2, "
+                            "\xD0\x98\xD0\x92\xD0\x90\xD0\x9D\xD0\x9E\xD0\x92";
+    EXPECT_EQ(MatchesInLine(utf8, name, TCodePage::Utf8), (Ranges{{11, 23}, {25, 37}}));
+    const TMemoText text = TextOf("first\r\n" + utf8);
+    const auto at = [](qsizetype from, qsizetype to) {
+        return std::optional<MemoMatch>(MemoMatch{{1, from}, {1, to}});
+    };
+    EXPECT_EQ(FindInMemo(text, name, {0, 0}, true, TCodePage::Utf8), at(11, 23));
+    EXPECT_EQ(FindInMemo(text, name, {1, 12}, true, TCodePage::Utf8), at(25, 37));
+    EXPECT_EQ(FindInMemo(text, name, {1, 25}, false, TCodePage::Utf8), at(11, 23));
+    const MemoSearch phone{QString::fromUtf8("\xF0\x9F\x93\x9E"), Qt::CaseSensitive};
+    EXPECT_EQ(FindInMemo(text, phone, {0, 0}, true, TCodePage::Utf8), at(4, 8));
 }
 
 } // namespace

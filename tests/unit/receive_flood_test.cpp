@@ -168,7 +168,7 @@ TEST_F(ReceiveFloodTest, TheReaderWaitsAtTheBoundAndResumesAndAStopWhileItWaitsK
     comm.SetBaudRate(TBaudRate::_115200);
     comm.SetDataBits(TDataBits::_8);
     QByteArray received;
-    comm.SetOnReceiveData([&](const void* buffer, std::uint16_t length, TChunkEnd) {
+    comm.SetOnReceiveData([&](const void* buffer, std::uint16_t length, TChunkEnd, std::int64_t) {
         received.append(static_cast<const char*>(buffer), length);
     });
     ASSERT_TRUE(comm.OpenPort());

@@ -33,6 +33,8 @@ constexpr char EveryKey[] = "[Common]\n"
                             "edtLogPrefix_Text=Станция_\n"
                             "rgpLogName_ItemIndex=9\n"
                             "cbxDoubleLog_Checked=0\n"
+                            "cbxTimeStamps_Checked=1\n"
+                            "cmbCodePage_ItemIndex=3\n"
                             "[Signals]\n"
                             "edtSilenceMinutes_Text=15\n"
                             "edtAlarmCommand_Text=/usr/local/bin/page \"ops team\"\n"
@@ -56,6 +58,8 @@ TEST(Settings, EveryKeyComesBackByteForByte) {
     EXPECT_EQ(settings.Port.StopBits, -1);
     EXPECT_EQ(settings.Log.Folder, QStringLiteral("/srv/pbx logs"));
     EXPECT_EQ(settings.Log.NameFormat, 9); // as stored; the dialog is what clamps it
+    EXPECT_TRUE(settings.Log.TimeStamps);
+    EXPECT_EQ(settings.Log.CodePage, 3);
     EXPECT_EQ(settings.Signals.SilenceMinutes, 15);
     EXPECT_EQ(settings.Signals.AlarmCommand, QStringLiteral("/usr/local/bin/page \"ops team\""));
     EXPECT_TRUE(settings.Signals.LogEvents);

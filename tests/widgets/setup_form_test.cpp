@@ -106,6 +106,8 @@ private slots:
                                         "Log/edtLogPrefix_Text=ATS_",
                                         "Log/rgpLogName_ItemIndex=1",
                                         "Log/cbxDoubleLog_Checked=1",
+                                        "Log/cbxTimeStamps_Checked=0",
+                                        "Log/cmbCodePage_ItemIndex=0",
                                         "Signals/edtSilenceMinutes_Text=0",
                                         "Signals/edtAlarmCommand_Text=",
                                         "Signals/cbxLogEvents_Checked=0",
@@ -125,6 +127,8 @@ private slots:
         rig.Store("Signals", "cbxLogEvents_Checked", "1");
         rig.Store("Signals", "edtAlarmCommand_Text", QStringLiteral("/usr/bin/logger -t ostrel"));
         rig.Store("Signals", "edtSilenceMinutes_Text", "20");
+        rig.Store("Log", "cmbCodePage_ItemIndex", "1");
+        rig.Store("Log", "cbxTimeStamps_Checked", "1");
         rig.Store("Log", "cbxDoubleLog_Checked", "0");
         rig.Store("Log", "rgpLogName_ItemIndex", "3");
         rig.Store("Log", "edtLogPrefix_Text", QStringLiteral("Станция-"));
