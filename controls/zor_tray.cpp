@@ -113,23 +113,21 @@ void TZorTray::SetWarningMark(bool value) {
     UpdateIcon();
 }
 
-QIcon TZorTray::GetIconHandle() const {
-    if (!FMarkIcon.isNull())
-        return FMarkIcon;
-    QIcon icon;
+QIcon TZorTray::PictureInUse() const {
     switch (FIconUsed) {
     case TOIconUsed::iuStatic:
-        icon = FStaticIcon;
-        break;
+        return FStaticIcon;
     case TOIconUsed::iuState:
-        if (FStateIcons)
-            icon = FStateIcons->Icon(FIconIndex);
-        break;
+        return FStateIcons ? FStateIcons->Icon(FIconIndex) : QIcon();
     case TOIconUsed::iuAnimate:
-        if (FAnimatedIcons)
-            icon = FAnimatedIcons->Icon(FFrame);
-        break;
+        return FAnimatedIcons ? FAnimatedIcons->Icon(FFrame) : QIcon();
     }
+    return {};
+}
+
+QIcon TZorTray::GetIconHandle() const {
+    // A problem's mark stands in for the picture; the silent line's warning goes over either.
+    QIcon icon = FMarkIcon.isNull() ? PictureInUse() : FMarkIcon;
     if (icon.isNull())
         icon = FDefaultIcon;
     if (!FWarningMark)

@@ -58,7 +58,7 @@ public:
     TOIconUsed IconUsed() const { return FIconUsed; }
     void SetIconUsed(TOIconUsed value);
     // A problem the user must see: while not null, shown in place of the chosen picture,
-    // whichever is used.
+    // whichever is used; the warning mark still goes over it.
     const QIcon& MarkIcon() const { return FMarkIcon; }
     void SetMarkIcon(const QIcon& value);
     bool Visible() const { return FVisible; }
@@ -88,6 +88,8 @@ protected:
     QTimer& AnimateTimer() const { return *FAnimateTimer; }
 
 private:
+    // The chosen picture, without marks; null where it is missing.
+    QIcon PictureInUse() const;
     void PassHintOn();
     void Activated(QSystemTrayIcon::ActivationReason reason);
     void DoClick();

@@ -22,6 +22,7 @@ private slots:
     void hintIsNeverCut();
     void iconChoice_data();
     void iconChoice();
+    void warningMarkGoesOverAProblemsMark();
     void animationCyclesAndResumes();
     void animationWithoutFrames();
     void animationRunsOnItsTimer();
@@ -201,6 +202,24 @@ void TrayTest::iconChoice() {
         key = FFrames.Icon(words[1].toInt()).cacheKey();
     QCOMPARE(f.IconKeys(), QList<qint64>{key});
     QCOMPARE(f.Tray.GetIconHandle().cacheKey(), key);
+}
+
+// A lost port while the line is silent: its mark shows, and the silence's warning over it.
+void TrayTest::warningMarkGoesOverAProblemsMark() {
+    Fixture f;
+    f.Tray.SetStateIcons(&FStates);
+    f.Tray.SetIconUsed(TOIconUsed::iuState);
+    f.Tray.SetVisible(true);
+    const QIcon problem = FStates.Icon(3);
+    f.Tray.SetMarkIcon(problem);
+    QCOMPARE(f.Tray.GetIconHandle().cacheKey(), problem.cacheKey());
+    f.Tray.SetWarningMark(true);
+    const QIcon shown = f.Tray.GetIconHandle();
+    QVERIFY(shown.cacheKey() != problem.cacheKey());
+    QVERIFY(shown.pixmap(16).toImage() != problem.pixmap(16).toImage());
+    f.Tray.SetMarkIcon({});
+    QVERIFY(f.Tray.GetIconHandle().cacheKey() != shown.cacheKey());
+    QVERIFY(f.Tray.GetIconHandle().cacheKey() != FStates.Icon(0).cacheKey());
 }
 
 void TrayTest::animationCyclesAndResumes() {
