@@ -10,20 +10,25 @@ void TDayFigureCounter::StartDay(const QDate& day) {
     FFigures.LinesToday = 0;
 }
 
-void TDayFigureCounter::Recorded(std::int64_t bytes, std::int64_t lines, const QDateTime& now) {
-    StartDay(now.date());
+void TDayFigureCounter::Recorded(std::int64_t bytes, std::int64_t lines, const QDate& day,
+                                 std::int64_t nowMs) {
+    StartDay(day);
     FFigures.BytesToday += bytes;
     FFigures.LinesToday += lines;
     FFigures.BytesThisRun += bytes;
     FFigures.LinesThisRun += lines;
-    if (bytes > 0)
-        FFigures.LastData = now;
+    if (bytes > 0) {
+        FLastDataMs = nowMs;
+        FDataCame = true;
+    }
 }
 
-void TDayFigureCounter::ArrivedWhilePaused(std::int64_t bytes, const QDateTime& now) {
+void TDayFigureCounter::ArrivedWhilePaused(std::int64_t bytes, std::int64_t nowMs) {
     FFigures.PausedBytes += bytes;
-    if (bytes > 0)
-        FFigures.LastData = now;
+    if (bytes > 0) {
+        FLastDataMs = nowMs;
+        FDataCame = true;
+    }
 }
 
 void TDayFigureCounter::LineError() {
@@ -32,6 +37,8 @@ void TDayFigureCounter::LineError() {
 
 TDayFigures TDayFigureCounter::Figures(const QDate& today) const {
     TDayFigures figures = FFigures;
+    if (FDataCame)
+        figures.LastData = QDateTime::fromMSecsSinceEpoch(FLastDataMs);
     if (figures.Day != today) {
         figures.Day = today;
         figures.BytesToday = 0;
