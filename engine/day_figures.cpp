@@ -38,7 +38,8 @@ void TDayFigureCounter::LineError() {
 TDayFigures TDayFigureCounter::Figures(const QDate& today) const {
     TDayFigures figures = FFigures;
     if (FDataCame)
-        figures.LastData = QDateTime::fromMSecsSinceEpoch(FLastDataMs);
+        // In UTC, which needs no look-up of the zone: the figures are made for every chunk.
+        figures.LastData = QDateTime::fromMSecsSinceEpoch(FLastDataMs, Qt::UTC);
     if (figures.Day != today) {
         figures.Day = today;
         figures.BytesToday = 0;
@@ -48,9 +49,10 @@ TDayFigures TDayFigureCounter::Figures(const QDate& today) const {
 }
 
 QString DayFiguresText(const TDayFigures& figures) {
-    const QString last = figures.LastData.isValid()
-                             ? figures.LastData.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
-                             : QStringLiteral("не было");
+    const QString last =
+        figures.LastData.isValid()
+            ? figures.LastData.toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
+            : QStringLiteral("не было");
     // "Байт: N" rather than "N байт", which would need the word's form for each number.
     return QStringLiteral("Сегодня - байт: %1, строк: %2\n"
                           "С запуска - байт: %3, строк: %4\n"

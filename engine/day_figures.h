@@ -19,7 +19,7 @@ struct TDayFigures {
     std::int64_t LinesThisRun = 0;
     std::int64_t PausedBytes = 0; // this run
     std::int64_t LineErrors = 0;  // this run
-    QDateTime LastData;           // invalid until data comes
+    QDateTime LastData;           // invalid until data comes; in UTC
     bool operator==(const TDayFigures&) const = default;
 };
 
