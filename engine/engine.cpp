@@ -8,6 +8,7 @@
 
 #include <QScopeGuard>
 
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -23,6 +24,22 @@ constexpr bool Transitions[4][4] = {
     /* rsResumed */ {true, true, false, false},
     /* rsStarted */ {true, true, false, false},
 };
+
+// QByteArray::count of a two-byte needle searches generically; this runs on every chunk.
+qsizetype LineEndsIn(const QByteArray& text) {
+    qsizetype ends = 0;
+    const char* const begin = text.constData();
+    const char* const end = begin + text.size();
+    for (const char* at = begin; at != end;) {
+        const auto* feed = static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)));
+        if (!feed)
+            break;
+        if (feed != begin && feed[-1] == '\r')
+            ++ends;
+        at = feed + 1;
+    }
+    return ends;
+}
 
 QString FolderOf(const QString& path) {
     return path.left(path.lastIndexOf(u'/') + 1);
@@ -265,7 +282,7 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChun
     FLineOpen = lineGoesOn;
     if (End != TChunkEnd::Report) {
         // The lines the chunk ends: those inside it, and its own unless it goes on.
-        FFigures.Recorded(BufferLength, FReceivedText.count("\r\n") + (lineGoesOn ? 0 : 1), Today(),
+        FFigures.Recorded(BufferLength, LineEndsIn(FReceivedText) + (lineGoesOn ? 0 : 1), Today(),
                           FEnvironment.Clock->NowMs());
         if (FView)
             FView->ShowDayFigures(DayFigures());
