@@ -10,20 +10,25 @@ void TDayFigureCounter::StartDay(const QDate& day) {
     FFigures.LinesToday = 0;
 }
 
-void TDayFigureCounter::Recorded(std::int64_t bytes, std::int64_t lines, const QDateTime& now) {
-    StartDay(now.date());
+void TDayFigureCounter::Recorded(std::int64_t bytes, std::int64_t lines, const QDate& day,
+                                 std::int64_t nowMs) {
+    StartDay(day);
     FFigures.BytesToday += bytes;
     FFigures.LinesToday += lines;
     FFigures.BytesThisRun += bytes;
     FFigures.LinesThisRun += lines;
-    if (bytes > 0)
-        FFigures.LastData = now;
+    if (bytes > 0) {
+        FLastDataMs = nowMs;
+        FDataCame = true;
+    }
 }
 
-void TDayFigureCounter::ArrivedWhilePaused(std::int64_t bytes, const QDateTime& now) {
+void TDayFigureCounter::ArrivedWhilePaused(std::int64_t bytes, std::int64_t nowMs) {
     FFigures.PausedBytes += bytes;
-    if (bytes > 0)
-        FFigures.LastData = now;
+    if (bytes > 0) {
+        FLastDataMs = nowMs;
+        FDataCame = true;
+    }
 }
 
 void TDayFigureCounter::LineError() {
@@ -32,6 +37,9 @@ void TDayFigureCounter::LineError() {
 
 TDayFigures TDayFigureCounter::Figures(const QDate& today) const {
     TDayFigures figures = FFigures;
+    if (FDataCame)
+        // In UTC, which needs no look-up of the zone: the figures are made for every chunk.
+        figures.LastData = QDateTime::fromMSecsSinceEpoch(FLastDataMs, Qt::UTC);
     if (figures.Day != today) {
         figures.Day = today;
         figures.BytesToday = 0;
@@ -41,9 +49,10 @@ TDayFigures TDayFigureCounter::Figures(const QDate& today) const {
 }
 
 QString DayFiguresText(const TDayFigures& figures) {
-    const QString last = figures.LastData.isValid()
-                             ? figures.LastData.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
-                             : QStringLiteral("не было");
+    const QString last =
+        figures.LastData.isValid()
+            ? figures.LastData.toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
+            : QStringLiteral("не было");
     // "Байт: N" rather than "N байт", which would need the word's form for each number.
     return QStringLiteral("Сегодня - байт: %1, строк: %2\n"
                           "С запуска - байт: %3, строк: %4\n"

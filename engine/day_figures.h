@@ -19,7 +19,7 @@ struct TDayFigures {
     std::int64_t LinesThisRun = 0;
     std::int64_t PausedBytes = 0; // this run
     std::int64_t LineErrors = 0;  // this run
-    QDateTime LastData;           // invalid until data comes
+    QDateTime LastData;           // invalid until data comes; in UTC
     bool operator==(const TDayFigures&) const = default;
 };
 
@@ -27,9 +27,11 @@ struct TDayFigures {
 class TDayFigureCounter {
 public:
     // Received bytes that go to the log, and the lines they end.
-    void Recorded(std::int64_t bytes, std::int64_t lines, const QDateTime& now);
+    // Received bytes that go to the log on `day`, and the lines they end; `nowMs` since the
+    // epoch, as the time of day is made only when the figures are asked for.
+    void Recorded(std::int64_t bytes, std::int64_t lines, const QDate& day, std::int64_t nowMs);
     // Received bytes that no one records, since recording is paused.
-    void ArrivedWhilePaused(std::int64_t bytes, const QDateTime& now);
+    void ArrivedWhilePaused(std::int64_t bytes, std::int64_t nowMs);
     void LineError();
     // As of `today`: today's figures are nothing when no data has come on that day.
     TDayFigures Figures(const QDate& today) const;
@@ -37,7 +39,9 @@ public:
 private:
     void StartDay(const QDate& day);
 
-    TDayFigures FFigures;
+    TDayFigures FFigures; // but LastData
+    std::int64_t FLastDataMs = 0;
+    bool FDataCame = false;
 };
 
 // The figures in words, a line each, as the window's hint and headless's stop show them.

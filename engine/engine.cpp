@@ -8,6 +8,7 @@
 
 #include <QScopeGuard>
 
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -23,6 +24,22 @@ constexpr bool Transitions[4][4] = {
     /* rsResumed */ {true, true, false, false},
     /* rsStarted */ {true, true, false, false},
 };
+
+// QByteArray::count of a two-byte needle searches generically; this runs on every chunk.
+qsizetype LineEndsIn(const QByteArray& text) {
+    qsizetype ends = 0;
+    const char* const begin = text.constData();
+    const char* const end = begin + text.size();
+    for (const char* at = begin; at != end;) {
+        const auto* feed = static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)));
+        if (!feed)
+            break;
+        if (feed != begin && feed[-1] == '\r')
+            ++ends;
+        at = feed + 1;
+    }
+    return ends;
+}
 
 QString FolderOf(const QString& path) {
     return path.left(path.lastIndexOf(u'/') + 1);
@@ -207,7 +224,7 @@ bool TCEngine::CountChunk(std::uint16_t length, TChunkEnd end) {
     if (end == TChunkEnd::Report)
         FFigures.LineError();
     else if (FState == TRecordState::rsPaused)
-        FFigures.ArrivedWhilePaused(length, FEnvironment.Clock->Now());
+        FFigures.ArrivedWhilePaused(length, FEnvironment.Clock->NowMs());
     if (FView && (end == TChunkEnd::Report || !recording))
         FView->ShowDayFigures(DayFigures());
     return recording;
@@ -265,8 +282,8 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChun
     FLineOpen = lineGoesOn;
     if (End != TChunkEnd::Report) {
         // The lines the chunk ends: those inside it, and its own unless it goes on.
-        FFigures.Recorded(BufferLength, FReceivedText.count("\r\n") + (lineGoesOn ? 0 : 1),
-                          FEnvironment.Clock->Now());
+        FFigures.Recorded(BufferLength, LineEndsIn(FReceivedText) + (lineGoesOn ? 0 : 1), Today(),
+                          FEnvironment.Clock->NowMs());
         if (FView)
             FView->ShowDayFigures(DayFigures());
     }
@@ -280,8 +297,7 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChun
 void TCEngine::StampReceivedText(bool continuing, std::int64_t arrivedMs) {
     if (!FEnvironment.Log.TimeStamps)
         return;
-    const std::int64_t arrived =
-        arrivedMs != 0 ? arrivedMs : FEnvironment.Clock->Now().toMSecsSinceEpoch();
+    const std::int64_t arrived = arrivedMs != 0 ? arrivedMs : FEnvironment.Clock->NowMs();
     FReceivedText = StampLineStarts(FReceivedText, TimeStampText(arrived), continuing);
 }
 
@@ -470,6 +486,8 @@ void TCEngine::CloseLogFile() {
 void TCEngine::RolloverTimerTick() {
     if (FIdle)
         FlushPendingLog();
+    // The zone's rules may have changed since the day was last looked up.
+    FToday.Forget();
     if (!SameDay(Today(), FLogDate))
         RolloverLog();
 }
@@ -582,7 +600,7 @@ void TCEngine::ReconnectTimerTick() {
 }
 
 QDate TCEngine::Today() const {
-    return FEnvironment.Clock->Today();
+    return FToday.Today();
 }
 
 } // namespace ostrel

@@ -7,6 +7,7 @@
 #include "engine/log_backlog.h"
 #include "engine/record_state.h"
 #include "engine/silence_alarm.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "serial/serial_port.h"
 #include "settings/settings.h"
@@ -174,6 +175,8 @@ private:
     void SilenceEnded(const QDateTime& since, const QDateTime& until, TSilenceEnd how);
 
     EngineEnvironment FEnvironment;
+    // Asked for every delivery, so the local zone is looked up only near a change of day.
+    mutable DayCache FToday{*FEnvironment.Clock};
     EngineView* FView = nullptr;
 
     QString FLogBaseName;

@@ -13,29 +13,30 @@ void TSilenceAlarm::SetMinutes(int minutes) {
 }
 
 void TSilenceAlarm::Arm() {
-    if (!FLastData)
-        FLastData = FClock.Now();
+    if (!FLastDataMs)
+        FLastDataMs = FClock.NowMs();
 }
 
 void TSilenceAlarm::Disarm() {
     End(TSilenceEnd::Ended);
-    FLastData.reset();
+    FLastDataMs.reset();
 }
 
 void TSilenceAlarm::DataArrived() {
-    if (!FLastData)
+    if (!FLastDataMs)
         return;
     End(TSilenceEnd::DataBack);
-    FLastData = FClock.Now();
+    // Every chunk comes here: the instant only, the local time is made when it is shown.
+    FLastDataMs = FClock.NowMs();
 }
 
 void TSilenceAlarm::Tick() {
-    if (FMinutes == 0 || !FLastData || FRaisedSince)
+    if (FMinutes == 0 || !FLastDataMs || FRaisedSince)
         return;
     // A clock set back makes the silence look shorter, never negative: it simply waits.
-    if (FLastData->secsTo(FClock.Now()) < qint64(FMinutes) * 60)
+    if (FClock.NowMs() - *FLastDataMs < std::int64_t(FMinutes) * 60 * 1000)
         return;
-    FRaisedSince = *FLastData;
+    FRaisedSince = QDateTime::fromMSecsSinceEpoch(*FLastDataMs);
     if (FOnAlarm)
         FOnAlarm(*FRaisedSince);
 }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -34,7 +35,7 @@ public:
     void Arm();
     // Recording paused or stopped: nothing counts, a raised alarm ends.
     void Disarm();
-    bool Armed() const { return FLastData.has_value(); }
+    bool Armed() const { return FLastDataMs.has_value(); }
     // A byte came: a raised alarm ends, the silence counts again from now.
     void DataArrived();
     // Raises the alarm when the silence has lasted the set minutes.
@@ -51,7 +52,7 @@ private:
 
     const Clock& FClock;
     int FMinutes = 0;
-    std::optional<QDateTime> FLastData; // set while armed
+    std::optional<std::int64_t> FLastDataMs; // since the epoch, set while armed
     std::optional<QDateTime> FRaisedSince;
     TAlarmEvent FOnAlarm;
     TEndEvent FOnEnd;

@@ -193,8 +193,7 @@ void TReadThread::Execute() {
 }
 
 std::int64_t TReadThread::NowMs() const {
-    return FSetup.Clock ? FSetup.Clock->Now().toMSecsSinceEpoch()
-                        : QDateTime::currentMSecsSinceEpoch();
+    return FSetup.Clock ? FSetup.Clock->NowMs() : QDateTime::currentMSecsSinceEpoch();
 }
 
 void TReadThread::Take(QSerialPort& port) {

@@ -1,3 +1,4 @@
+#include "support/environment_variable.h"
 #include "unit/engine_fixture.h"
 
 namespace ostrel::test {
@@ -53,6 +54,16 @@ TEST_F(DayFiguresTest, CountWhatArrivesByDayRunAndState) {
     Receive("late");
     EXPECT_EQ(engine->DayFigures().BytesThisRun, 16);
     EXPECT_EQ(engine->DayFigures().PausedBytes, 12);
+}
+
+// The time of the last data is told in local time also where that is not UTC.
+TEST_F(DayFiguresTest, LastDataShowsInLocalTime) {
+    const EnvironmentVariable zone("TZ", QByteArray("Europe/Berlin"));
+    clock.Set(At(2004, 3, 6, 0, 0, 5));
+    engine->ChangeState(TRecordCommand::rcStart);
+    Receive("x");
+    EXPECT_TRUE(DayFiguresText(engine->DayFigures())
+                    .endsWith(QStringLiteral("Последние данные: 06.03.2004 00:00:05")));
 }
 
 TEST_F(DayFiguresTest, NothingYetSaysSo) {
