@@ -215,9 +215,12 @@ void DesktopNotificationsTest::withoutTrayTheServiceIsAsked() {
     QVERIFY(!area.IsShown());
 
     const CapturedStandardError errors;
+    QElapsedTimer took;
+    took.start();
     area.ShowMessage(QStringLiteral("Ostrel"), QStringLiteral("Нет данных с 22.12.2026 10:15:03"),
                      warning);
     // Not waited for: the service, in this very thread, cannot have answered yet.
+    QVERIFY(took.elapsed() < 1000);
     QVERIFY(service.Got.empty());
     QTRY_COMPARE(service.Got.size(), size_t(1));
 
