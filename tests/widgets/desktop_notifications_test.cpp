@@ -172,16 +172,15 @@ QIcon SomeIcon() {
 class DesktopNotificationsTest : public QObject {
     Q_OBJECT
 
+public:
+    explicit DesktopNotificationsTest(const PrivateBus& bus) : FBus(&bus) {}
+
 private slots:
     void init() {
-        FBus = std::make_unique<PrivateBus>();
         if (!FBus->Problem().isEmpty())
             QSKIP(qPrintable(QStringLiteral("no private bus: ") + FBus->Problem()));
     }
-    void cleanup() {
-        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
-        FBus.reset();
-    }
+    void cleanup() { QDBusConnection::disconnectFromBus(QStringLiteral("client")); }
 
     void withoutTrayTheServiceIsAsked_data();
     void withoutTrayTheServiceIsAsked();
@@ -194,7 +193,7 @@ private:
         return [this] { return FBus->Connect(QStringLiteral("client")); };
     }
 
-    std::unique_ptr<PrivateBus> FBus;
+    const PrivateBus* FBus;
 };
 
 void DesktopNotificationsTest::withoutTrayTheServiceIsAsked_data() {
@@ -306,8 +305,11 @@ void DesktopNotificationsTest::missingBusSaidOnce() {
 int main(int argc, char** argv) {
     // Before anything in Qt looks for the session bus, which it asks for only once.
     qputenv("DBUS_SESSION_BUS_ADDRESS", NoSessionBus);
+    // Started before any thread is: a fork from a process with threads is beyond the thread
+    // sanitizer.
+    const PrivateBus bus;
     QApplication application(argc, argv);
-    DesktopNotificationsTest test;
+    DesktopNotificationsTest test(bus);
     return QTest::qExec(&test, argc, argv);
 }
 
