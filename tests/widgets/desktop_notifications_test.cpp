@@ -279,7 +279,6 @@ void DesktopNotificationsTest::missingServiceSaidOnce() {
         notifications.Show(QStringLiteral("Ostrel"), QStringLiteral("back"),
                            DesktopNotifications::Urgency::Normal);
         QTRY_COMPARE(service.Got.size(), size_t(1));
-        QTest::qWait(0);
     }
     QTRY_VERIFY(!FBus->Connect(QStringLiteral("client"))
                      .interface()
