@@ -2,8 +2,9 @@
 
 namespace ostrel {
 
-QtNotifyArea::QtNotifyArea(TrayCheck trayAvailable, std::chrono::milliseconds recheck)
-    : FTrayAvailable(std::move(trayAvailable)) {
+QtNotifyArea::QtNotifyArea(TrayCheck trayAvailable, std::chrono::milliseconds recheck,
+                           DesktopNotifications::BusConnect notificationBus)
+    : FTrayAvailable(std::move(trayAvailable)), FNotifications(std::move(notificationBus)) {
     FWaitForTray.setInterval(recheck);
     connect(&FWaitForTray, &QTimer::timeout, this, &QtNotifyArea::ShowWhereHosted);
 }
@@ -35,10 +36,15 @@ void QtNotifyArea::Hide() {
 }
 
 void QtNotifyArea::ShowMessage(const QString& title, const QString& message, bool warning) {
-    // Without an icon in a tray Qt has nothing to show it on; the window's words remain.
-    if (FIcon && FIcon->isVisible())
+    // Qt shows a message only beside an icon a tray host shows; without one (GNOME has no
+    // tray) the notification service is asked directly.
+    if (IsShown())
         FIcon->showMessage(title, message,
                            warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+    else
+        FNotifications.Show(title, message,
+                            warning ? DesktopNotifications::Urgency::Critical
+                                    : DesktopNotifications::Urgency::Normal);
 }
 
 void QtNotifyArea::ShowWhereHosted() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/desktop_notifications.h"
+
 #include <QIcon>
 #include <QObject>
 #include <QString>
@@ -29,8 +31,8 @@ public:
     virtual void Hide() = 0;
     // True only while the icon really is in a tray, where a click can bring the window back.
     virtual bool IsShown() const = 0;
-    // A desktop notification beside the icon, through the desktop's notification service
-    // where the tray has one; `warning` asks for the warning look.
+    // A desktop notification, beside the icon while it is shown and straight from the
+    // desktop's notification service while it is not; `warning` asks for the warning look.
     virtual void ShowMessage(const QString& title, const QString& message, bool warning) = 0;
 
 signals:
@@ -46,9 +48,12 @@ public:
     using TrayCheck = std::function<bool()>;
 
     // `trayAvailable` says whether a tray host runs now; asked at every show and, while an icon
-    // waits for a host, every `recheck`.
-    explicit QtNotifyArea(TrayCheck trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
-                          std::chrono::milliseconds recheck = std::chrono::seconds(2));
+    // waits for a host, every `recheck`. `notificationBus` is where messages go while the
+    // icon is not shown.
+    explicit QtNotifyArea(
+        TrayCheck trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
+        std::chrono::milliseconds recheck = std::chrono::seconds(2),
+        DesktopNotifications::BusConnect notificationBus = &QDBusConnection::sessionBus);
     ~QtNotifyArea() override;
 
     void SetIcon(const QIcon& icon) override;
@@ -75,6 +80,7 @@ private:
     // looked for here.
     QTimer FWaitForTray;
     std::unique_ptr<QSystemTrayIcon> FIcon;
+    DesktopNotifications FNotifications;
 };
 
 } // namespace ostrel

@@ -1,0 +1,315 @@
+#include "platform/desktop_notifications.h"
+#include "platform/notify_area.h"
+#include "support/temp_dir.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QPixmap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QVariantMap>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <vector>
+
+using namespace ostrel;
+using namespace ostrel::test;
+
+namespace {
+
+// Where the code under test would find the session bus: nowhere, so that no test can reach
+// the user's own.
+constexpr const char* NoSessionBus = "unix:path=/nonexistent/ostrel-test-no-bus";
+
+// A bus daemon of the test's own, with no service files, so nothing is started on demand.
+class PrivateBus {
+public:
+    PrivateBus() {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty()) {
+            FProblem = QStringLiteral("dbus-daemon is not installed");
+            return;
+        }
+        const QString config = FDir.File(QStringLiteral("bus.conf"));
+        WriteFile(config, QStringLiteral("<busconfig><type>session</type>"
+                                         "<listen>unix:dir=%1</listen>"
+                                         "<auth>EXTERNAL</auth><policy context=\"default\">"
+                                         "<allow user=\"*\"/><allow send_destination=\"*\"/>"
+                                         "<allow receive_sender=\"*\"/><allow own=\"*\"/>"
+                                         "</policy></busconfig>")
+                              .arg(FDir.Path())
+                              .toUtf8());
+        FDaemon.setProgram(daemon);
+        FDaemon.setArguments({QStringLiteral("--config-file=") + config,
+                              QStringLiteral("--print-address"), QStringLiteral("--nofork")});
+        FDaemon.setStandardErrorFile(QProcess::nullDevice());
+        // A test that aborts must not leave its daemon behind.
+        FDaemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        FDaemon.start();
+        QElapsedTimer waited;
+        waited.start();
+        while (!FDaemon.canReadLine() && FDaemon.state() != QProcess::NotRunning &&
+               waited.elapsed() < 10000)
+            FDaemon.waitForReadyRead(100);
+        FAddress = QString::fromUtf8(FDaemon.readLine()).trimmed();
+        if (FAddress.isEmpty())
+            FProblem = QStringLiteral("dbus-daemon did not start: ") + FDaemon.errorString();
+    }
+    ~PrivateBus() {
+        FDaemon.terminate();
+        if (!FDaemon.waitForFinished(5000))
+            FDaemon.kill();
+    }
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    QString Problem() const { return FProblem; }
+    QString Address() const { return FAddress; }
+    // A connection of its own, as a separate program would have.
+    QDBusConnection Connect(const QString& name) const {
+        return QDBusConnection::connectToBus(FAddress, name);
+    }
+
+private:
+    TempDir FDir;
+    QProcess FDaemon;
+    QString FAddress;
+    QString FProblem;
+};
+
+// What a notification service got.
+struct Notification {
+    QString AppName;
+    uint ReplacesId = 0;
+    QString AppIcon;
+    QString Summary;
+    QString Body;
+    QStringList Actions;
+    QVariantMap Hints;
+    int ExpireTimeout = 0;
+};
+
+class FakeNotificationService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    explicit FakeNotificationService(const PrivateBus& bus)
+        : FBus(bus.Connect(QStringLiteral("service"))) {
+        FRegistered = FBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
+                                          QDBusConnection::ExportScriptableSlots) &&
+                      FBus.registerService(QStringLiteral("org.freedesktop.Notifications"));
+    }
+    ~FakeNotificationService() override {
+        FBus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        FBus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("service"));
+    }
+
+    bool Registered() const { return FRegistered; }
+    std::vector<Notification> Got;
+
+public slots:
+    Q_SCRIPTABLE uint Notify(const QString& appName, uint replacesId, const QString& appIcon,
+                             const QString& summary, const QString& body,
+                             const QStringList& actions, const QVariantMap& hints,
+                             int expireTimeout) {
+        Got.push_back({appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout});
+        return uint(Got.size());
+    }
+
+private:
+    QDBusConnection FBus;
+    bool FRegistered = false;
+};
+
+// Standard error into a file for the capture's time.
+class CapturedStandardError {
+public:
+    CapturedStandardError() : FPath(FDir.File(QStringLiteral("stderr"))) {
+        std::fflush(stderr);
+        FSaved = ::dup(STDERR_FILENO);
+        const int file = ::open(qPrintable(FPath), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(file, STDERR_FILENO);
+        ::close(file);
+    }
+    ~CapturedStandardError() {
+        std::fflush(stderr);
+        ::dup2(FSaved, STDERR_FILENO);
+        ::close(FSaved);
+    }
+    CapturedStandardError(const CapturedStandardError&) = delete;
+    CapturedStandardError& operator=(const CapturedStandardError&) = delete;
+
+    QStringList Lines() const {
+        std::fflush(stderr);
+        return QString::fromUtf8(ReadFile(FPath)).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    TempDir FDir;
+    QString FPath;
+    int FSaved = -1;
+};
+
+QIcon SomeIcon() {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::green);
+    return QIcon(picture);
+}
+
+} // namespace
+
+class DesktopNotificationsTest : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DesktopNotificationsTest(const PrivateBus& bus) : FBus(&bus) {}
+
+private slots:
+    void init() {
+        if (!FBus->Problem().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no private bus: ") + FBus->Problem()));
+    }
+    void cleanup() { QDBusConnection::disconnectFromBus(QStringLiteral("client")); }
+
+    void withoutTrayTheServiceIsAsked_data();
+    void withoutTrayTheServiceIsAsked();
+    void aShownIconKeepsItsOwnMessages();
+    void missingServiceSaidOnce();
+    void missingBusSaidOnce();
+
+private:
+    DesktopNotifications::BusConnect Client() const {
+        return [this] { return FBus->Connect(QStringLiteral("client")); };
+    }
+
+    const PrivateBus* FBus;
+};
+
+void DesktopNotificationsTest::withoutTrayTheServiceIsAsked_data() {
+    QTest::addColumn<bool>("warning");
+    QTest::addColumn<int>("urgency");
+    QTest::newRow("alarm") << true << 2;
+    QTest::newRow("data back") << false << 1;
+}
+
+void DesktopNotificationsTest::withoutTrayTheServiceIsAsked() {
+    QFETCH(bool, warning);
+    QFETCH(int, urgency);
+    FakeNotificationService service(*FBus);
+    QVERIFY(service.Registered());
+    QtNotifyArea area([] { return false; }, std::chrono::seconds(60), Client());
+    area.SetIcon(SomeIcon());
+    area.Show();
+    QVERIFY(!area.IsShown());
+
+    const CapturedStandardError errors;
+    QElapsedTimer took;
+    took.start();
+    area.ShowMessage(QStringLiteral("Ostrel"), QStringLiteral("Нет данных с 22.12.2026 10:15:03"),
+                     warning);
+    // Not waited for: the service, in this very thread, cannot have answered yet.
+    QVERIFY(took.elapsed() < 1000);
+    QVERIFY(service.Got.empty());
+    QTRY_COMPARE(service.Got.size(), size_t(1));
+
+    const Notification& got = service.Got.front();
+    QCOMPARE(got.AppName, QStringLiteral("Ostrel"));
+    QCOMPARE(got.ReplacesId, 0u);
+    QCOMPARE(got.AppIcon, QStringLiteral("ostrel"));
+    QCOMPARE(got.Summary, QStringLiteral("Ostrel"));
+    QCOMPARE(got.Body, QStringLiteral("Нет данных с 22.12.2026 10:15:03"));
+    QCOMPARE(got.Actions, QStringList());
+    QCOMPARE(got.ExpireTimeout, -1);
+    // The specification's type is a byte; a service may ignore any other.
+    QCOMPARE(got.Hints.value(QStringLiteral("urgency")).metaType().id(), int(QMetaType::UChar));
+    QCOMPARE(int(got.Hints.value(QStringLiteral("urgency")).value<uchar>()), urgency);
+    QCOMPARE(got.Hints.value(QStringLiteral("desktop-entry")).toString(),
+             QStringLiteral("net.ostrel.Ostrel"));
+    QCOMPARE(errors.Lines(), QStringList());
+}
+
+// While the tray shows the icon, the message is Qt's beside it: the service hears only the one
+// sent after the icon went.
+void DesktopNotificationsTest::aShownIconKeepsItsOwnMessages() {
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.core.qobject.connect=false"));
+    FakeNotificationService service(*FBus);
+    QVERIFY(service.Registered());
+    QtNotifyArea area([] { return true; }, std::chrono::seconds(60), Client());
+    area.SetIcon(SomeIcon());
+    area.Show();
+    QVERIFY(area.IsShown());
+    area.ShowMessage(QStringLiteral("Ostrel"), QStringLiteral("beside the icon"), true);
+    area.Hide();
+    area.ShowMessage(QStringLiteral("Ostrel"), QStringLiteral("from the service"), false);
+    QTRY_COMPARE(service.Got.size(), size_t(1));
+    QCOMPARE(service.Got.front().Body, QStringLiteral("from the service"));
+    QLoggingCategory::setFilterRules(QString());
+}
+
+// A bus with nobody to show notifications: one line, whatever the number of alarms, and the
+// program goes on at once.
+void DesktopNotificationsTest::missingServiceSaidOnce() {
+    DesktopNotifications notifications(Client());
+    const CapturedStandardError errors;
+    QElapsedTimer took;
+    took.start();
+    for (int i = 0; i < 3; ++i)
+        notifications.Show(QStringLiteral("Ostrel"), QStringLiteral("alarm"),
+                           DesktopNotifications::Urgency::Critical);
+    QVERIFY(took.elapsed() < 1000);
+    QTRY_COMPARE(errors.Lines().size(), qsizetype(1));
+    QVERIFY2(errors.Lines().front().startsWith(QStringLiteral("Ostrel: ")),
+             qPrintable(errors.Lines().front()));
+    QVERIFY(errors.Lines().front().contains(QStringLiteral("org.freedesktop.Notifications")));
+
+    // Said again once it worked in between: the service went away a second time.
+    {
+        FakeNotificationService service(*FBus);
+        notifications.Show(QStringLiteral("Ostrel"), QStringLiteral("back"),
+                           DesktopNotifications::Urgency::Normal);
+        QTRY_COMPARE(service.Got.size(), size_t(1));
+    }
+    QTRY_VERIFY(!FBus->Connect(QStringLiteral("client"))
+                     .interface()
+                     ->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications"))
+                     .value());
+    notifications.Show(QStringLiteral("Ostrel"), QStringLiteral("alarm"),
+                       DesktopNotifications::Urgency::Critical);
+    QTRY_COMPARE(errors.Lines().size(), qsizetype(2));
+}
+
+// No session bus at all, through the program's own default: one line and nothing else.
+void DesktopNotificationsTest::missingBusSaidOnce() {
+    QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArray(NoSessionBus));
+    QtNotifyArea area([] { return false; });
+    const CapturedStandardError errors;
+    area.ShowMessage(QStringLiteral("Ostrel"), QStringLiteral("alarm"), true);
+    area.ShowMessage(QStringLiteral("Ostrel"), QStringLiteral("data back"), false);
+    const QStringList lines = errors.Lines();
+    QCOMPARE(lines.size(), qsizetype(1));
+    QVERIFY2(lines.front().contains(QStringLiteral("уведомления")), qPrintable(lines.front()));
+}
+
+int main(int argc, char** argv) {
+    // Before anything in Qt looks for the session bus, which it asks for only once.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", NoSessionBus);
+    // Started before any thread is: a fork from a process with threads is beyond the thread
+    // sanitizer.
+    const PrivateBus bus;
+    QApplication application(argc, argv);
+    DesktopNotificationsTest test(bus);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "desktop_notifications_test.moc"
