@@ -65,6 +65,25 @@ TEST(MemoSearchTest, MarksEveryMatchOfALine) {
               (Ranges{{2, 6}}));
 }
 
+// A day's lines: the one match near the end is found from the top, either way round.
+TEST(MemoSearchTest, FindsTheOneMatchInADaysLines) {
+    constexpr qsizetype Lines = 300000;
+    QByteArray bytes;
+    bytes.reserve(Lines * 50);
+    for (qsizetype i = 0; i < Lines; ++i) {
+        bytes += "22.12.26 09:15 2" + QByteArray::number(i % 100) + " 01 OUT 849512345";
+        bytes += i == Lines - 7 ? " \xC8\xE2\xE0\xED\xEE\xE2\r\n" : " 00:03:12\r\n";
+    }
+    const TMemoText text = TextOf(bytes);
+    const MemoSearch name{QStringLiteral("иванов"), Qt::CaseInsensitive};
+    const qsizetype line = Lines - 7;
+    const qsizetype at = text.Line(line).size() - 6;
+    const std::optional<MemoMatch> expected = MemoMatch{{line, at}, {line, at + 6}};
+    EXPECT_EQ(FindInMemo(text, name, {0, 0}, true, TCodePage::Windows1251), expected);
+    EXPECT_EQ(FindInMemo(text, name, {0, 0}, false, TCodePage::Windows1251), expected);
+    EXPECT_EQ(FindInMemo(text, name, {line, at + 1}, true, TCodePage::Windows1251), expected);
+}
+
 // The device's code page: the same call records in CP866 and in UTF-8 (where a character
 // takes two or four bytes, and a stray byte one), found and marked by their bytes.
 TEST(MemoSearchTest, FindsInTheCodePageTheMemoShows) {
