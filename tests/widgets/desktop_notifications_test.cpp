@@ -231,7 +231,7 @@ void DesktopNotificationsTest::withoutTrayTheServiceIsAsked() {
     QCOMPARE(got.Body, QStringLiteral("Нет данных с 22.12.2026 10:15:03"));
     QCOMPARE(got.Actions, QStringList());
     QCOMPARE(got.ExpireTimeout, -1);
-    // The specification's type is a byte; a service may ignore any other.
+    // Notification services read the urgency as a byte; one of another type may be ignored.
     QCOMPARE(got.Hints.value(QStringLiteral("urgency")).metaType().id(), int(QMetaType::UChar));
     QCOMPARE(int(got.Hints.value(QStringLiteral("urgency")).value<uchar>()), urgency);
     QCOMPARE(got.Hints.value(QStringLiteral("desktop-entry")).toString(),
