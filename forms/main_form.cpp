@@ -78,7 +78,6 @@ void TfrmMain::ShowRecordState(TRecordState state, bool portLost) {
     btnPauseResume->setIcon(picture);
     btnPauseResume->setToolTip(look.Hint);
     TrayIcon->SetIconIndex(TrayIconOfState(state));
-    ShowTrayMark();
 }
 
 void TfrmMain::ShowTrayMark() {

@@ -9,13 +9,6 @@ using namespace ostrel::test;
 
 namespace {
 
-void MoveOver(TMainStatusBar& bar, int x) {
-    const QPointF at(x, 10);
-    QMouseEvent move(QEvent::MouseMove, at, bar.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(&bar, &move);
-}
-
 QStringList Messages(const RecordingNotifyArea& tray) {
     QStringList messages;
     for (const RecordingNotifyArea::Call& call : tray.Calls()) {

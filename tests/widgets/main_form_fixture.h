@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 
 #include <QAction>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QtTest>
 
@@ -93,6 +94,14 @@ public:
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TfrmSetup> setup;
 };
+
+// The pointer moved over the status bar to `x`, as the status bar's hint follows it.
+inline void MoveOver(TMainStatusBar& bar, int x) {
+    const QPointF at(x, 10);
+    QMouseEvent move(QEvent::MouseMove, at, bar.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar, &move);
+}
 
 // Clicks a tool button or chooses a tray menu item by its name.
 inline void Activate(TfrmMain& main, const QString& name) {

@@ -19,13 +19,6 @@ using namespace ostrel::test;
 
 namespace {
 
-void MoveOver(TMainStatusBar& bar, int x) {
-    const QPointF at(x, 10);
-    QMouseEvent move(QEvent::MouseMove, at, bar.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(&bar, &move);
-}
-
 QString StateHint(TMainStatusBar& bar) {
     MoveOver(bar, bar.PanelLeft(1) + 10);
     MoveOver(bar, 10);

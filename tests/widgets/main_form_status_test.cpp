@@ -13,13 +13,6 @@ using namespace ostrel::test;
 
 namespace {
 
-void MoveOver(TMainStatusBar& bar, int x) {
-    const QPointF at(x, 10);
-    QMouseEvent move(QEvent::MouseMove, at, bar.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(&bar, &move);
-}
-
 TAppLinks SomeLinks() {
     return {QStringLiteral("http://example.org"), QStringLiteral("/Programs/programs.html"),
             QStringLiteral("author@example.org"), QStringLiteral("Credit line")};
