@@ -172,12 +172,14 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
     // As the window's close: the day's copy, then the stop (log and port closed).
     onTerminate = [&] {
         service.Stopping();
+        // The stop hands over what the reader had taken in; the copy is written after it, so
+        // that it holds those lines too.
+        engine.ChangeState(TRecordCommand::rcStop);
         try {
             engine.SaveDoubleLog();
         } catch (const Exception& error) {
             Report(error.Message());
         }
-        engine.ChangeState(TRecordCommand::rcStop);
         engine.FreeComm();
         QCoreApplication::quit();
     };

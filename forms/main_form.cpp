@@ -300,6 +300,9 @@ bool TfrmMain::FormCloseQuery() {
 
 void TfrmMain::FormClose() {
     Guarded([this] { FEngine.ChangeState(TRecordCommand::rcStop); });
+    // The stop hands over what the reader had taken in since the copy was written: those
+    // lines are added to it too.
+    Guarded([this] { FEngine.SaveDoubleLog(); });
     FEngine.FreeComm();
 }
 

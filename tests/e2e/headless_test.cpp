@@ -112,6 +112,8 @@ TEST_F(HeadlessTest, SigtermDuringABurstKeepsEverythingThatWasRead) {
         ++same;
     EXPECT_EQ(same, logged.size()) << "the log differs from what was played at content byte "
                                    << same << ": ..." << logged.mid(same, 60).toStdString();
+    // The day's copy also holds the lines the stop handed over.
+    EXPECT_EQ(ReadFile(recorder.Log(QDate::currentDate(), ".txt")), ReadFile(recorder.Log()));
 }
 
 TEST_F(HeadlessTest, AStartThatFailsSaysWhyAndEndsWithAnError) {
