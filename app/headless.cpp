@@ -3,6 +3,7 @@
 #include "app/headless_application.h"
 #include "app/options.h"
 #include "app/program_paths.h"
+#include "app/program_translations.h"
 #include "app/service_status.h"
 #include "demo/demo_port.h"
 #include "engine/copy_lines.h"
@@ -110,8 +111,10 @@ QString InstanceName(const QString& settingsFile) {
 
 } // namespace
 
-int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramOptions& options) {
+int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramOptions& options,
+                ProgramTranslations& translations) {
     HeadlessApplication application(argc, argv);
+    translations.Install();
 
     // Taken over before anything opens, so a stop during start-up is clean too.
     std::function<void()> onTerminate;

@@ -3,63 +3,80 @@
 #include "forms/app_info.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cstdio>
 
 namespace ostrel {
 
-OptionsOutcome ParseOptions(const QStringList& arguments, ProgramOptions& options) {
+namespace {
+
+struct OptionTexts {
+    Q_DECLARE_TR_FUNCTIONS(Options)
+};
+
+} // namespace
+
+OptionsOutcome ParseOptions(const QStringList& arguments, ProgramOptions& options,
+                            OptionsOutput output) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Records everything that arrives on a serial port into daily log files."));
+    parser.setApplicationDescription(OptionTexts::tr(
+        "Записывает всё, что приходит на последовательный порт, в log-файлы по дням."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and end."));
+                                  OptionTexts::tr("Показать эту справку."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the version and end."));
+                                     OptionTexts::tr("Показать версию."));
     const QCommandLineOption config(
         QStringLiteral("config"),
-        QStringLiteral("Use this settings file instead of the default one (named at the end); "
-                       "the default log folder is then LogFiles/ beside it."),
-        QStringLiteral("file"));
+        OptionTexts::tr("Взять настройки из этого файла вместо файла по умолчанию (он назван в "
+                        "конце); log-файлы по умолчанию тогда пишутся в LogFiles/ рядом с ним."),
+        OptionTexts::tr("файл"));
     const QCommandLineOption headless(
         QStringLiteral("headless"),
-        QStringLiteral("Record without a window: start at once, report on standard error, "
-                       "stop on SIGTERM, SIGINT or SIGHUP."));
+        OptionTexts::tr("Записывать без окна: начать сразу, сообщать о ходе записи в "
+                        "стандартный поток ошибок, остановиться по SIGTERM, SIGINT или SIGHUP."));
     const QCommandLineOption demo(
         QStringLiteral("demo"),
-        QStringLiteral("Record from a built-in demo device that plays call records, instead "
-                       "of a real port (for this run only)."));
+        OptionTexts::tr("Записывать со встроенного демонстрационного устройства, которое "
+                        "передаёт записи о звонках, вместо настоящего порта (только в этом "
+                        "запуске)."));
     parser.addOptions({help, version, config, headless, demo});
+    const bool printed = output == OptionsOutput::Printed;
+    const QString tryHelp = OptionTexts::tr("Справка: «ostrel --help».");
 
     if (!parser.parse(arguments)) {
-        std::fprintf(stderr, "Ostrel: %s\nTry 'ostrel --help'.\n", qPrintable(parser.errorText()));
+        if (printed)
+            std::fprintf(stderr, "Ostrel: %s\n%s\n", qPrintable(parser.errorText()),
+                         qPrintable(tryHelp));
         return OptionsOutcome::Wrong;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "Ostrel: unexpected argument '%s'.\nTry 'ostrel --help'.\n",
-                     qPrintable(parser.positionalArguments().constFirst()));
+        if (printed)
+            std::fprintf(stderr, "Ostrel: %s\n%s\n",
+                         qPrintable(OptionTexts::tr("лишний аргумент «%1».")
+                                        .arg(parser.positionalArguments().constFirst())),
+                         qPrintable(tryHelp));
         return OptionsOutcome::Wrong;
     }
     if (parser.isSet(help)) {
-        // Parsed before any application object exists, so the parser cannot name the program.
         QString text = parser.helpText();
-        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("ostrel"));
         text +=
-            QStringLiteral("\nExit status:\n"
-                           "  0  stopped with everything received in the log\n"
-                           "  1  the recording could not start\n"
-                           "  2  wrong options\n"
-                           "  3  --headless: another copy is recording with this settings file\n"
-                           "  4  received bytes could not be written to the log and were "
-                           "lost\n");
-        std::printf("%s", qPrintable(text));
+            OptionTexts::tr("\nКоды завершения:\n"
+                            "  0  остановлена, всё принятое записано в log-файл\n"
+                            "  1  запись не удалось начать\n"
+                            "  2  неверные параметры\n"
+                            "  3  --headless: другая копия уже записывает с этим файлом настроек\n"
+                            "  4  принятые байты не удалось записать в log-файл, они потеряны\n");
+        if (printed)
+            std::printf("%s", qPrintable(text));
         options.ConfigFile = parser.value(config);
         options.HelpShown = true;
         return OptionsOutcome::Done;
     }
     if (parser.isSet(version)) {
-        std::printf("%s %s\n", AppName, AppVersion);
+        if (printed)
+            std::printf("%s %s\n", AppName, AppVersion);
         return OptionsOutcome::Done;
     }
     options.ConfigFile = parser.value(config);

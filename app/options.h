@@ -29,8 +29,15 @@ enum class OptionsOutcome {
     Wrong, // the message says what is wrong: end with status 2
 };
 
-// `arguments` as the program got them, its own name first. Prints help, version and errors.
-OptionsOutcome ParseOptions(const QStringList& arguments, ProgramOptions& options);
+enum class OptionsOutput {
+    Silent,  // only the outcome
+    Printed, // help, version and errors printed, in the application's language
+};
+
+// `arguments` as the program got them, its own name first. The texts come from the installed
+// translations, so the caller prints them with an application object in place.
+OptionsOutcome ParseOptions(const QStringList& arguments, ProgramOptions& options,
+                            OptionsOutput output = OptionsOutput::Printed);
 
 // The options that start another copy on the same settings (--config with the file's full
 // path), wherever it is started from. Demo and headless are not passed on.

@@ -5,6 +5,7 @@
 #include "app/options.h"
 #include "app/ostrel_application.h"
 #include "app/program_paths.h"
+#include "app/program_translations.h"
 #include "app/startup_report.h"
 #include "app/unattended_dialogs.h"
 #include "demo/demo_port.h"
@@ -29,6 +30,7 @@
 #include "serial/kest_comm32.h"
 #include "settings/settings.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSessionManager>
 
@@ -53,36 +55,56 @@ bool HasDisplay() {
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+// An application object only to say something before the run's own exists: it gives the texts
+// their translations, and the help its program's name.
+class Speaker {
+public:
+    explicit Speaker(ProgramTranslations& translations) { translations.Install(); }
+
+private:
+    int FCount = 1;
+    char FName[7] = "ostrel";
+    char* FArguments[2] = {FName, nullptr};
+    QCoreApplication FApplication{FCount, FArguments};
+};
+
 } // namespace
 
 int RunProgram(int argc, char** argv, const QString& installedFolder) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    // Chosen before anything is said, the options' help included.
+    ProgramTranslations translations;
     ProgramOptions options;
     const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     const PathEnvironment pathEnvironment = PathEnvironment::OfThisProcess(installedFolder);
-    switch (ParseOptions(arguments, options)) {
-    case OptionsOutcome::Done:
+    // The options are read before the application object of the kind they ask for exists; help,
+    // version and errors are said with one of their own, which gives them their translations.
+    const OptionsOutcome outcome = ParseOptions(arguments, options, OptionsOutput::Silent);
+    if (outcome != OptionsOutcome::Run) {
+        const Speaker speaker(translations);
+        ParseOptions(arguments, options, OptionsOutput::Printed);
         if (options.HelpShown)
             std::printf(
-                "\nSettings file: %s\n",
-                qPrintable(ResolvePaths(options, executable, pathEnvironment).SettingsFile));
-        return ExitStatus::Ok;
-    case OptionsOutcome::Wrong:
-        return ExitStatus::WrongOptions;
-    case OptionsOutcome::Run:
-        break;
+                "\n%s\n",
+                qPrintable(
+                    QCoreApplication::translate("Options", "Файл настроек: %1")
+                        .arg(ResolvePaths(options, executable, pathEnvironment).SettingsFile)));
+        return outcome == OptionsOutcome::Done ? ExitStatus::Ok : ExitStatus::WrongOptions;
     }
     const ProgramPaths paths = ResolvePaths(options, executable, pathEnvironment);
     PreparePaths(paths);
     if (options.Headless)
-        return RunHeadless(argc, argv, paths, options);
+        return RunHeadless(argc, argv, paths, options, translations);
 
     // Without a desktop the toolkit would abort with a message few users understand.
     if (!HasDisplay()) {
-        std::fprintf(stderr, "Ostrel: no graphical display found (DISPLAY is not set). "
-                             "Start it from a desktop session.\n");
+        const Speaker speaker(translations);
+        std::fprintf(stderr, "Ostrel: %s\n",
+                     qPrintable(QCoreApplication::translate(
+                         "Program", "не найден графический дисплей (DISPLAY не задан). "
+                                    "Запустите программу из сеанса рабочего стола.")));
         return ExitStatus::StartFailed;
     }
 
@@ -90,6 +112,7 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
     application.setApplicationName(QString::fromLatin1(AppName));
     application.setApplicationDisplayName(QString::fromLatin1(AppTitle));
     application.setApplicationVersion(QString::fromLatin1(AppVersion));
+    translations.Install();
 
     // Taken over at once, so that a signal during start-up is not fatal; it is handled once
     // the loop runs, by then with the windows in place.

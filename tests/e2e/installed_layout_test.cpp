@@ -43,7 +43,7 @@ protected:
         program.start(binary, {QStringLiteral("--help")});
         EXPECT_TRUE(program.waitForFinished(10000));
         const QString help = QString::fromLocal8Bit(program.readAllStandardOutput());
-        const QString mark = QStringLiteral("Settings file: ");
+        const QString mark = QStringLiteral("Файл настроек: ");
         return help.mid(help.indexOf(mark) + mark.size()).trimmed();
     }
 

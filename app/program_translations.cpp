@@ -1,0 +1,44 @@
+#include "program_translations.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+
+namespace ostrel {
+
+namespace {
+
+const QString SourceLanguage = QStringLiteral("ru");
+
+// "en-GB", "en_GB" and "en" are all English.
+QString LanguageOf(const QString& name) {
+    return name.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
+}
+
+} // namespace
+
+QString ChooseLanguage(const QStringList& preferredLanguages, const QStringList& translated) {
+    for (const QString& name : preferredLanguages) {
+        const QString language = LanguageOf(name);
+        if (language == SourceLanguage || translated.contains(language))
+            return language;
+    }
+    return SourceLanguage;
+}
+
+ProgramTranslations::ProgramTranslations(const QLocale& locale)
+    : FLanguage(ChooseLanguage(locale.uiLanguages())) {
+    if (FLanguage != SourceLanguage &&
+        !FProgram.load(QStringLiteral("ostrel_") + FLanguage, QStringLiteral(":/i18n")))
+        FLanguage = SourceLanguage; // a build without its catalogue still speaks
+    FQtTextsMissing = !FQt.load(QStringLiteral("qtbase_") + FLanguage,
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+void ProgramTranslations::Install() {
+    if (!FQt.isEmpty())
+        QCoreApplication::installTranslator(&FQt);
+    if (!FProgram.isEmpty())
+        QCoreApplication::installTranslator(&FProgram);
+}
+
+} // namespace ostrel
