@@ -28,6 +28,10 @@ QToolButton* NewButton(QWidget* parent, const QString& caption, const QString& h
 
 } // namespace
 
+QString TFindBar::NotFoundText() {
+    return tr("Не найдено");
+}
+
 TFindBar::TFindBar(TMemo& memo, const QRect& memoPlace, QWidget* window)
     : QWidget(window), FMemo(memo), FMemoPlace(memoPlace) {
     setObjectName(QStringLiteral("FindBar"));
@@ -36,22 +40,23 @@ TFindBar::TFindBar(TMemo& memo, const QRect& memoPlace, QWidget* window)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 1, 2, 1);
     layout->setSpacing(4);
-    auto* caption = new QLabel(QStringLiteral("Найти:"), this);
+    auto* caption = new QLabel(tr("Найти:"), this);
     FText = new QLineEdit(this);
     FText->setObjectName(QStringLiteral("FindText"));
     FText->setClearButtonEnabled(true);
     caption->setBuddy(FText);
-    FMatchCase = new QCheckBox(QStringLiteral("Регистр"), this);
+    FMatchCase = new QCheckBox(tr("Регистр"), this);
     FMatchCase->setObjectName(QStringLiteral("FindMatchCase"));
-    FMatchCase->setToolTip(QStringLiteral("Различать прописные и строчные буквы"));
+    FMatchCase->setToolTip(tr("Различать прописные и строчные буквы"));
     FMatchCase->setFocusPolicy(Qt::NoFocus);
-    FUp = NewButton(this, QStringLiteral("▲"), QStringLiteral("Найти выше (Shift+F3)"));
+    FUp = NewButton(this, QStringLiteral("▲"), tr("Найти выше (Shift+F3)"));
     FUp->setObjectName(QStringLiteral("FindUp"));
-    FDown = NewButton(this, QStringLiteral("▼"), QStringLiteral("Найти ниже (F3)"));
+    FDown = NewButton(this, QStringLiteral("▼"), tr("Найти ниже (F3)"));
     FDown->setObjectName(QStringLiteral("FindDown"));
     FOutcome = new QLabel(this);
-    FOutcome->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Не найдено")));
-    FClose = NewButton(this, QStringLiteral("✕"), QStringLiteral("Закрыть (Esc)"));
+    // Room for the outcome, so the bar does not shift when it comes.
+    FOutcome->setMinimumWidth(fontMetrics().horizontalAdvance(NotFoundText()));
+    FClose = NewButton(this, QStringLiteral("✕"), tr("Закрыть (Esc)"));
     FClose->setObjectName(QStringLiteral("FindClose"));
     layout->addWidget(caption);
     layout->addWidget(FText, 1);
@@ -125,7 +130,7 @@ void TFindBar::SearchChanged() {
 }
 
 void TFindBar::ShowOutcome(bool found) {
-    FOutcome->setText(found ? QString() : QStringLiteral("Не найдено"));
+    FOutcome->setText(found ? QString() : NotFoundText());
 }
 
 } // namespace ostrel

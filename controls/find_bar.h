@@ -33,10 +33,12 @@ public:
     QCheckBox* MatchCase() const { return FMatchCase; }
     QToolButton* Up() const { return FUp; }
     QToolButton* Down() const { return FDown; }
-    // "Не найдено" after a search that found nothing, else empty.
+    // "Не найдено" (in the language of the window) after a search that found nothing, else
+    // empty.
     QString Outcome() const;
 
 private:
+    static QString NotFoundText();
     void SearchChanged();
     void ShowOutcome(bool found);
 

@@ -310,18 +310,18 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event) {
 void TMemo::BuildContextMenu(QMenu& menu) {
     const auto add = [&menu](const char* caption, QKeySequence::StandardKey key, bool enabled,
                              auto action) {
-        QAction* item = menu.addAction(QString::fromUtf8(caption), action);
+        QAction* item = menu.addAction(tr(caption), action);
         item->setShortcut(key);
         item->setEnabled(enabled);
     };
     const bool selected = HasSelection();
     const bool canPaste = !QGuiApplication::clipboard()->text().isEmpty();
-    add("Вырезать", QKeySequence::Cut, selected, [this] { Cut(); });
-    add("Копировать", QKeySequence::Copy, selected, [this] { Copy(); });
-    add("Вставить", QKeySequence::Paste, canPaste, [this] { Paste(); });
-    add("Удалить", QKeySequence::Delete, selected, [this] { DeleteSelection(); });
+    add(QT_TR_NOOP("Вырезать"), QKeySequence::Cut, selected, [this] { Cut(); });
+    add(QT_TR_NOOP("Копировать"), QKeySequence::Copy, selected, [this] { Copy(); });
+    add(QT_TR_NOOP("Вставить"), QKeySequence::Paste, canPaste, [this] { Paste(); });
+    add(QT_TR_NOOP("Удалить"), QKeySequence::Delete, selected, [this] { DeleteSelection(); });
     menu.addSeparator();
-    add("Выделить все", QKeySequence::SelectAll, true, [this] { SelectAll(); });
+    add(QT_TR_NOOP("Выделить все"), QKeySequence::SelectAll, true, [this] { SelectAll(); });
 }
 
 void TMemo::focusInEvent(QFocusEvent* event) {

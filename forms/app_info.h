@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace ostrel {
 
 inline constexpr char AppName[] = "Ostrel";
@@ -11,6 +13,8 @@ inline constexpr char AppVersion[] = "1.1";
 inline constexpr char HomePageSite[] = "";
 inline constexpr char HomePagePath[] = "/Programs/programs.html";
 inline constexpr char MailAddress[] = "";
-inline constexpr char AboutCredit[] = "Ostrel: запись данных последовательного порта в log-файлы";
+// Shown through the window's translation.
+inline constexpr char AboutCredit[] = QT_TRANSLATE_NOOP(
+    "ostrel::TfrmMain", "Ostrel: запись данных последовательного порта в log-файлы");
 
 } // namespace ostrel

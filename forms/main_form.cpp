@@ -29,7 +29,7 @@ namespace ostrel {
 
 TAppLinks DefaultAppLinks() {
     return {QString::fromUtf8(HomePageSite), QString::fromUtf8(HomePagePath),
-            QString::fromUtf8(MailAddress), QString::fromUtf8(AboutCredit)};
+            QString::fromUtf8(MailAddress), TfrmMain::tr(AboutCredit)};
 }
 
 TfrmMain::TfrmMain(TCEngine& engine, const FormServices& services, QWidget* parent)
@@ -68,7 +68,7 @@ void TfrmMain::ShowRecordState(TRecordState state, bool portLost) {
     FStateText = portLost ? PortLostText() : StateText(state);
     FPortLost = portLost;
     ShowWriteFailureOrState();
-    const TPauseResumeLook& look = PauseResumeLookOf(state);
+    const TPauseResumeLook look = PauseResumeLookOf(state);
     const QIcon picture = imgBarMenu->Icon(look.ImageIndex);
     FPauseResumeCommand = look.Command;
     pmiPauseResume->setText(look.Caption);
@@ -181,7 +181,7 @@ void TfrmMain::btnSaveClick() {
             ? QString()
             : baseName + u'_' + QString::number(FEngine.SaveCounter()) + QStringLiteral(".txt");
     const std::optional<QString> fileName = FServices.Dialogs->SaveFileName(
-        this, suggested, QStringLiteral("Текстовые файлы (*.txt)"), QStringLiteral("txt"));
+        this, suggested, tr("Текстовые файлы (*.txt)"), QStringLiteral("txt"));
     if (!fileName)
         return;
     Guarded([this, &fileName] {
@@ -195,7 +195,7 @@ void TfrmMain::SaveMemo(const QString& fileName) const {
     // chose the name, so a link there leads to the file they mean.
     const ReplaceResult saved = ReplaceFile(fileName, MemoText(), {LinkAtName::Follow, 0666});
     if (!saved.Ok()) {
-        throw EFileError(QStringLiteral("Не удаётся сохранить файл \"%1\".\n%2")
+        throw EFileError(tr("Не удаётся сохранить файл \"%1\".\n%2")
                              .arg(VisibleFileName(fileName), saved.Reason));
     }
 }

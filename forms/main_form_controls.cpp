@@ -115,28 +115,29 @@ void TfrmMain::CreateToolBar() {
         button->setObjectName(QString::fromLatin1(name));
         return button;
     };
-    btnSave = addButton("btnSave", QStringLiteral("Сохранить"), piSave);
+    btnSave = addButton("btnSave", tr("Сохранить"), piSave);
     connect(btnSave, &QToolButton::clicked, this, &TfrmMain::btnSaveClick);
-    btnSetup = addButton("btnSetup", QStringLiteral("  Настройки  "), piSetup);
+    btnSetup = addButton("btnSetup", tr("  Настройки  "), piSetup);
     connect(btnSetup, &QToolButton::clicked, this, &TfrmMain::btnSetupClick);
     ToolBar->AddSeparator(SeparatorWidth);
-    btnStart = addButton("btnStart", QStringLiteral("Старт"), piStart);
+    btnStart = addButton("btnStart", tr("Старт"), piStart);
     connect(btnStart, &QToolButton::clicked, this,
             [this] { UpdateEngineClick(TRecordCommand::rcStart); });
-    btnStart->setToolTip(QStringLiteral("Открыть порт\nи начать запись log-файла"));
-    btnPauseResume = addButton("btnPauseResume", PauseLook().Caption, PauseLook().ImageIndex);
+    btnStart->setToolTip(tr("Открыть порт\nи начать запись log-файла"));
+    const TPauseResumeLook pause = PauseLook();
+    btnPauseResume = addButton("btnPauseResume", pause.Caption, pause.ImageIndex);
     // Gives what its look offers at the time of the click, as its menu twin does.
     connect(btnPauseResume, &QToolButton::clicked, this,
             [this] { UpdateEngineClick(FPauseResumeCommand); });
-    btnPauseResume->setToolTip(PauseLook().Hint);
+    btnPauseResume->setToolTip(pause.Hint);
     // Pressed while paused; only the display of the state changes it.
     btnPauseResume->setCheckable(true);
-    btnStop = addButton("btnStop", QStringLiteral("Стоп"), piStop);
+    btnStop = addButton("btnStop", tr("Стоп"), piStop);
     connect(btnStop, &QToolButton::clicked, this,
             [this] { UpdateEngineClick(TRecordCommand::rcStop); });
-    btnStop->setToolTip(QStringLiteral("Закрыть порт\nи прекратить запись log-файла"));
+    btnStop->setToolTip(tr("Закрыть порт\nи прекратить запись log-файла"));
     ToolBar->AddSeparator(SeparatorWidth);
-    btnQuit = addButton("btnQuit", QStringLiteral("Выход"), piQuit);
+    btnQuit = addButton("btnQuit", tr("Выход"), piQuit);
     connect(btnQuit, &QToolButton::clicked, this, &TfrmMain::btnQuitClick);
 }
 
@@ -163,35 +164,35 @@ QAction* TfrmMain::AddMenuItem(const char* name, const QString& caption, int pic
 void TfrmMain::CreateTrayMenu() {
     pmuTray = new TPopupMenu(this);
     pmuTray->setObjectName(QStringLiteral("pmuTray"));
-    pmiSetup = AddMenuItem("pmiSetup", QStringLiteral("Настройки..."), piSetup);
+    pmiSetup = AddMenuItem("pmiSetup", tr("Настройки..."), piSetup);
     connect(pmiSetup, &QAction::triggered, this, &TfrmMain::pmiSetupClick);
     // Drawn bold; the tray icon runs it on a double click.
     pmuTray->setDefaultAction(pmiSetup);
     pmuTray->addSeparator();
-    pmiStart = AddMenuItem("pmiStart", QStringLiteral("Старт"), piStart);
+    pmiStart = AddMenuItem("pmiStart", tr("Старт"), piStart);
     connect(pmiStart, &QAction::triggered, this,
             [this] { UpdateEngineClick(TRecordCommand::rcStart); });
-    pmiPauseResume = AddMenuItem("pmiPauseResume", PauseLook().Caption, PauseLook().ImageIndex);
+    const TPauseResumeLook pause = PauseLook();
+    pmiPauseResume = AddMenuItem("pmiPauseResume", pause.Caption, pause.ImageIndex);
     connect(pmiPauseResume, &QAction::triggered, this,
             [this] { UpdateEngineClick(FPauseResumeCommand); });
-    pmiStop = AddMenuItem("pmiStop", QStringLiteral("Стоп"), piStop);
+    pmiStop = AddMenuItem("pmiStop", tr("Стоп"), piStop);
     connect(pmiStop, &QAction::triggered, this,
             [this] { UpdateEngineClick(TRecordCommand::rcStop); });
     pmuTray->addSeparator();
-    pmiOpenFolder =
-        pmuTray->addAction(FolderButtonImage(), QStringLiteral("Открыть папку log-файлов"));
+    pmiOpenFolder = pmuTray->addAction(FolderButtonImage(), tr("Открыть папку log-файлов"));
     pmiOpenFolder->setObjectName(QStringLiteral("pmiOpenFolder"));
     connect(pmiOpenFolder, &QAction::triggered, this, &TfrmMain::pmiOpenFolderClick);
-    pmiOpenLog = pmuTray->addAction(QStringLiteral("Открыть log-файл за сегодня"));
+    pmiOpenLog = pmuTray->addAction(tr("Открыть log-файл за сегодня"));
     pmiOpenLog->setObjectName(QStringLiteral("pmiOpenLog"));
     connect(pmiOpenLog, &QAction::triggered, this, &TfrmMain::pmiOpenLogClick);
     pmuTray->addSeparator();
-    pmiRestore = AddMenuItem("pmiRestore", QStringLiteral("Восстановить"), piRestore);
+    pmiRestore = AddMenuItem("pmiRestore", tr("Восстановить"), piRestore);
     connect(pmiRestore, &QAction::triggered, this, &TfrmMain::pmiRestoreClick);
-    pmiMinimize = AddMenuItem("pmiMinimize", QStringLiteral("Свернуть"), piMinimize);
+    pmiMinimize = AddMenuItem("pmiMinimize", tr("Свернуть"), piMinimize);
     connect(pmiMinimize, &QAction::triggered, this, &TfrmMain::pmiMinimizeClick);
     pmuTray->addSeparator();
-    pmiClose = AddMenuItem("pmiClose", QStringLiteral("Закрыть"), piClose);
+    pmiClose = AddMenuItem("pmiClose", tr("Закрыть"), piClose);
     connect(pmiClose, &QAction::triggered, this, &TfrmMain::pmiCloseClick);
     // The tray menu's commands are the tool bar's context menu too, so that a desktop
     // without a tray still reaches them.

@@ -19,8 +19,8 @@ QString TfrmMain::DayLogFileName() const {
 void TfrmMain::pmiOpenFolderClick() {
     const QString folder = QFileInfo(DayLogFileName()).absolutePath();
     if (!QFileInfo(folder).isDir()) {
-        ShowError(QStringLiteral("Папка log-файлов \"%1\" ещё не создана: она появится при "
-                                 "старте записи.")
+        ShowError(tr("Папка log-файлов \"%1\" ещё не создана: она появится при "
+                     "старте записи.")
                       .arg(VisibleFileName(folder)));
         return;
     }
@@ -30,8 +30,8 @@ void TfrmMain::pmiOpenFolderClick() {
 void TfrmMain::pmiOpenLogClick() {
     const QString log = DayLogFileName();
     if (!QFileInfo(log).isFile()) {
-        ShowError(QStringLiteral("Log-файла за сегодня \"%1\" ещё нет: он появится при старте "
-                                 "записи.")
+        ShowError(tr("Log-файла за сегодня \"%1\" ещё нет: он появится при старте "
+                     "записи.")
                       .arg(VisibleFileName(log)));
         return;
     }
@@ -40,8 +40,8 @@ void TfrmMain::pmiOpenLogClick() {
 
 void TfrmMain::OpenPlace(const QString& path) {
     if (!FServices.Shell->Open(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()))) {
-        ShowError(QStringLiteral("Не удаётся открыть \"%1\": в системе нет программы для "
-                                 "него.")
+        ShowError(tr("Не удаётся открыть \"%1\": в системе нет программы для "
+                     "него.")
                       .arg(VisibleFileName(path)));
     }
 }

@@ -14,6 +14,7 @@
 #include "platform/user_dialogs.h"
 #include "settings/setting_keys.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <QToolTip>
 #include <QUrl>
@@ -26,18 +27,33 @@ constexpr int LinkPicturesFirst = 7; // imgBarMenu: 7 home page, 8 mail, 9 about
 constexpr int MailPanel = 5;         // its picture sits one pixel lower
 
 QString NoTrayText() {
-    return QStringLiteral("Области уведомлений (трея) нет: окно сворачивается на панель задач,\n"
-                          "команды меню трея - в контекстном меню панели кнопок");
+    return TfrmMain::tr("Области уведомлений (трея) нет: окно сворачивается на панель задач,\n"
+                        "команды меню трея - в контекстном меню панели кнопок");
 }
 
 QString MailSubject() {
-    return QStringLiteral("Рецензия на разработку \"%1\" (Версия %2)")
+    return TfrmMain::tr("Рецензия на разработку \"%1\" (Версия %2)")
         .arg(QString::fromUtf8(AppTitle), QString::fromUtf8(AppVersion));
 }
 
 QString AboutText(const QString& credit) {
-    return QString::fromUtf8(AppTitle) + QStringLiteral("\r\nВерсия ") +
-           QString::fromUtf8(AppVersion) + QStringLiteral("\r\n\r\n") + credit;
+    return QString::fromUtf8(AppTitle) + QStringLiteral("\r\n") +
+           TfrmMain::tr("Версия %1").arg(QString::fromUtf8(AppVersion)) +
+           QStringLiteral("\r\n\r\n") + credit;
+}
+
+// The month and day names of the hints speak the window's language; the format set of
+// start-up gives the Russian ones.
+QLocale HintLocale() {
+    return QLocale(TfrmMain::tr("ru", "the language of the month and day names in the hints"));
+}
+
+QString LongTimeText(const QDateTime& value) {
+    return HintLocale().toString(value, TfrmMain::tr("hh часов mm минут"));
+}
+
+QString LongDateText(const QDateTime& value) {
+    return HintLocale().toString(value, TfrmMain::tr("d MMMM yyyy года, dddd"));
 }
 
 // The caption, and below it the value when there is one.
@@ -53,7 +69,7 @@ QString PortHint(const FormServices& services) {
     const QString device = PortDeviceInUse(services, port);
     if (device.isEmpty())
         return {};
-    return QStringLiteral("Порт %1: %2").arg(PortName(port), device);
+    return TfrmMain::tr("Порт %1: %2").arg(PortName(port), device);
 }
 
 } // namespace
@@ -79,7 +95,6 @@ void TfrmMain::SayNoTrayOnce() {
 }
 
 QString TfrmMain::StatusHint(TStatusZone zone) const {
-    const TFormatSettings& formats = RegionalFormatSettings();
     switch (zone) {
     case TStatusZone::None:
         return {};
@@ -98,18 +113,17 @@ QString TfrmMain::StatusHint(TStatusZone zone) const {
         return lines.join(u'\n');
     }
     case TStatusZone::Time:
-        return FormatDateTime(formats.LongTimeFormat, FServices.Time->Now());
+        return LongTimeText(FServices.Time->Now());
     case TStatusZone::Date:
-        return FormatDateTime(formats.LongDateFormat + QStringLiteral(", dddd"),
-                              FServices.Time->Now());
+        return LongDateText(FServices.Time->Now());
     case TStatusZone::LogFile:
         return FEngine.GetLogFileName();
     case TStatusZone::HomePage:
-        return TwoLineHint(QStringLiteral("Домашняя страница"), Links.HomePageSite);
+        return TwoLineHint(tr("Домашняя страница"), Links.HomePageSite);
     case TStatusZone::Mail:
-        return TwoLineHint(QStringLiteral("Письмо автору"), Links.MailAddress);
+        return TwoLineHint(tr("Письмо автору"), Links.MailAddress);
     case TStatusZone::About:
-        return QStringLiteral("О программе");
+        return tr("О программе");
     }
     return {};
 }
@@ -152,8 +166,7 @@ void TfrmMain::StatusBarMouseDown(int x) {
         }
         break;
     case TStatusZone::About:
-        FServices.Dialogs->MessageBox(this, QStringLiteral("О программе"),
-                                      AboutText(Links.AboutCredit));
+        FServices.Dialogs->MessageBox(this, tr("О программе"), AboutText(Links.AboutCredit));
         break;
     default:
         break;

@@ -174,8 +174,7 @@ void TfrmSetup::ApplyAndSave() {
 }
 
 void TfrmSetup::btnFolderClick() {
-    const auto folder =
-        FServices.Dialogs->SelectDirectory(this, QStringLiteral("Каталог хранения логов"));
+    const auto folder = FServices.Dialogs->SelectDirectory(this, tr("Каталог хранения логов"));
     // Added whatever the folder ends with, as the default log folder ends with one.
     if (folder)
         edtLogPath->setText(*folder + u'/');

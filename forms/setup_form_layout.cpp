@@ -85,7 +85,7 @@ QLabel* NewLabel(const QString& caption, QWidget* parent, QRect place, Qt::Align
 } // namespace
 
 void TfrmSetup::CreateControls() {
-    setWindowTitle(QStringLiteral("Настройки"));
+    setWindowTitle(tr("Настройки"));
     // A fixed dialog border whose title bar carries only the close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -102,53 +102,51 @@ void TfrmSetup::CreateControls() {
     auto* tbsPort = new QWidget;
     auto* tbsLog = new QWidget;
     auto* tbsSignals = new QWidget;
-    PageControl->addTab(tbcCommon, images->Icon(0), QStringLiteral("Общие"));
-    PageControl->addTab(tbsPort, images->Icon(1), QStringLiteral("Порт"));
-    PageControl->addTab(tbsLog, images->Icon(2), QStringLiteral("Лог"));
-    PageControl->addTab(tbsSignals, QStringLiteral("Сигналы"));
+    PageControl->addTab(tbcCommon, images->Icon(0), tr("Общие"));
+    PageControl->addTab(tbsPort, images->Icon(1), tr("Порт"));
+    PageControl->addTab(tbsLog, images->Icon(2), tr("Лог"));
+    PageControl->addTab(tbsSignals, tr("Сигналы"));
     CreateCommonPage(tbcCommon);
     CreatePortPage(tbsPort);
     CreateLogPage(tbsLog);
     CreateSignalsPage(tbsSignals);
     PageControl->setCurrentIndex(0);
 
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk = new QPushButton(tr("OK"), this);
     btnOk->setGeometry(4, 188 + ExtraHeight, 105, 25);
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(tr("Отмена"), this);
     btnCancel->setGeometry(124, 188 + ExtraHeight, 105, 25);
-    btnApply = new QPushButton(ApplyButtonImage(), QStringLiteral("Применить"), this);
+    btnApply = new QPushButton(ApplyButtonImage(), tr("Применить"), this);
     btnApply->setGeometry(244, 188 + ExtraHeight, 105, 25);
 
     SetTabOrder();
 }
 
 void TfrmSetup::CreateCommonPage(QWidget* page) {
-    cbxSysTray = NewCheckBox(QStringLiteral("Сворачивать в трей"), page, {8, 4, 153, 17});
-    cbxAnimate = NewCheckBox(QStringLiteral("Анимированные иконки"), page, {20, 24, 141, 17});
+    cbxSysTray = NewCheckBox(tr("Сворачивать в трей"), page, {8, 4, 153, 17});
+    cbxAnimate = NewCheckBox(tr("Анимированные иконки"), page, {20, 24, 141, 17});
 
     auto* bevel = new QFrame(page);
     bevel->setFrameShape(QFrame::VLine);
     bevel->setFrameShadow(QFrame::Sunken);
     bevel->setGeometry(166, 4, 5, 37);
 
-    cbxStartLog = NewCheckBox(QStringLiteral("Начинать запись log-файла"), page, {172, 4, 157, 17});
+    cbxStartLog = NewCheckBox(tr("Начинать запись log-файла"), page, {172, 4, 157, 17});
     const int secondLine = cbxStartLog->x() + CheckBoxTextLeft(cbxStartLog);
-    NewLabel(QStringLiteral("при старте программы"), page, {secondLine, 24, 329 - secondLine, 17},
+    NewLabel(tr("при старте программы"), page, {secondLine, 24, 329 - secondLine, 17},
              Qt::AlignLeft | Qt::AlignVCenter);
 
     cgbAutoStart = new TCheckGroupBox(page);
     cgbAutoStart->setGeometry(4, 44, 329, 105);
     cgbAutoStart->SetBoxAlignment(TLeftRight::taRightJustify);
-    cgbAutoStart->SetCaption(QStringLiteral("Запускать при входе в систему"));
-    rgpSource =
-        NewRadioGroup(QStringLiteral(" Источник автозагрузки "),
-                      {QStringLiteral("Служба systemd"), QStringLiteral("Папка автозапуска")},
-                      cgbAutoStart, {8, 24, 145, 73});
-    rgpUser = NewRadioGroup(
-        QStringLiteral(" От имени "),
-        {QStringLiteral("Всех пользователей"), QStringLiteral("Текущего пользователя")},
-        cgbAutoStart, {160, 24, 161, 73});
+    cgbAutoStart->SetCaption(tr("Запускать при входе в систему"));
+    rgpSource = NewRadioGroup(tr(" Источник автозагрузки "),
+                              {tr("Служба systemd"), tr("Папка автозапуска")}, cgbAutoStart,
+                              {8, 24, 145, 73});
+    rgpUser =
+        NewRadioGroup(tr(" От имени "), {tr("Всех пользователей"), tr("Текущего пользователя")},
+                      cgbAutoStart, {160, 24, 161, 73});
     // Unchecked at design; assigning it now also greys the two groups just added.
     cgbAutoStart->SetChecked(false);
 }
@@ -159,14 +157,13 @@ void TfrmSetup::CreatePortPage(QWidget* page) {
     constexpr int ListWidth = 177;
     constexpr int RowHeight = 21;
     const auto label = [page](const char* caption, int top, QWidget* buddy) {
-        NewLabel(QString::fromUtf8(caption), page, {40, top, 66, RowHeight},
-                 Qt::AlignRight | Qt::AlignVCenter)
+        NewLabel(tr(caption), page, {40, top, 66, RowHeight}, Qt::AlignRight | Qt::AlignVCenter)
             ->setBuddy(buddy);
     };
 
     cmbPortNumber =
         NewList(PortListItems(SetupSetting::PortNumber), page, {ListLeft, 8, ListWidth, RowHeight});
-    label("Номер", 8, cmbPortNumber);
+    label(QT_TR_NOOP("Номер"), 8, cmbPortNumber);
 
     // Paths under /dev/serial/by-id are long: the field takes the page's width.
     const int deviceTop = 8 + Pitch;
@@ -177,10 +174,10 @@ void TfrmSetup::CreatePortPage(QWidget* page) {
     // Completing from the captions would put a description into the path.
     cmbPortDevice->setCompleter(nullptr);
     cmbPortDevice->setGeometry(ListLeft, deviceTop, RefreshLeft - 4 - ListLeft, RowHeight);
-    label("Устройство", deviceTop, cmbPortDevice);
+    label(QT_TR_NOOP("Устройство"), deviceTop, cmbPortDevice);
     btnRefreshPorts = new QToolButton(page);
     btnRefreshPorts->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    btnRefreshPorts->setToolTip(QStringLiteral("Обновить список портов"));
+    btnRefreshPorts->setToolTip(tr("Обновить список портов"));
     btnRefreshPorts->setGeometry(RefreshLeft, deviceTop, RowHeight, RowHeight);
 
     struct Row {
@@ -189,11 +186,11 @@ void TfrmSetup::CreatePortPage(QWidget* page) {
         SetupSetting Setting;
     };
     const Row rows[] = {
-        {"Скорость", cmbPortSpeed, SetupSetting::PortSpeed},
-        {"Биты данных", cmbDataBits, SetupSetting::DataBits},
-        {"Паритет", cmbPortParity, SetupSetting::PortParity},
-        {"Стоп-биты", cmbStopBits, SetupSetting::StopBits},
-        {"Управление потоком", cmbFlowControl, SetupSetting::FlowControl},
+        {QT_TR_NOOP("Скорость"), cmbPortSpeed, SetupSetting::PortSpeed},
+        {QT_TR_NOOP("Биты данных"), cmbDataBits, SetupSetting::DataBits},
+        {QT_TR_NOOP("Паритет"), cmbPortParity, SetupSetting::PortParity},
+        {QT_TR_NOOP("Стоп-биты"), cmbStopBits, SetupSetting::StopBits},
+        {QT_TR_NOOP("Управление потоком"), cmbFlowControl, SetupSetting::FlowControl},
     };
     int top = deviceTop + Pitch;
     for (const Row& row : rows) {
@@ -202,10 +199,9 @@ void TfrmSetup::CreatePortPage(QWidget* page) {
         top += Pitch;
     }
 
-    lblPortNotice =
-        new QLabel(QStringLiteral("Порт открыт с прежними настройками: новые вступят в силу при "
+    lblPortNotice = new QLabel(tr("Порт открыт с прежними настройками: новые вступят в силу при "
                                   "следующем запуске записи"),
-                   page);
+                               page);
     lblPortNotice->setWordWrap(true);
     lblPortNotice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblPortNotice->setGeometry(8, top, 322, 2 * fontMetrics().lineSpacing() + 2);
@@ -213,39 +209,36 @@ void TfrmSetup::CreatePortPage(QWidget* page) {
 }
 
 void TfrmSetup::CreateLogPage(QWidget* page) {
-    cbxDoubleLog =
-        NewCheckBox(QStringLiteral("Осуществлять дублирование log-файла"), page, {16, 4, 305, 17});
+    cbxDoubleLog = NewCheckBox(tr("Осуществлять дублирование log-файла"), page, {16, 4, 305, 17});
 
     const int labelHeight = fontMetrics().height();
     auto* pathLabel =
-        NewLabel(QStringLiteral("Каталог хранения логов"), page,
-                 {16, 36 - 3 - labelHeight, 277, labelHeight}, Qt::AlignLeft | Qt::AlignBottom);
+        NewLabel(tr("Каталог хранения логов"), page, {16, 36 - 3 - labelHeight, 277, labelHeight},
+                 Qt::AlignLeft | Qt::AlignBottom);
     edtLogPath = new QLineEdit(page);
     edtLogPath->setGeometry(16, 36, 277, 21);
     pathLabel->setBuddy(edtLogPath);
 
     btnFolder = new QToolButton(page);
     btnFolder->setIcon(FolderButtonImage());
-    btnFolder->setToolTip(QStringLiteral("Каталог хранения логов"));
+    btnFolder->setToolTip(tr("Каталог хранения логов"));
     btnFolder->setGeometry(300, 36, 21, 21);
 
     edtLogPrefix = new QLineEdit(page);
     edtLogPrefix->setGeometry(128, 64, 193, 21);
-    NewLabel(QStringLiteral("Префикс имени лога"), page, {16, 64, 128 - 3 - 16, 21},
+    NewLabel(tr("Префикс имени лога"), page, {16, 64, 128 - 3 - 16, 21},
              Qt::AlignRight | Qt::AlignVCenter)
         ->setBuddy(edtLogPrefix);
 
-    rgpLogName =
-        NewRadioGroup(QStringLiteral(" Формат имени лога "),
-                      {QStringLiteral("день, месяц, год"), QStringLiteral("год, месяц, день"),
-                       QStringLiteral("месяц, день, год"), QStringLiteral("месяц, год, день")},
-                      page, {16, 88, 305, 61});
+    rgpLogName = NewRadioGroup(tr(" Формат имени лога "),
+                               {tr("день, месяц, год"), tr("год, месяц, день"),
+                                tr("месяц, день, год"), tr("месяц, год, день")},
+                               page, {16, 88, 305, 61});
     rgpLogName->SetColumns(2);
 
-    cbxTimeStamps =
-        NewCheckBox(QStringLiteral("Метка времени в начале строки"), page, {16, 156, 305, 17});
+    cbxTimeStamps = NewCheckBox(tr("Метка времени в начале строки"), page, {16, 156, 305, 17});
     cmbCodePage = NewList(CodePageNames(), page, {128, 180, 193, 21});
-    NewLabel(QStringLiteral("Кодировка данных"), page, {16, 180, 128 - 3 - 16, 21},
+    NewLabel(tr("Кодировка данных"), page, {16, 180, 128 - 3 - 16, 21},
              Qt::AlignRight | Qt::AlignVCenter)
         ->setBuddy(cmbCodePage);
 }
@@ -255,27 +248,25 @@ void TfrmSetup::CreateSignalsPage(QWidget* page) {
     edtSilenceMinutes->setGeometry(260, 8, 61, 21);
     // Up to a week; 0 is off.
     edtSilenceMinutes->setValidator(new QIntValidator(0, 7 * 24 * 60, edtSilenceMinutes));
-    edtSilenceMinutes->setToolTip(QStringLiteral("0 — не предупреждать"));
-    NewLabel(QStringLiteral("Предупреждать, если нет данных N мин"), page,
-             {16, 8, 260 - 3 - 16, 21}, Qt::AlignLeft | Qt::AlignVCenter)
+    edtSilenceMinutes->setToolTip(tr("0 — не предупреждать"));
+    NewLabel(tr("Предупреждать, если нет данных N мин"), page, {16, 8, 260 - 3 - 16, 21},
+             Qt::AlignLeft | Qt::AlignVCenter)
         ->setBuddy(edtSilenceMinutes);
 
     const int labelHeight = fontMetrics().height();
     auto* commandLabel =
-        NewLabel(QStringLiteral("Команда при сигнале и по его окончании"), page,
+        NewLabel(tr("Команда при сигнале и по его окончании"), page,
                  {16, 56 - 3 - labelHeight, 305, labelHeight}, Qt::AlignLeft | Qt::AlignBottom);
     edtAlarmCommand = new QLineEdit(page);
     edtAlarmCommand->setGeometry(16, 56, 305, 21);
-    edtAlarmCommand->setPlaceholderText(QStringLiteral("/usr/local/bin/программа аргументы"));
+    edtAlarmCommand->setPlaceholderText(tr("/usr/local/bin/программа аргументы"));
     edtAlarmCommand->setToolTip(
-        QStringLiteral("Запускается без оболочки; после ваших аргументов получает событие "
-                       "(silent, data или ended) и время начала тишины"));
+        tr("Запускается без оболочки; после ваших аргументов получает событие "
+           "(silent, data или ended) и время начала тишины"));
     commandLabel->setBuddy(edtAlarmCommand);
 
-    cbxLogEvents =
-        NewCheckBox(QStringLiteral("Отмечать события в log-файле"), page, {16, 92, 305, 17});
-    cbxLogEvents->setToolTip(
-        QStringLiteral("Строки вида «--- дата время Ostrel: событие ---» среди принятых"));
+    cbxLogEvents = NewCheckBox(tr("Отмечать события в log-файле"), page, {16, 92, 305, 17});
+    cbxLogEvents->setToolTip(tr("Строки вида «--- дата время Ostrel: событие ---» среди принятых"));
 }
 
 void TfrmSetup::SetTabOrder() {

@@ -1,23 +1,31 @@
 #include "state_words.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <cstddef>
 
 namespace ostrel {
 
-const TPauseResumeLook& PauseLook() {
-    static const TPauseResumeLook look{QStringLiteral("Пауза"), 0, TRecordCommand::rcPause, false,
-                                       QStringLiteral("Приостановить запись log-файла")};
-    return look;
+namespace {
+
+struct StateWords {
+    Q_DECLARE_TR_FUNCTIONS(StateWords)
+};
+
+} // namespace
+
+TPauseResumeLook PauseLook() {
+    return {StateWords::tr("Пауза"), 0, TRecordCommand::rcPause, false,
+            StateWords::tr("Приостановить запись log-файла")};
 }
 
-const TPauseResumeLook& ResumeLook() {
-    static const TPauseResumeLook look{QStringLiteral("Продолжить"), 1, TRecordCommand::rcResume,
-                                       true, QStringLiteral("Возобновить запись log-файла")};
-    return look;
+TPauseResumeLook ResumeLook() {
+    return {StateWords::tr("Продолжить"), 1, TRecordCommand::rcResume, true,
+            StateWords::tr("Возобновить запись log-файла")};
 }
 
-const TPauseResumeLook& PauseResumeLookOf(TRecordState state) {
+TPauseResumeLook PauseResumeLookOf(TRecordState state) {
     return state == TRecordState::rsPaused ? ResumeLook() : PauseLook();
 }
 

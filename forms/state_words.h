@@ -18,9 +18,10 @@ struct TPauseResumeLook {
     QString Hint;
 };
 
-const TPauseResumeLook& PauseLook();  // offered while recording or stopped
-const TPauseResumeLook& ResumeLook(); // offered while paused
-const TPauseResumeLook& PauseResumeLookOf(TRecordState state);
+// In the language of the translation installed when they are asked for.
+TPauseResumeLook PauseLook();  // offered while recording or stopped
+TPauseResumeLook ResumeLook(); // offered while paused
+TPauseResumeLook PauseResumeLookOf(TRecordState state);
 
 // The index of the state's picture among the tray's state icons.
 int TrayIconOfState(TRecordState state);
