@@ -1,3 +1,4 @@
+#include "app/program_translations.h"
 #include "controls/radio_group.h"
 #include "widgets/setup_form_rig.h"
 
@@ -11,6 +12,8 @@
 #include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <optional>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -171,9 +174,22 @@ private slots:
         QCOMPARE(rig.Stored("Log", "edtLogPath_Text"), expected);
     }
 
-    // The places are those of a form designed for another font: every caption must still
-    // fit its control, every control its parent, and no two controls of a page overlap.
+    void NothingIsClipped_data() {
+        QTest::addColumn<bool>("english");
+        QTest::newRow("Russian") << false;
+        QTest::newRow("English") << true;
+    }
+
+    // The places are those of a form designed for another font and language: every caption
+    // must still fit its control, every control its parent, and no two controls of a page
+    // overlap.
     void NothingIsClipped() {
+        QFETCH(bool, english);
+        std::optional<ProgramTranslations> translations;
+        if (english) {
+            translations.emplace(QLocale(QLocale::English, QLocale::UnitedStates));
+            translations->Install();
+        }
         Rig rig;
         TfrmSetup& form = rig.Start();
         form.FormCreate();
