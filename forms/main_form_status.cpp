@@ -42,8 +42,8 @@ QString AboutText(const QString& credit) {
            QStringLiteral("\r\n\r\n") + credit;
 }
 
-// The month and day names of the hints speak the window's language; the format set of
-// start-up gives the Russian ones.
+// The hints' long forms name months and days in the window's language; in Russian they are
+// the format set's of start-up.
 QLocale HintLocale() {
     return QLocale(TfrmMain::tr("ru", "the language of the month and day names in the hints"));
 }
