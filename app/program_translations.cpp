@@ -25,8 +25,28 @@ QString ChooseLanguage(const QStringList& preferredLanguages, const QStringList&
     return SourceLanguage;
 }
 
+QStringList PreferredLanguagesOfThisProcess() {
+    QByteArray messages;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        messages = qgetenv(name);
+        if (!messages.isEmpty())
+            break;
+    }
+    const qsizetype codeset = messages.indexOf('.');
+    const QByteArray language = codeset < 0 ? messages : messages.left(codeset);
+    if (messages.isEmpty() || language == "C" || language == "POSIX")
+        return {};
+    return QLocale().uiLanguages();
+}
+
+ProgramTranslations::ProgramTranslations()
+    : ProgramTranslations(PreferredLanguagesOfThisProcess()) {}
+
 ProgramTranslations::ProgramTranslations(const QLocale& locale)
-    : FLanguage(ChooseLanguage(locale.uiLanguages())) {
+    : ProgramTranslations(locale.uiLanguages()) {}
+
+ProgramTranslations::ProgramTranslations(const QStringList& preferredLanguages)
+    : FLanguage(ChooseLanguage(preferredLanguages)) {
     if (FLanguage != SourceLanguage &&
         !FProgram.load(QStringLiteral("ostrel_") + FLanguage, QStringLiteral(":/i18n")))
         FLanguage = SourceLanguage; // a build without its catalogue still speaks

@@ -15,11 +15,17 @@ inline const QStringList TranslatedLanguages = {QStringLiteral("en")};
 QString ChooseLanguage(const QStringList& preferredLanguages,
                        const QStringList& translated = TranslatedLanguages);
 
+// This process's languages in order of preference, as gettext takes them: none when the
+// messages' locale (LC_ALL, LC_MESSAGES, LANG) is C or POSIX, whatever LANGUAGE says, so a
+// service or a test with LANGUAGE left in its environment still speaks as the C locale does.
+QStringList PreferredLanguagesOfThisProcess();
+
 // The program's translation and Qt's own (the standard dialogs' buttons and questions) for the
 // language chosen from the locale, installed into each application object the run makes.
 class ProgramTranslations {
 public:
-    explicit ProgramTranslations(const QLocale& locale = QLocale());
+    ProgramTranslations();
+    explicit ProgramTranslations(const QLocale& locale);
     ProgramTranslations(const ProgramTranslations&) = delete;
     ProgramTranslations& operator=(const ProgramTranslations&) = delete;
 
@@ -30,6 +36,8 @@ public:
     void Install();
 
 private:
+    explicit ProgramTranslations(const QStringList& preferredLanguages);
+
     QString FLanguage;
     QTranslator FProgram;
     QTranslator FQt;

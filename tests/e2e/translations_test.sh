@@ -36,6 +36,11 @@ expect_help "English" "Exit status:" LANGUAGE=en LANG=en_US.UTF-8
 expect_help "English, Qt's own" "Usage: ostrel" LANG=en_GB.UTF-8
 expect_help "German, then English" "Exit status:" LANG=de_DE.UTF-8 LANGUAGE=de:en
 expect_help "German only" "Коды завершения:" LANG=de_DE.UTF-8
+# As gettext: LANGUAGE counts only outside the C locale, so a service keeps its Russian.
+expect_help "C locale with LANGUAGE" "Коды завершения:" LC_ALL=C.UTF-8 LANGUAGE=en
+expect_help "C messages with LANGUAGE" "Коды завершения:" LC_MESSAGES=POSIX LANG=en_US.UTF-8 LANGUAGE=en
+expect_help "LANGUAGE alone" "Коды завершения:" LANGUAGE=en
+expect_help "English messages" "Exit status:" LC_MESSAGES=en_US.UTF-8 LANG=C
 
 [ "$failures" -eq 0 ] && echo "translations: all checks passed"
 [ "$failures" -eq 0 ]
