@@ -21,10 +21,6 @@ struct EngineTexts {
     Q_DECLARE_TR_FUNCTIONS(Engine)
 };
 
-} // namespace
-
-namespace {
-
 // Which command each state accepts (rows: state, columns: command stop .. start).
 // A command equal to the state never reaches the table.
 constexpr bool Transitions[4][4] = {

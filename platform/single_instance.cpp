@@ -84,9 +84,10 @@ SingleInstance::SingleInstance(const QString& folder, const QString& name,
     FLock = FileHandle(::open(QFile::encodeName(lockPath).constData(),
                               O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!FLock.IsOpen()) {
+        const int error = errno;
         FProblem =
             Failure(QCoreApplication::translate("SingleInstance", "не удаётся открыть блокировку"),
-                    lockPath, errno);
+                    lockPath, error);
         return;
     }
     int locked;
@@ -130,18 +131,20 @@ void SingleInstance::Listen() {
     // A socket left by a holder that crashed; nobody else listens on it while we hold the lock.
     const QByteArray path = QFile::encodeName(FSocketPath);
     if (::unlink(path.constData()) == -1 && errno != ENOENT) {
+        const int error = errno;
         FProblem = Failure(
             QCoreApplication::translate("SingleInstance", "не удаётся удалить старый сокет"),
-            FSocketPath, errno);
+            FSocketPath, error);
         return;
     }
     FSocket = FileHandle(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!FSocket.IsOpen() ||
         ::bind(FSocket.Descriptor(), reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
         ::listen(FSocket.Descriptor(), 8) != 0) {
+        const int error = errno;
         FProblem = Failure(
             QCoreApplication::translate("SingleInstance", "не удаётся принимать запросы на"),
-            FSocketPath, errno);
+            FSocketPath, error);
         FSocket.Close();
         return;
     }
