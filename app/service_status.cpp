@@ -30,8 +30,6 @@ QString ServiceStatusText(const ServiceStatus& status) {
     QStringList parts;
     switch (status.State) {
     case TRecordState::rsStopped:
-        parts << StateText(status.State);
-        break;
     case TRecordState::rsPaused:
         parts << StateText(status.State);
         break;

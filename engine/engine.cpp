@@ -535,8 +535,7 @@ void TCEngine::SaveDoubleLog() {
         // The file holds the day up to the memo's first line, from this run and earlier ones.
         const ReplaceResult added = AddToCopy(FView->MemoText());
         if (!added.Ok()) {
-            throw EFileError(QStringLiteral("Cannot create file \"%1\". %2")
-                                 .arg(VisibleFileName(GetTxtFileName()), added.Reason));
+            throw EFileError(CannotCreateFileText(GetTxtFileName(), added.Reason));
         }
     }
     FSaveCounter = 1;
@@ -549,8 +548,7 @@ void TCEngine::MemoLinesLeft(const QByteArray& lines) {
     const ReplaceResult added = AddToCopy(lines);
     // Once for each time the file stops taking them; they wait for the next try meanwhile.
     if (!added.Ok() && !failing) {
-        FView->ReportError(QStringLiteral("Cannot create file \"%1\". %2")
-                               .arg(VisibleFileName(GetTxtFileName()), added.Reason));
+        FView->ReportError(CannotCreateFileText(GetTxtFileName(), added.Reason));
     }
 }
 

@@ -25,6 +25,13 @@
     </message>
 </context>
 <context>
+    <name>AutoStartPlaces</name>
+    <message>
+        <source>Не удалось записать данные для &apos;%1&apos;</source>
+        <translation>Failed to set data for &apos;%1&apos;</translation>
+    </message>
+</context>
+<context>
     <name>DateFormat</name>
     <message>
         <source>d MMMM yyyy года</source>
@@ -99,6 +106,13 @@ Last data: %7</translation>
     </message>
 </context>
 <context>
+    <name>Files</name>
+    <message>
+        <source>Не удаётся создать файл &quot;%1&quot;. %2</source>
+        <translation>Cannot create file &quot;%1&quot;. %2</translation>
+    </message>
+</context>
+<context>
     <name>Headless</name>
     <message>
         <source>Запись log-файла возобновлена</source>
@@ -131,6 +145,13 @@ Last data: %7</translation>
     <message>
         <source>в этом запуске потеряны данные: %1</source>
         <translation>the run lost data: %1</translation>
+    </message>
+</context>
+<context>
+    <name>IniFile</name>
+    <message>
+        <source>Не удаётся записать в %1</source>
+        <translation>Unable to write to %1</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "engine/signal_texts.h"
 #include "engine/state_texts.h"
 #include "platform/date_format.h"
+#include "platform/files.h"
 #include "platform/port_open_failure.h"
 #include "serial/line_settings.h"
 #include "settings/setting_keys.h"
@@ -61,6 +62,9 @@ std::vector<std::pair<QString, Said>> ShownTexts() {
         {RefusedSettingText(QStringLiteral("/dev/ttyS0"), QStringLiteral("x")),
          {"The port /dev/ttyS0 does not accept the setting \"x\"",
           "Порт /dev/ttyS0 не принимает настройку «x»"}},
+        {CannotCreateFileText(QStringLiteral("/logs/ATS_20261222.txt"), QStringLiteral("why")),
+         {"Cannot create file \"/logs/ATS_20261222.txt\". why",
+          "Не удаётся создать файл \"/logs/ATS_20261222.txt\". why"}},
         // The component's own first line stays what users and scripts know.
         {PortOpenFailureText(QString(), 0),
          {"Error opening com port\nNo device is set for the port: set it in the [Devices] "
