@@ -30,6 +30,10 @@ namespace ostrel {
 
 namespace {
 
+struct HeadlessTexts {
+    Q_DECLARE_TR_FUNCTIONS(Headless)
+};
+
 void Report(const QString& text) {
     ReportOnStandardError(text);
 }
@@ -64,7 +68,7 @@ public:
         if (!message.isEmpty() && message != FFailure)
             Report(message);
         else if (message.isEmpty() && !FFailure.isEmpty())
-            Report(QStringLiteral("Запись log-файла возобновлена"));
+            Report(HeadlessTexts::tr("Запись log-файла возобновлена"));
         FFailure = message;
     }
     // Each dropped line brings a new count; standard error gets it each time it has doubled,
@@ -72,7 +76,7 @@ public:
     void ShowDroppedBytes(std::int64_t count) override {
         if (count == 0) {
             if (FDropped > 0)
-                Report(LostBytesText(FDropped) + QStringLiteral(" (отмечено в log-файле)"));
+                Report(HeadlessTexts::tr("%1 (отмечено в log-файле)").arg(LostBytesText(FDropped)));
             FDroppedShown = 0;
         } else if (count >= 2 * FDroppedShown) {
             Report(LostBytesText(count));
@@ -125,11 +129,12 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
 
     SingleInstance guard(PrivateRuntimeFolder(), InstanceName(paths.SettingsFile), {});
     if (guard.GetRole() == SingleInstance::Role::Second) {
-        Report(QStringLiteral("another copy is already recording with %1").arg(paths.SettingsFile));
+        Report(HeadlessTexts::tr("другая копия уже записывает с файлом настроек %1")
+                   .arg(paths.SettingsFile));
         return ExitStatus::AlreadyRecording;
     }
     if (guard.GetRole() == SingleInstance::Role::Unguarded)
-        Report(QStringLiteral("running without the one-copy guard: %1").arg(guard.Problem()));
+        Report(HeadlessTexts::tr("работа без защиты от второй копии: %1").arg(guard.Problem()));
 
     // Read once: a change of the file takes effect at the next run.
     const Settings settings = LoadSettings(paths.SettingsFile, paths.ProgramFolder);
@@ -144,7 +149,7 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
         }
         devices.SetEveryPort(demo->SlavePath());
         demo->Play({});
-        Report(QStringLiteral("demo device %1").arg(demo->SlavePath()));
+        Report(HeadlessTexts::tr("демонстрационное устройство %1").arg(demo->SlavePath()));
     }
 
     SystemClock clock;
@@ -194,7 +199,7 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
         return ExitStatus::StartFailed;
     }
     if (engine.State() != TRecordState::rsStarted) {
-        Report(QStringLiteral("the recording could not start"));
+        Report(HeadlessTexts::tr("запись не удалось начать"));
         return ExitStatus::StartFailed;
     }
     service.Ready();
@@ -202,13 +207,14 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
     if (demo)
         demo->Stop();
     // What came in this run, for the journal.
-    Report(QStringLiteral("Итоги: ") +
-           DayFiguresText(engine.DayFigures()).replace(u'\n', QStringLiteral("; ")));
+    Report(HeadlessTexts::tr("Итоги: %1")
+               .arg(DayFiguresText(engine.DayFigures()).replace(u'\n', QStringLiteral("; "))));
     if (status != 0)
         return status;
     // Lines that never reached the log make the run a failure, also when it stopped cleanly.
     if (engine.LostBytes() > 0) {
-        Report(QStringLiteral("the run lost data: %1").arg(LostBytesText(engine.LostBytes())));
+        Report(HeadlessTexts::tr("в этом запуске потеряны данные: %1")
+                   .arg(LostBytesText(engine.LostBytes())));
         return ExitStatus::BytesLost;
     }
     return ExitStatus::Ok;

@@ -133,9 +133,11 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
     if (guard.GetRole() == SingleInstance::Role::Second)
         return ExitStatus::Ok;
     if (guard.GetRole() == SingleInstance::Role::Unguarded)
-        Report(QStringLiteral("running without the one-copy guard: %1").arg(guard.Problem()));
+        Report(QCoreApplication::translate("Program", "работа без защиты от второй копии: %1")
+                   .arg(guard.Problem()));
     else if (!guard.Problem().isEmpty())
-        Report(QStringLiteral("a second start cannot bring this copy to the front: %1")
+        Report(QCoreApplication::translate("Program",
+                                           "второй запуск не сможет показать окно этой копии: %1")
                    .arg(guard.Problem()));
 
     application.setStyle(new HintDelayStyle);

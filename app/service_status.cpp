@@ -1,9 +1,11 @@
 #include "service_status.h"
 
+#include "engine/state_texts.h"
 #include "platform/clock.h"
 #include "platform/service_notifier.h"
 #include "platform/standard_error.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -13,6 +15,10 @@ namespace ostrel {
 namespace {
 
 constexpr int LineCountDelayMs = 1000;
+
+struct StatusTexts {
+    Q_DECLARE_TR_FUNCTIONS(ServiceStatus)
+};
 
 QString Since(const QDateTime& time) {
     return time.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
@@ -24,21 +30,19 @@ QString ServiceStatusText(const ServiceStatus& status) {
     QStringList parts;
     switch (status.State) {
     case TRecordState::rsStopped:
-        parts << QStringLiteral("Процесс остановлен");
-        break;
     case TRecordState::rsPaused:
-        parts << QStringLiteral("Процесс приостановлен");
+        parts << StateText(status.State);
         break;
     case TRecordState::rsResumed:
     case TRecordState::rsStarted:
         parts << status.Where;
         break;
     }
-    parts << QStringLiteral("строк сегодня: %1").arg(status.LinesToday);
+    parts << StatusTexts::tr("строк сегодня: %1").arg(status.LinesToday);
     if (status.PortLostSince)
-        parts << QStringLiteral("нет связи с портом с %1").arg(Since(*status.PortLostSince));
+        parts << StatusTexts::tr("нет связи с портом с %1").arg(Since(*status.PortLostSince));
     if (status.LineSilentSince)
-        parts << QStringLiteral("линия молчит с %1").arg(Since(*status.LineSilentSince));
+        parts << StatusTexts::tr("линия молчит с %1").arg(Since(*status.LineSilentSince));
     if (!status.LogWriteFailure.isEmpty())
         parts << status.LogWriteFailure;
     parts.removeAll(QString());

@@ -2,6 +2,8 @@
 
 #include "demo/call_record_generator.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -18,8 +20,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 QString ErrorText(const char* what) {
-    return QStringLiteral("%1: %2").arg(QString::fromLatin1(what),
-                                        QString::fromLocal8Bit(std::strerror(errno)));
+    const int error = errno;
+    return QStringLiteral("%1: %2").arg(QCoreApplication::translate("DemoPort", what),
+                                        QString::fromLocal8Bit(std::strerror(error)));
 }
 
 } // namespace
@@ -27,13 +30,13 @@ QString ErrorText(const char* what) {
 std::unique_ptr<DemoPort> DemoPort::Open(QString* error) {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (master == -1) {
-        *error = ErrorText("no pseudo-terminal");
+        *error = ErrorText(QT_TRANSLATE_NOOP("DemoPort", "не удаётся открыть псевдотерминал"));
         return nullptr;
     }
     char name[128] = {};
     if (::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
         ::ptsname_r(master, name, sizeof name) != 0) {
-        *error = ErrorText("pseudo-terminal not usable");
+        *error = ErrorText(QT_TRANSLATE_NOOP("DemoPort", "псевдотерминал непригоден"));
         ::close(master);
         return nullptr;
     }
@@ -42,7 +45,8 @@ std::unique_ptr<DemoPort> DemoPort::Open(QString* error) {
     const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     termios raw{};
     if (slave == -1 || ::tcgetattr(slave, &raw) != 0) {
-        *error = ErrorText("pseudo-terminal slave");
+        *error = ErrorText(
+            QT_TRANSLATE_NOOP("DemoPort", "не удаётся открыть ведомую сторону псевдотерминала"));
         if (slave != -1)
             ::close(slave);
         ::close(master);

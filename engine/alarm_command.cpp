@@ -1,5 +1,6 @@
 #include "alarm_command.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTimer>
@@ -7,6 +8,14 @@
 #include <memory>
 
 namespace ostrel {
+
+namespace {
+
+struct AlarmTexts {
+    Q_DECLARE_TR_FUNCTIONS(AlarmCommand)
+};
+
+} // namespace
 
 TAlarmCommand::~TAlarmCommand() {
     // A command of the last moments (the alarm's end at a stop) gets a little time; the rest
@@ -51,7 +60,7 @@ void TAlarmCommand::Run(const QStringList& arguments) {
                          if (error != QProcess::FailedToStart)
                              return;
                          Fail(program,
-                              QStringLiteral("не запускается: %1").arg(process->errorString()));
+                              AlarmTexts::tr("не запускается: %1").arg(process->errorString()));
                          process->deleteLater();
                      });
     QObject::connect(
@@ -59,12 +68,12 @@ void TAlarmCommand::Run(const QStringList& arguments) {
         [this, process, program, killed, deadline](int code, QProcess::ExitStatus status) {
             deadline->stop();
             if (*killed) {
-                Fail(program, QStringLiteral("не завершилась за %1 с и остановлена")
+                Fail(program, AlarmTexts::tr("не завершилась за %1 с и остановлена")
                                   .arg(FKillAfterMs / 1000.0));
             } else if (status == QProcess::CrashExit) {
-                Fail(program, QStringLiteral("завершилась аварийно"));
+                Fail(program, AlarmTexts::tr("завершилась аварийно"));
             } else if (code != 0) {
-                Fail(program, QStringLiteral("завершилась с кодом %1").arg(code));
+                Fail(program, AlarmTexts::tr("завершилась с кодом %1").arg(code));
             }
             process->deleteLater();
         });
@@ -74,7 +83,7 @@ void TAlarmCommand::Run(const QStringList& arguments) {
 
 void TAlarmCommand::Fail(const QString& program, const QString& reason) const {
     if (FOnFailure)
-        FOnFailure(QStringLiteral("Команда сигнала \"%1\" %2").arg(program, reason));
+        FOnFailure(AlarmTexts::tr("Команда сигнала \"%1\" %2").arg(program, reason));
 }
 
 } // namespace ostrel

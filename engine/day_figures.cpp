@@ -1,6 +1,16 @@
 #include "day_figures.h"
 
+#include <QCoreApplication>
+
 namespace ostrel {
+
+namespace {
+
+struct DayFigureTexts {
+    Q_DECLARE_TR_FUNCTIONS(DayFigures)
+};
+
+} // namespace
 
 void TDayFigureCounter::StartDay(const QDate& day) {
     if (FFigures.Day == day)
@@ -52,13 +62,13 @@ QString DayFiguresText(const TDayFigures& figures) {
     const QString last =
         figures.LastData.isValid()
             ? figures.LastData.toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
-            : QStringLiteral("не было");
+            : DayFigureTexts::tr("не было");
     // "Байт: N" rather than "N байт", which would need the word's form for each number.
-    return QStringLiteral("Сегодня - байт: %1, строк: %2\n"
-                          "С запуска - байт: %3, строк: %4\n"
-                          "Во время паузы (не записано) - байт: %5\n"
-                          "Ошибок линии: %6\n"
-                          "Последние данные: %7")
+    return DayFigureTexts::tr("Сегодня - байт: %1, строк: %2\n"
+                              "С запуска - байт: %3, строк: %4\n"
+                              "Во время паузы (не записано) - байт: %5\n"
+                              "Ошибок линии: %6\n"
+                              "Последние данные: %7")
         .arg(figures.BytesToday)
         .arg(figures.LinesToday)
         .arg(figures.BytesThisRun)

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/exception.h"
 
+#include <QCoreApplication>
 #include <QScopeGuard>
 
 #include <cstring>
@@ -15,6 +16,10 @@
 namespace ostrel {
 
 namespace {
+
+struct EngineTexts {
+    Q_DECLARE_TR_FUNCTIONS(Engine)
+};
 
 // Which command each state accepts (rows: state, columns: command stop .. start).
 // A command equal to the state never reaches the table.
@@ -126,7 +131,7 @@ void TCEngine::ChangeState(TRecordCommand Command) {
     // A log that will not open must say why, as a port that will not open does.
     if (!succeeded && FLastOpenError != 0) {
         throw EFileError(
-            QStringLiteral("Не удаётся открыть log-файл \"%1\".\n%2")
+            EngineTexts::tr("Не удаётся открыть log-файл \"%1\".\n%2")
                 .arg(VisibleFileName(GetLogFileName()), SystemErrorText(FLastOpenError)));
     }
 }
@@ -179,7 +184,7 @@ void TCEngine::ReportUnwrittenAtStop() {
         return;
     // Kept for the next start; lost if the program ends first.
     FView->ReportError(
-        QStringLiteral("Запись остановлена, %1 (\"%2\": %3).")
+        EngineTexts::tr("Запись остановлена, %1 (\"%2\": %3).")
             .arg(LostBytesText(unwritten), GetLogFileName(), SystemErrorText(FLastWriteError)));
 }
 
@@ -465,7 +470,7 @@ void TCEngine::ReportWriteFailure(int error) {
     FWriteFailing = true;
     FLastWriteError = error;
     if (FView) {
-        FView->ShowLogWriteFailure(QStringLiteral("Ошибка записи log-файла \"%1\": %2")
+        FView->ShowLogWriteFailure(EngineTexts::tr("Ошибка записи log-файла \"%1\": %2")
                                        .arg(GetLogFileName(), SystemErrorText(error)));
     }
 }
@@ -530,8 +535,7 @@ void TCEngine::SaveDoubleLog() {
         // The file holds the day up to the memo's first line, from this run and earlier ones.
         const ReplaceResult added = AddToCopy(FView->MemoText());
         if (!added.Ok()) {
-            throw EFileError(QStringLiteral("Cannot create file \"%1\". %2")
-                                 .arg(VisibleFileName(GetTxtFileName()), added.Reason));
+            throw EFileError(CannotCreateFileText(GetTxtFileName(), added.Reason));
         }
     }
     FSaveCounter = 1;
@@ -544,8 +548,7 @@ void TCEngine::MemoLinesLeft(const QByteArray& lines) {
     const ReplaceResult added = AddToCopy(lines);
     // Once for each time the file stops taking them; they wait for the next try meanwhile.
     if (!added.Ok() && !failing) {
-        FView->ReportError(QStringLiteral("Cannot create file \"%1\". %2")
-                               .arg(VisibleFileName(GetTxtFileName()), added.Reason));
+        FView->ReportError(CannotCreateFileText(GetTxtFileName(), added.Reason));
     }
 }
 
@@ -555,11 +558,11 @@ ReplaceResult TCEngine::AddToCopy(const QByteArray& bytes) {
     const std::int64_t dropped = FDayCopy.Dropped() - droppedBefore;
     // Said once for each time the copy stops taking text, not for every batch after.
     if (dropped > 0 && !std::exchange(FCopyLossShown, true)) {
-        FView->ReportError(
-            QStringLiteral("В копию \"%1\" не попало %2 байт: файл не принимал запись "
-                           "(в log-файле они есть).")
-                .arg(VisibleFileName(FDayCopy.DroppedFrom()))
-                .arg(dropped));
+        FView->ReportError(EngineTexts::tr("В копию \"%1\" не попало %2 байт: файл не принимал "
+                                           "запись (в log-файле они есть).",
+                                           nullptr, PluralCount(dropped))
+                               .arg(VisibleFileName(FDayCopy.DroppedFrom()))
+                               .arg(dropped));
     }
     FCopyFailing = !added.Ok();
     if (added.Ok())

@@ -3,10 +3,28 @@
 #include "platform/code_page.h"
 #include "platform/date_format.h"
 
+#include <QCoreApplication>
+
+#include <limits>
+
 namespace ostrel {
 
 QString LostBytesText(std::int64_t count) {
+    return QCoreApplication::translate("LogBacklog",
+                                       "потеряно %1 байт: log-файл не принимал запись", nullptr,
+                                       PluralCount(count))
+        .arg(count);
+}
+
+QString LostBytesMark(std::int64_t count) {
     return QStringLiteral("потеряно %1 байт: log-файл не принимал запись").arg(count);
+}
+
+int PluralCount(std::int64_t count) {
+    if (count >= 0 && count <= std::numeric_limits<int>::max())
+        return int(count);
+    // The last digits choose the form in every language's rules.
+    return int(count % 1000000) + (count < 0 ? -1000000 : 1000000);
 }
 
 QByteArray MarkerLine(const QDateTime& at, const QString& text) {
@@ -40,7 +58,7 @@ void TLogBacklog::CloseGap(const QDateTime& now) {
         return;
     if (!FAtLineStart)
         FText += "\r\n";
-    FText += MarkerLine(now, LostBytesText(FGap));
+    FText += MarkerLine(now, LostBytesMark(FGap));
     FAtLineStart = true;
     FGap = 0;
     FWrittenSinceGap = false;

@@ -9,8 +9,13 @@
 namespace ostrel {
 
 // "потеряно N байт: log-файл не принимал запись": the words for bytes that never reached the
-// log, in the marker line and wherever the loss is shown.
+// log, wherever the loss is shown (in the language of the run) and in the marker line (the
+// log's own words, whatever the language).
 QString LostBytesText(std::int64_t count);
+QString LostBytesMark(std::int64_t count);
+
+// A count as a translation's plural form takes it: the count itself where it fits an int.
+int PluralCount(std::int64_t count);
 
 // The line put into the log where bytes were dropped: "--- dd.mm.yyyy hh:nn:ss Ostrel: <text>
 // ---" and CR LF, in the data code page like the received lines around it.

@@ -6,7 +6,8 @@
 namespace ostrel {
 
 // The words of the silent-line alarm and of the event lines of the log: the window, headless
-// and the log say them alike.
+// and the log say them alike. What is shown speaks the language of the run; the event lines
+// (the marks) are stored and keep the program's own words in every language.
 
 // "17 мин 20 с", "2 ч 05 мин", "12 с".
 QString DurationText(qint64 seconds);

@@ -1,23 +1,24 @@
 #include "state_texts.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <cstddef>
 
 namespace ostrel {
 
-const QString& StateText(TRecordState state) {
-    static const std::array<QString, 4> texts = {
-        QStringLiteral("Процесс остановлен"),
-        QStringLiteral("Процесс приостановлен"),
-        QStringLiteral("Процесс возобновлен"),
-        QStringLiteral("Процесс запущен"),
+QString StateText(TRecordState state) {
+    static constexpr std::array<const char*, 4> texts = {
+        QT_TRANSLATE_NOOP("StateTexts", "Процесс остановлен"),
+        QT_TRANSLATE_NOOP("StateTexts", "Процесс приостановлен"),
+        QT_TRANSLATE_NOOP("StateTexts", "Процесс возобновлен"),
+        QT_TRANSLATE_NOOP("StateTexts", "Процесс запущен"),
     };
-    return texts.at(std::size_t(state));
+    return QCoreApplication::translate("StateTexts", texts.at(std::size_t(state)));
 }
 
-const QString& PortLostText() {
-    static const QString text = QStringLiteral("Нет связи с портом, переподключение");
-    return text;
+QString PortLostText() {
+    return QCoreApplication::translate("StateTexts", "Нет связи с портом, переподключение");
 }
 
 } // namespace ostrel

@@ -7,10 +7,10 @@
 namespace ostrel {
 
 // The words of the recording's states: the window shows them, and headless writes the same
-// lines on standard error, so that logs of both read alike.
+// lines on standard error, so that logs of both read alike. In the language of the run.
 
-const QString& StateText(TRecordState state);
+QString StateText(TRecordState state);
 // Shown instead of the state while the port is lost and being opened again.
-const QString& PortLostText();
+QString PortLostText();
 
 } // namespace ostrel

@@ -6,6 +6,7 @@
 #include "platform/user_folders.h"
 #include "platform/whole_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -101,7 +102,9 @@ void AutoStartPlaces::WriteRunValue(AutoStartScope scope, const QString& name,
         WriteWhole(folder + u'/' + unit, GraphicalSessionUnitText(name, *execStart)) &&
         ReplaceLink(wants + u'/' + unit, QStringLiteral("../") + unit);
     if (!written)
-        throw AutostartError(QStringLiteral("Failed to set data for '%1'").arg(name));
+        throw AutostartError(
+            QCoreApplication::translate("AutoStartPlaces", "Не удалось записать данные для '%1'")
+                .arg(name));
 }
 
 bool AutoStartPlaces::DeleteRunValue(AutoStartScope scope, const QString& name) {

@@ -33,8 +33,8 @@ public:
     // Opening the Run key with full access; fails without a message.
     bool OpenRunKey(AutoStartScope scope) const;
     // Sets the Run value `name` to start `program` (a full path) with `arguments`: the unit,
-    // then its link. Raises AutostartError "Failed to set data for '<name>'" when that cannot
-    // be done, also for a path that systemd cannot start.
+    // then its link. Raises AutostartError "Не удалось записать данные для '<name>'" when that
+    // cannot be done, also for a path that systemd cannot start.
     void WriteRunValue(AutoStartScope scope, const QString& name, const QString& program,
                        const QStringList& arguments = {});
     // Removes the unit of `name` and its link, whoever wrote them. True when one was there.

@@ -1,21 +1,25 @@
 #include "date_format.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace ostrel {
 
-const TFormatSettings& RegionalFormatSettings() {
-    static const TFormatSettings settings{
+TFormatSettings RegionalFormatSettings() {
+    return {
         QStringLiteral("dd.MM.yyyy"),
-        QStringLiteral("d MMMM yyyy года"),
+        QCoreApplication::translate("DateFormat", "d MMMM yyyy года"),
         QStringLiteral("hh:mm:ss"),
-        QStringLiteral("hh часов mm минут"),
+        QCoreApplication::translate("DateFormat", "hh часов mm минут"),
     };
-    return settings;
 }
 
 QString FormatDateTime(const QString& format, const QDateTime& value) {
-    return QLocale(QLocale::Russian).toString(value, format);
+    // The names of months and days come from the locale of the run's language, which its
+    // translation names; numbers read alike in every one of them.
+    const QLocale names(QCoreApplication::translate(
+        "DateFormat", "ru_RU", "the locale whose month and day names the program shows"));
+    return names.toString(value, format);
 }
 
 } // namespace ostrel

@@ -26,7 +26,7 @@ void DesktopNotifications::Show(const QString& summary, const QString& body, Urg
         FBus = FConnect();
     if (!FBus->isConnected()) {
         const QDBusError error = FBus->lastError();
-        ReportUnreachable(error.isValid() ? error.message() : QStringLiteral("нет сеансовой шины"));
+        ReportUnreachable(error.isValid() ? error.message() : tr("нет сеансовой шины"));
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(ServiceName, ServicePath, ServiceName,
@@ -54,8 +54,8 @@ void DesktopNotifications::ReportUnreachable(const QString& why) {
     if (FReported)
         return;
     FReported = true;
-    ReportOnStandardError(QStringLiteral("уведомления рабочего стола не показываются (%1: %2)")
-                              .arg(ServiceName, why));
+    ReportOnStandardError(
+        tr("уведомления рабочего стола не показываются (%1: %2)").arg(ServiceName, why));
 }
 
 } // namespace ostrel

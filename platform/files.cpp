@@ -4,6 +4,7 @@
 #include "file_append.h"
 #include "whole_file.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -21,6 +22,11 @@ bool IsControl(QChar c) {
 }
 
 } // namespace
+
+QString CannotCreateFileText(const QString& path, const QString& reason) {
+    return QCoreApplication::translate("Files", "Не удаётся создать файл \"%1\". %2")
+        .arg(VisibleFileName(path), reason);
+}
 
 std::optional<QByteArray> SystemFileName(const QString& path) {
     if (std::any_of(path.begin(), path.end(), IsControl))
@@ -160,8 +166,7 @@ void PosixFileSystem::WriteWholeFile(const QString& path, const QByteArray& data
     // refused like the log's, never replaced through.
     const ReplaceResult result = ReplaceFile(path, data, {LinkAtName::Refuse, PrivateFileMode});
     if (!result.Ok()) {
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2")
-                             .arg(VisibleFileName(path), result.Reason));
+        throw EFileError(CannotCreateFileText(path, result.Reason));
     }
 }
 

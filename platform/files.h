@@ -42,6 +42,8 @@ struct WriteResult {
 std::optional<QByteArray> SystemFileName(const QString& path);
 // The name for messages: each control character as \xNN, so none cuts or hides the text.
 QString VisibleFileName(const QString& path);
+// The message for a file that could not be written whole, with the system's reason.
+QString CannotCreateFileText(const QString& path, const QString& reason);
 
 // Writes all bytes at the descriptor's position, completing short writes and riding out
 // EINTR.

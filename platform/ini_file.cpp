@@ -4,6 +4,7 @@
 #include "files.h"
 #include "whole_file.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -214,7 +215,8 @@ QByteArray WithValue(const IniText& ini, const QString& section, const QString& 
 }
 
 [[noreturn]] void RaiseWriteError(const QString& fileName, const QString& reason = {}) {
-    QString message = QStringLiteral("Unable to write to ") + VisibleFileName(fileName);
+    QString message = QCoreApplication::translate("IniFile", "Не удаётся записать в %1")
+                          .arg(VisibleFileName(fileName));
     if (!reason.isEmpty())
         message += u'\n' + reason;
     throw EIniFileException(message);

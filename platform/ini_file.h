@@ -16,7 +16,7 @@ public:
     // Read as an integer; any non-zero value is true.
     virtual bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
 
-    // Each write raises EIniFileException "Unable to write to <path>" when it fails, with the
+    // Each write raises EIniFileException "Не удаётся записать в <path>" when it fails, with the
     // system's reason on a second line where there is one; the file then stays as it was.
     virtual void WriteString(const QString& section, const QString& key, const QString& value) = 0;
     virtual void WriteInteger(const QString& section, const QString& key, int value);

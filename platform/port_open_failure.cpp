@@ -2,6 +2,7 @@
 
 #include "platform/exception.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <cerrno>
@@ -9,6 +10,12 @@
 namespace ostrel {
 namespace {
 
+struct PortOpenTexts {
+    Q_DECLARE_TR_FUNCTIONS(PortOpenFailure)
+};
+
+// The first line is the component's own message, the same in every language: users and
+// scripts know it.
 QString OpenFailed() {
     return QStringLiteral("Error opening com port");
 }
@@ -22,23 +29,23 @@ QString NotACommHandle() {
 QString Where(const QString& device, const PortFacts& facts) {
     if (facts.LinkTarget.isEmpty())
         return device;
-    return QStringLiteral("%1 (ссылка на %2)").arg(device, facts.LinkTarget);
+    return PortOpenTexts::tr("%1 (ссылка на %2)").arg(device, facts.LinkTarget);
 }
 
 QString KindText(DeviceKind kind) {
     switch (kind) {
     case DeviceKind::Regular:
-        return QStringLiteral("это обычный файл");
+        return PortOpenTexts::tr("это обычный файл");
     case DeviceKind::Folder:
-        return QStringLiteral("это папка");
+        return PortOpenTexts::tr("это папка");
     case DeviceKind::Pipe:
-        return QStringLiteral("это канал (FIFO)");
+        return PortOpenTexts::tr("это канал (FIFO)");
     case DeviceKind::Socket:
-        return QStringLiteral("это сокет");
+        return PortOpenTexts::tr("это сокет");
     case DeviceKind::BlockDevice:
-        return QStringLiteral("это блочное устройство (диск)");
+        return PortOpenTexts::tr("это блочное устройство (диск)");
     case DeviceKind::OtherCharacterDevice:
-        return QStringLiteral("это устройство, но не терминал");
+        return PortOpenTexts::tr("это устройство, но не терминал");
     default:
         return {};
     }
@@ -58,56 +65,59 @@ QStringList NotFoundLines(const QString& device, int error, const PortFacts& fac
     QStringList lines;
     const QString reason = SystemErrorText(error);
     if (facts.Kind == DeviceKind::Missing && !facts.LinkTarget.isEmpty())
-        lines << QStringLiteral("Устройство %1 не найдено: ссылка ведёт на %2, которого нет (%3).")
+        lines << PortOpenTexts::tr(
+                     "Устройство %1 не найдено: ссылка ведёт на %2, которого нет (%3).")
                      .arg(device, facts.LinkTarget, reason);
     else if (error == ENOENT || facts.Kind == DeviceKind::Missing ||
              facts.Kind == DeviceKind::Unknown)
-        lines << QStringLiteral("Устройство %1 не найдено (%2).").arg(Where(device, facts), reason);
-    else
-        lines << QStringLiteral("Файл устройства %1 есть, но самого устройства за ним нет (%2).")
+        lines << PortOpenTexts::tr("Устройство %1 не найдено (%2).")
                      .arg(Where(device, facts), reason);
-    lines << QStringLiteral("Возможно, оно отключено: проверьте, что устройство подключено и "
-                            "включено и что в настройках выбран нужный порт.");
+    else
+        lines << PortOpenTexts::tr("Файл устройства %1 есть, но самого устройства за ним нет (%2).")
+                     .arg(Where(device, facts), reason);
+    lines << PortOpenTexts::tr("Возможно, оно отключено: проверьте, что устройство подключено и "
+                               "включено и что в настройках выбран нужный порт.");
     return lines;
 }
 
 QStringList PermissionLines(const QString& device, int error, const PortFacts& facts) {
     QStringList lines;
-    lines << QStringLiteral("Нет доступа к устройству %1 (%2).")
+    lines << PortOpenTexts::tr("Нет доступа к устройству %1 (%2).")
                  .arg(Where(device, facts), SystemErrorText(error));
     if (!facts.Group) {
-        lines << QStringLiteral("Проверьте права на устройство и на папки на пути к нему.");
+        lines << PortOpenTexts::tr("Проверьте права на устройство и на папки на пути к нему.");
         return lines;
     }
     const DeviceGroup& group = *facts.Group;
-    lines << QStringLiteral("Владелец устройства — пользователь «%1», группа — «%2», права %3.")
+    lines << PortOpenTexts::tr("Владелец устройства — пользователь «%1», группа — «%2», права %3.")
                  .arg(facts.Owner, group.Name, facts.Mode);
     if (facts.ModeAllowsUser) {
-        lines << QStringLiteral("Права устройства уже разрешают пользователю «%1» чтение и запись, "
-                                "но система всё равно отказала в доступе (так бывает из-за "
-                                "списка доступа, параметров монтирования или политики "
-                                "безопасности): обратитесь к администратору.")
+        lines << PortOpenTexts::tr(
+                     "Права устройства уже разрешают пользователю «%1» чтение и запись, "
+                     "но система всё равно отказала в доступе (так бывает из-за "
+                     "списка доступа, параметров монтирования или политики "
+                     "безопасности): обратитесь к администратору.")
                      .arg(facts.UserName);
     } else if (group.IsRoot || !group.GrantsReadWrite) {
-        lines << QStringLiteral("Группа «%1» не даёт права на чтение и запись этого устройства: "
-                                "доступ к нему может дать только администратор (например, "
-                                "правилом udev).")
+        lines << PortOpenTexts::tr("Группа «%1» не даёт права на чтение и запись этого устройства: "
+                                   "доступ к нему может дать только администратор (например, "
+                                   "правилом udev).")
                      .arg(group.Name);
     } else if (group.MemberNow) {
-        lines << QStringLiteral("Пользователь «%1» уже состоит в группе «%2», но система всё "
-                                "равно отказала в доступе: обратитесь к администратору.")
+        lines << PortOpenTexts::tr("Пользователь «%1» уже состоит в группе «%2», но система всё "
+                                   "равно отказала в доступе: обратитесь к администратору.")
                      .arg(facts.UserName, group.Name);
     } else if (group.MemberListed) {
-        lines << QStringLiteral("Пользователь «%1» уже добавлен в группу «%2», но этот сеанс "
-                                "начат раньше: выйдите из системы и войдите снова.")
+        lines << PortOpenTexts::tr("Пользователь «%1» уже добавлен в группу «%2», но этот сеанс "
+                                   "начат раньше: выйдите из системы и войдите снова.")
                      .arg(facts.UserName, group.Name);
     } else {
-        lines << QStringLiteral("Работать с портом могут члены группы «%1»; пользователь «%2» в "
-                                "ней не состоит. Добавьте его в группу командой")
+        lines << PortOpenTexts::tr("Работать с портом могут члены группы «%1»; пользователь «%2» в "
+                                   "ней не состоит. Добавьте его в группу командой")
                      .arg(group.Name, facts.UserName)
               << QStringLiteral("    sudo usermod -aG %1 %2").arg(group.Name, facts.UserName)
-              << QStringLiteral("и затем выйдите из системы и войдите снова: новая группа "
-                                "действует только с нового входа.");
+              << PortOpenTexts::tr("и затем выйдите из системы и войдите снова: новая группа "
+                                   "действует только с нового входа.");
     }
     return lines;
 }
@@ -115,34 +125,36 @@ QStringList PermissionLines(const QString& device, int error, const PortFacts& f
 QString HolderText(const DeviceHolder& holder) {
     const QString program =
         holder.Program.isEmpty()
-            ? QStringLiteral("программа с pid %1").arg(holder.Pid)
-            : QStringLiteral("программа «%1» (pid %2)").arg(holder.Program).arg(holder.Pid);
+            ? PortOpenTexts::tr("программа с pid %1").arg(holder.Pid)
+            : PortOpenTexts::tr("программа «%1» (pid %2)").arg(holder.Program).arg(holder.Pid);
     switch (holder.Evidence) {
     case HoldEvidence::LockFile:
-        return QStringLiteral("Его заняла %1: файл блокировки %2.").arg(program, holder.LockFile);
+        return PortOpenTexts::tr("Его заняла %1: файл блокировки %2.")
+            .arg(program, holder.LockFile);
     case HoldEvidence::Flock:
-        return QStringLiteral("Его заняла %1: она держит блокировку устройства.").arg(program);
+        return PortOpenTexts::tr("Его заняла %1: она держит блокировку устройства.").arg(program);
     case HoldEvidence::Open:
         break;
     }
-    return QStringLiteral("Его держит открытым %1.").arg(program);
+    return PortOpenTexts::tr("Его держит открытым %1.").arg(program);
 }
 
 QStringList BusyLines(const QString& device, int error, const PortFacts& facts) {
     QStringList lines;
     // EWOULDBLOCK is the lock's word for it; the user needs the plain one.
     const int reason = error == EWOULDBLOCK ? EBUSY : error;
-    lines << QStringLiteral("Устройство %1 занято другой программой (%2).")
+    lines << PortOpenTexts::tr("Устройство %1 занято другой программой (%2).")
                  .arg(Where(device, facts), SystemErrorText(reason));
     for (const DeviceHolder& holder : facts.Holders)
         lines << HolderText(holder);
     if (facts.Holders.empty())
-        lines << QStringLiteral("Закройте программу, которая работает с этим портом (например, "
-                                "терминал или другую копию Ostrel); найти её можно командой")
+        lines << PortOpenTexts::tr("Закройте программу, которая работает с этим портом (например, "
+                                   "терминал или другую копию Ostrel); найти её можно командой")
               << QStringLiteral("    fuser -v %1").arg(device);
     else
-        lines << QStringLiteral("Закройте эту программу (или остановите службу) и начните запись "
-                                "снова.");
+        lines << PortOpenTexts::tr(
+            "Закройте эту программу (или остановите службу) и начните запись "
+            "снова.");
     return lines;
 }
 
@@ -150,13 +162,13 @@ QStringList NotASerialPortLines(const QString& device, int error, const PortFact
     const QString kind = KindText(facts.Kind);
     QStringList lines;
     if (kind.isEmpty())
-        lines << QStringLiteral("%1 — не последовательный порт (%2).")
+        lines << PortOpenTexts::tr("%1 — не последовательный порт (%2).")
                      .arg(Where(device, facts), SystemErrorText(error));
     else
-        lines
-            << QStringLiteral("%1 — не последовательный порт: %2.").arg(Where(device, facts), kind);
-    lines << QStringLiteral("Укажите в настройках устройство последовательного порта, например "
-                            "/dev/ttyS0, /dev/ttyUSB0 или имя из /dev/serial/by-id/.");
+        lines << PortOpenTexts::tr("%1 — не последовательный порт: %2.")
+                     .arg(Where(device, facts), kind);
+    lines << PortOpenTexts::tr("Укажите в настройках устройство последовательного порта, например "
+                               "/dev/ttyS0, /dev/ttyUSB0 или имя из /dev/serial/by-id/.");
     return lines;
 }
 
@@ -170,15 +182,16 @@ QString PortOpenFailureText(const QString& device, int error, const PortFacts& f
     QStringList lines;
     if (device.isEmpty()) {
         lines << OpenFailed()
-              << QStringLiteral("Для порта не задано устройство: укажите его в разделе [Devices] "
-                                "файла настроек.");
+              << PortOpenTexts::tr(
+                     "Для порта не задано устройство: укажите его в разделе [Devices] "
+                     "файла настроек.");
     } else if (IsNotASerialPort(error, facts.Kind)) {
         lines << NotACommHandle() << NotASerialPortLines(device, error, facts);
     } else if (!KindText(facts.Kind).isEmpty()) {
         // A file that will not open would be no port even if it did: no advice about groups
         // or other programs for it.
         lines << OpenFailed()
-              << QStringLiteral("Не удалось открыть %1 (%2).")
+              << PortOpenTexts::tr("Не удалось открыть %1 (%2).")
                      .arg(Where(device, facts), SystemErrorText(error))
               << NotASerialPortLines(device, error, facts);
     } else if (error == ENOENT || error == ENODEV || error == ENXIO) {
@@ -189,7 +202,7 @@ QString PortOpenFailureText(const QString& device, int error, const PortFacts& f
         lines << OpenFailed() << BusyLines(device, error, facts);
     } else {
         lines << OpenFailed()
-              << QStringLiteral("Не удалось открыть порт %1 (%2).")
+              << PortOpenTexts::tr("Не удалось открыть порт %1 (%2).")
                      .arg(Where(device, facts), SystemErrorText(error));
     }
     return lines.join(u'\n');

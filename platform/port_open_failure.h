@@ -6,8 +6,8 @@
 
 namespace ostrel {
 
-// Why the serial device `device` could not be opened, for the user: in Russian, with the
-// system's reason and what to do about it. `error` is the errno of the failed open, or
+// Why the serial device `device` could not be opened, for the user in the language of the run, with
+// the system's reason and what to do about it. `error` is the errno of the failed open, or
 // EWOULDBLOCK when another program holds the device's exclusive lock.
 QString PortOpenFailureText(const QString& device, int error);
 

@@ -2,6 +2,8 @@
 
 #include "platform/exception.h"
 
+#include <QCoreApplication>
+
 #include <systemd/sd-daemon.h>
 
 #include <cstdint>
@@ -28,9 +30,11 @@ ServiceNotifier::ServiceNotifier() {
 
 QString ServiceNotifier::Notify(const QString& state) const {
     const int result = sd_notify(0, state.toUtf8().constData());
-    return result < 0 ? QStringLiteral("the service manager cannot be told (NOTIFY_SOCKET): %1")
-                            .arg(SystemErrorText(-result))
-                      : QString();
+    return result < 0
+               ? QCoreApplication::translate(
+                     "ServiceNotifier", "не удаётся сообщить диспетчеру служб (NOTIFY_SOCKET): %1")
+                     .arg(SystemErrorText(-result))
+               : QString();
 }
 
 QString ServiceNotifier::Ready(const QString& status) const {

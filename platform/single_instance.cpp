@@ -2,6 +2,7 @@
 
 #include "platform/exception.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -71,7 +72,8 @@ SingleInstance::SingleInstance(const QString& folder, const QString& name,
     : FOnRestore(std::move(onRestore)) {
     Q_ASSERT(!name.isEmpty() && !name.contains(u'/'));
     if (folder.isEmpty()) {
-        FProblem = QStringLiteral("there is no runtime folder of this user's own");
+        FProblem = QCoreApplication::translate("SingleInstance",
+                                               "у пользователя нет своей папки времени выполнения");
         return;
     }
     const QString lockPath = folder + u'/' + name + QStringLiteral(".lock");
@@ -82,7 +84,10 @@ SingleInstance::SingleInstance(const QString& folder, const QString& name,
     FLock = FileHandle(::open(QFile::encodeName(lockPath).constData(),
                               O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!FLock.IsOpen()) {
-        FProblem = Failure(QStringLiteral("cannot open the lock"), lockPath, errno);
+        const int error = errno;
+        FProblem =
+            Failure(QCoreApplication::translate("SingleInstance", "не удаётся открыть блокировку"),
+                    lockPath, error);
         return;
     }
     int locked;
@@ -96,7 +101,9 @@ SingleInstance::SingleInstance(const QString& folder, const QString& name,
             FRole = Role::Second;
             SendRestoreRequest(FSocketPath);
         } else {
-            FProblem = Failure(QStringLiteral("cannot lock"), lockPath, error);
+            FProblem =
+                Failure(QCoreApplication::translate("SingleInstance", "не удаётся заблокировать"),
+                        lockPath, error);
         }
         return;
     }
@@ -116,20 +123,28 @@ void SingleInstance::Listen() {
     sockaddr_un address;
     socklen_t length = 0;
     if (!SocketAddress(FSocketPath, address, length)) {
-        FProblem = QStringLiteral("the socket's name \"%1\" is too long").arg(FSocketPath);
+        FProblem =
+            QCoreApplication::translate("SingleInstance", "слишком длинное имя сокета \"%1\"")
+                .arg(FSocketPath);
         return;
     }
     // A socket left by a holder that crashed; nobody else listens on it while we hold the lock.
     const QByteArray path = QFile::encodeName(FSocketPath);
     if (::unlink(path.constData()) == -1 && errno != ENOENT) {
-        FProblem = Failure(QStringLiteral("cannot remove the old socket"), FSocketPath, errno);
+        const int error = errno;
+        FProblem = Failure(
+            QCoreApplication::translate("SingleInstance", "не удаётся удалить старый сокет"),
+            FSocketPath, error);
         return;
     }
     FSocket = FileHandle(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!FSocket.IsOpen() ||
         ::bind(FSocket.Descriptor(), reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
         ::listen(FSocket.Descriptor(), 8) != 0) {
-        FProblem = Failure(QStringLiteral("cannot listen on"), FSocketPath, errno);
+        const int error = errno;
+        FProblem = Failure(
+            QCoreApplication::translate("SingleInstance", "не удаётся принимать запросы на"),
+            FSocketPath, error);
         FSocket.Close();
         return;
     }

@@ -3,6 +3,7 @@
 #include "platform/serial_speed.h"
 #include "serial/port_choices.h"
 
+#include <QCoreApplication>
 #include <QSerialPort>
 
 #include <array>
@@ -25,12 +26,12 @@ std::optional<TPortChoice> ChoiceAt(const std::array<TPortChoice, N>& choices, s
 
 template <std::size_t N>
 QString NameAt(const std::array<TPortChoice, N>& choices, std::uint8_t index) {
-    return index < N ? QString::fromUtf8(choices[index].Label)
-                     : QStringLiteral("№%1").arg(int(index));
+    return index < N ? PortChoiceLabel(choices[index])
+                     : QCoreApplication::translate("LineSettings", "№%1").arg(int(index));
 }
 
 QString Setting(const char* what, const QString& value) {
-    return QString::fromUtf8(what) + QStringLiteral(": ") + value;
+    return QCoreApplication::translate("LineSettings", what) + QStringLiteral(": ") + value;
 }
 
 // What the driver runs with, read from the line itself rather than from the library.
@@ -87,15 +88,15 @@ bool CloseEnough(std::int32_t asked, std::uint32_t got) {
 } // namespace
 
 QString ApplyLineSettings(QSerialPort& port, const LineSettings& settings) {
-    const QString rate =
-        Setting("скорость", NameAt(BaudRateChoices, std::uint8_t(settings.BaudRate)));
-    const QString dataBits =
-        Setting("биты данных", NameAt(DataBitChoices, std::uint8_t(settings.DataBits)));
-    const QString parity =
-        Setting("чётность", NameAt(ParityChoices, std::uint8_t(settings.Parity)));
-    const QString stopBits =
-        Setting("стоповые биты", NameAt(StopBitChoices, std::uint8_t(settings.StopBits)));
-    const QString flow = Setting("управление потоком",
+    const QString rate = Setting(QT_TRANSLATE_NOOP("LineSettings", "скорость"),
+                                 NameAt(BaudRateChoices, std::uint8_t(settings.BaudRate)));
+    const QString dataBits = Setting(QT_TRANSLATE_NOOP("LineSettings", "биты данных"),
+                                     NameAt(DataBitChoices, std::uint8_t(settings.DataBits)));
+    const QString parity = Setting(QT_TRANSLATE_NOOP("LineSettings", "чётность"),
+                                   NameAt(ParityChoices, std::uint8_t(settings.Parity)));
+    const QString stopBits = Setting(QT_TRANSLATE_NOOP("LineSettings", "стоповые биты"),
+                                     NameAt(StopBitChoices, std::uint8_t(settings.StopBits)));
+    const QString flow = Setting(QT_TRANSLATE_NOOP("LineSettings", "управление потоком"),
                                  NameAt(FlowControlChoices, std::uint8_t(settings.FlowControl)));
 
     const std::optional<TPortChoice> dataChoice =
@@ -150,7 +151,8 @@ QString ApplyLineSettings(QSerialPort& port, const LineSettings& settings) {
 }
 
 QString RefusedSettingText(const QString& device, const QString& setting) {
-    return QStringLiteral("Порт %1 не принимает настройку «%2»").arg(device, setting);
+    return QCoreApplication::translate("LineSettings", "Порт %1 не принимает настройку «%2»")
+        .arg(device, setting);
 }
 
 } // namespace ostrel

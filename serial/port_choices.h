@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QSerialPort>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -11,8 +13,14 @@ namespace ostrel {
 // the settings file stores and what the line settings' ordinals mean, so the order is fixed.
 struct TPortChoice {
     std::int32_t Value; // the rate, or the serial library's value; -1 where this system has none
-    const char* Label;  // UTF-8
+    const char* Label;  // UTF-8; words among them are marked for translation
 };
+
+// The label as the user reads it, in the language of the run. Lists are stored by position,
+// so a translated label changes nothing that is kept.
+inline QString PortChoiceLabel(const TPortChoice& choice) {
+    return QCoreApplication::translate("PortChoices", choice.Label);
+}
 
 inline constexpr std::array<TPortChoice, 4> PortNumberChoices = {{
     {0, "COM1"},
@@ -66,7 +74,7 @@ inline constexpr std::array<TPortChoice, 3> StopBitChoices = {{
 }};
 
 inline constexpr std::array<TPortChoice, 3> FlowControlChoices = {{
-    {QSerialPort::NoFlowControl, "Нет"},
+    {QSerialPort::NoFlowControl, QT_TRANSLATE_NOOP("PortChoices", "Нет")},
     {QSerialPort::HardwareControl, "RTS/CTS"},
     {QSerialPort::SoftwareControl, "XON/XOFF"},
 }};

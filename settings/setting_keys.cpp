@@ -3,6 +3,8 @@
 #include "platform/ini_file.h"
 #include "serial/port_choices.h"
 
+#include <QCoreApplication>
+
 namespace ostrel {
 
 namespace {
@@ -107,7 +109,7 @@ template <std::size_t N>
 QStringList Labels(const std::array<TPortChoice, N>& choices, const QString& unit = {}) {
     QStringList labels;
     for (const TPortChoice& choice : choices)
-        labels.append(QString::fromUtf8(choice.Label) + unit);
+        labels.append(PortChoiceLabel(choice) + unit);
     return labels;
 }
 
@@ -120,7 +122,7 @@ QStringList PortListItems(SetupSetting setting) {
     case SetupSetting::PortSpeed:
         return Labels(BaudRateChoices);
     case SetupSetting::DataBits:
-        return Labels(DataBitChoices, QStringLiteral(" бит"));
+        return Labels(DataBitChoices, QCoreApplication::translate("PortChoices", " бит"));
     case SetupSetting::PortParity:
         return Labels(ParityChoices);
     case SetupSetting::StopBits:

@@ -2,6 +2,200 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ru">
 <context>
+    <name>AlarmCommand</name>
+    <message>
+        <source>не запускается: %1</source>
+        <translation>cannot start: %1</translation>
+    </message>
+    <message>
+        <source>не завершилась за %1 с и остановлена</source>
+        <translation>did not finish within %1 s and was stopped</translation>
+    </message>
+    <message>
+        <source>завершилась аварийно</source>
+        <translation>crashed</translation>
+    </message>
+    <message>
+        <source>завершилась с кодом %1</source>
+        <translation>exited with code %1</translation>
+    </message>
+    <message>
+        <source>Команда сигнала &quot;%1&quot; %2</source>
+        <translation>The alarm command &quot;%1&quot; %2</translation>
+    </message>
+</context>
+<context>
+    <name>AutoStartPlaces</name>
+    <message>
+        <source>Не удалось записать данные для &apos;%1&apos;</source>
+        <translation>Failed to set data for &apos;%1&apos;</translation>
+    </message>
+</context>
+<context>
+    <name>DateFormat</name>
+    <message>
+        <source>d MMMM yyyy года</source>
+        <translation>MMMM d, yyyy</translation>
+    </message>
+    <message>
+        <source>hh часов mm минут</source>
+        <translation>hh:mm</translation>
+    </message>
+    <message>
+        <source>ru_RU</source>
+        <comment>the locale whose month and day names the program shows</comment>
+        <translation>en_US</translation>
+    </message>
+</context>
+<context>
+    <name>DayFigures</name>
+    <message>
+        <source>не было</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Сегодня - байт: %1, строк: %2
+С запуска - байт: %3, строк: %4
+Во время паузы (не записано) - байт: %5
+Ошибок линии: %6
+Последние данные: %7</source>
+        <translation>Today - bytes: %1, lines: %2
+Since start - bytes: %3, lines: %4
+While paused (not recorded) - bytes: %5
+Line errors: %6
+Last data: %7</translation>
+    </message>
+</context>
+<context>
+    <name>DemoPort</name>
+    <message>
+        <source>не удаётся открыть псевдотерминал</source>
+        <translation>cannot open a pseudo-terminal</translation>
+    </message>
+    <message>
+        <source>псевдотерминал непригоден</source>
+        <translation>the pseudo-terminal is not usable</translation>
+    </message>
+    <message>
+        <source>не удаётся открыть ведомую сторону псевдотерминала</source>
+        <translation>cannot open the pseudo-terminal&apos;s slave side</translation>
+    </message>
+</context>
+<context>
+    <name>Engine</name>
+    <message>
+        <source>Не удаётся открыть log-файл &quot;%1&quot;.
+%2</source>
+        <translation>Cannot open the log file &quot;%1&quot;.
+%2</translation>
+    </message>
+    <message>
+        <source>Запись остановлена, %1 (&quot;%2&quot;: %3).</source>
+        <translation>Recording stopped, %1 (&quot;%2&quot;: %3).</translation>
+    </message>
+    <message>
+        <source>Ошибка записи log-файла &quot;%1&quot;: %2</source>
+        <translation>Error writing the log file &quot;%1&quot;: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>В копию &quot;%1&quot; не попало %2 байт: файл не принимал запись (в log-файле они есть).</source>
+        <translation>
+            <numerusform>%2 byte did not reach the copy &quot;%1&quot;: the file refused writes (the log file has it).</numerusform>
+            <numerusform>%2 bytes did not reach the copy &quot;%1&quot;: the file refused writes (the log file has them).</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>Files</name>
+    <message>
+        <source>Не удаётся создать файл &quot;%1&quot;. %2</source>
+        <translation>Cannot create file &quot;%1&quot;. %2</translation>
+    </message>
+</context>
+<context>
+    <name>Headless</name>
+    <message>
+        <source>Запись log-файла возобновлена</source>
+        <translation>Writing the log file resumed</translation>
+    </message>
+    <message>
+        <source>%1 (отмечено в log-файле)</source>
+        <translation>%1 (marked in the log file)</translation>
+    </message>
+    <message>
+        <source>другая копия уже записывает с файлом настроек %1</source>
+        <translation>another copy is already recording with the settings file %1</translation>
+    </message>
+    <message>
+        <source>работа без защиты от второй копии: %1</source>
+        <translation>running without the one-copy guard: %1</translation>
+    </message>
+    <message>
+        <source>демонстрационное устройство %1</source>
+        <translation>demo device %1</translation>
+    </message>
+    <message>
+        <source>запись не удалось начать</source>
+        <translation>the recording could not start</translation>
+    </message>
+    <message>
+        <source>Итоги: %1</source>
+        <translation>Summary: %1</translation>
+    </message>
+    <message>
+        <source>в этом запуске потеряны данные: %1</source>
+        <translation>the run lost data: %1</translation>
+    </message>
+</context>
+<context>
+    <name>IniFile</name>
+    <message>
+        <source>Не удаётся записать в %1</source>
+        <translation>Unable to write to %1</translation>
+    </message>
+</context>
+<context>
+    <name>LineSettings</name>
+    <message>
+        <source>№%1</source>
+        <translation>No. %1</translation>
+    </message>
+    <message>
+        <source>скорость</source>
+        <translation>speed</translation>
+    </message>
+    <message>
+        <source>биты данных</source>
+        <translation>data bits</translation>
+    </message>
+    <message>
+        <source>чётность</source>
+        <translation>parity</translation>
+    </message>
+    <message>
+        <source>стоповые биты</source>
+        <translation>stop bits</translation>
+    </message>
+    <message>
+        <source>управление потоком</source>
+        <translation>flow control</translation>
+    </message>
+    <message>
+        <source>Порт %1 не принимает настройку «%2»</source>
+        <translation>The port %1 does not accept the setting &quot;%2&quot;</translation>
+    </message>
+</context>
+<context>
+    <name>LogBacklog</name>
+    <message numerus="yes">
+        <source>потеряно %1 байт: log-файл не принимал запись</source>
+        <translation>
+            <numerusform>%1 byte lost: the log file refused writes</numerusform>
+            <numerusform>%1 bytes lost: the log file refused writes</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>Options</name>
     <message>
         <source>Записывает всё, что приходит на последовательный порт, в log-файлы по дням.</source>
@@ -63,10 +257,274 @@ Exit status:
     </message>
 </context>
 <context>
+    <name>PortChoices</name>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source> бит</source>
+        <translation> bits</translation>
+    </message>
+</context>
+<context>
+    <name>PortOpenFailure</name>
+    <message>
+        <source>%1 (ссылка на %2)</source>
+        <translation>%1 (a link to %2)</translation>
+    </message>
+    <message>
+        <source>это обычный файл</source>
+        <translation>it is a regular file</translation>
+    </message>
+    <message>
+        <source>это папка</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>это канал (FIFO)</source>
+        <translation>it is a pipe (FIFO)</translation>
+    </message>
+    <message>
+        <source>это сокет</source>
+        <translation>it is a socket</translation>
+    </message>
+    <message>
+        <source>это блочное устройство (диск)</source>
+        <translation>it is a block device (a disk)</translation>
+    </message>
+    <message>
+        <source>это устройство, но не терминал</source>
+        <translation>it is a device, but not a terminal</translation>
+    </message>
+    <message>
+        <source>Устройство %1 не найдено: ссылка ведёт на %2, которого нет (%3).</source>
+        <translation>Device %1 not found: the link leads to %2, which does not exist (%3).</translation>
+    </message>
+    <message>
+        <source>Устройство %1 не найдено (%2).</source>
+        <translation>Device %1 not found (%2).</translation>
+    </message>
+    <message>
+        <source>Файл устройства %1 есть, но самого устройства за ним нет (%2).</source>
+        <translation>The device file %1 exists, but there is no device behind it (%2).</translation>
+    </message>
+    <message>
+        <source>Возможно, оно отключено: проверьте, что устройство подключено и включено и что в настройках выбран нужный порт.</source>
+        <translation>It may be unplugged: check that the device is connected and switched on and that the right port is chosen in the settings.</translation>
+    </message>
+    <message>
+        <source>Нет доступа к устройству %1 (%2).</source>
+        <translation>No access to device %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Проверьте права на устройство и на папки на пути к нему.</source>
+        <translation>Check the permissions of the device and of the folders on its path.</translation>
+    </message>
+    <message>
+        <source>Владелец устройства — пользователь «%1», группа — «%2», права %3.</source>
+        <translation>The device belongs to user &quot;%1&quot; and group &quot;%2&quot;, permissions %3.</translation>
+    </message>
+    <message>
+        <source>Права устройства уже разрешают пользователю «%1» чтение и запись, но система всё равно отказала в доступе (так бывает из-за списка доступа, параметров монтирования или политики безопасности): обратитесь к администратору.</source>
+        <translation>The device&apos;s permissions already let user &quot;%1&quot; read and write, but the system still denied access (an access control list, mount options or a security policy can do that): ask your administrator.</translation>
+    </message>
+    <message>
+        <source>Группа «%1» не даёт права на чтение и запись этого устройства: доступ к нему может дать только администратор (например, правилом udev).</source>
+        <translation>Group &quot;%1&quot; may not read and write this device: only an administrator can grant access to it (for example, with a udev rule).</translation>
+    </message>
+    <message>
+        <source>Пользователь «%1» уже состоит в группе «%2», но система всё равно отказала в доступе: обратитесь к администратору.</source>
+        <translation>User &quot;%1&quot; is already a member of group &quot;%2&quot;, but the system still denied access: ask your administrator.</translation>
+    </message>
+    <message>
+        <source>Пользователь «%1» уже добавлен в группу «%2», но этот сеанс начат раньше: выйдите из системы и войдите снова.</source>
+        <translation>User &quot;%1&quot; has been added to group &quot;%2&quot;, but this session began before that: log out and log in again.</translation>
+    </message>
+    <message>
+        <source>Работать с портом могут члены группы «%1»; пользователь «%2» в ней не состоит. Добавьте его в группу командой</source>
+        <translation>Members of group &quot;%1&quot; may use the port; user &quot;%2&quot; is not one. Add the user to the group with the command</translation>
+    </message>
+    <message>
+        <source>и затем выйдите из системы и войдите снова: новая группа действует только с нового входа.</source>
+        <translation>and then log out and log in again: a new group takes effect only at the next login.</translation>
+    </message>
+    <message>
+        <source>программа с pid %1</source>
+        <translation>the program with pid %1</translation>
+    </message>
+    <message>
+        <source>программа «%1» (pid %2)</source>
+        <translation>the program &quot;%1&quot; (pid %2)</translation>
+    </message>
+    <message>
+        <source>Его заняла %1: файл блокировки %2.</source>
+        <translation>It is taken by %1: lock file %2.</translation>
+    </message>
+    <message>
+        <source>Его заняла %1: она держит блокировку устройства.</source>
+        <translation>It is taken by %1: it holds the device&apos;s lock.</translation>
+    </message>
+    <message>
+        <source>Его держит открытым %1.</source>
+        <translation>It is held open by %1.</translation>
+    </message>
+    <message>
+        <source>Устройство %1 занято другой программой (%2).</source>
+        <translation>Device %1 is in use by another program (%2).</translation>
+    </message>
+    <message>
+        <source>Закройте программу, которая работает с этим портом (например, терминал или другую копию Ostrel); найти её можно командой</source>
+        <translation>Close the program that uses this port (for example, a terminal or another copy of Ostrel); you can find it with the command</translation>
+    </message>
+    <message>
+        <source>Закройте эту программу (или остановите службу) и начните запись снова.</source>
+        <translation>Close that program (or stop the service) and start recording again.</translation>
+    </message>
+    <message>
+        <source>%1 — не последовательный порт (%2).</source>
+        <translation>%1 is not a serial port (%2).</translation>
+    </message>
+    <message>
+        <source>%1 — не последовательный порт: %2.</source>
+        <translation>%1 is not a serial port: %2.</translation>
+    </message>
+    <message>
+        <source>Укажите в настройках устройство последовательного порта, например /dev/ttyS0, /dev/ttyUSB0 или имя из /dev/serial/by-id/.</source>
+        <translation>Choose a serial port device in the settings, for example /dev/ttyS0, /dev/ttyUSB0 or a name from /dev/serial/by-id/.</translation>
+    </message>
+    <message>
+        <source>Для порта не задано устройство: укажите его в разделе [Devices] файла настроек.</source>
+        <translation>No device is set for the port: set it in the [Devices] section of the settings file.</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть %1 (%2).</source>
+        <translation>Could not open %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть порт %1 (%2).</source>
+        <translation>Could not open the port %1 (%2).</translation>
+    </message>
+</context>
+<context>
     <name>Program</name>
     <message>
         <source>не найден графический дисплей (DISPLAY не задан). Запустите программу из сеанса рабочего стола.</source>
         <translation>no graphical display found (DISPLAY is not set). Start it from a desktop session.</translation>
+    </message>
+    <message>
+        <source>работа без защиты от второй копии: %1</source>
+        <translation>running without the one-copy guard: %1</translation>
+    </message>
+    <message>
+        <source>второй запуск не сможет показать окно этой копии: %1</source>
+        <translation>a second start cannot bring this copy to the front: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceNotifier</name>
+    <message>
+        <source>не удаётся сообщить диспетчеру служб (NOTIFY_SOCKET): %1</source>
+        <translation>the service manager cannot be told (NOTIFY_SOCKET): %1</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceStatus</name>
+    <message>
+        <source>строк сегодня: %1</source>
+        <translation>lines today: %1</translation>
+    </message>
+    <message>
+        <source>нет связи с портом с %1</source>
+        <translation>no connection to the port since %1</translation>
+    </message>
+    <message>
+        <source>линия молчит с %1</source>
+        <translation>line silent since %1</translation>
+    </message>
+</context>
+<context>
+    <name>SignalTexts</name>
+    <message>
+        <source>%1 ч %2 мин</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>%1 мин %2 с</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1 с</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>Нет данных с %1</source>
+        <translation>No data since %1</translation>
+    </message>
+    <message>
+        <source>Данные снова поступают, тишина длилась %1</source>
+        <translation>Data is coming in again, the silence lasted %1</translation>
+    </message>
+</context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>у пользователя нет своей папки времени выполнения</source>
+        <translation>there is no runtime folder of this user&apos;s own</translation>
+    </message>
+    <message>
+        <source>не удаётся открыть блокировку</source>
+        <translation>cannot open the lock</translation>
+    </message>
+    <message>
+        <source>не удаётся заблокировать</source>
+        <translation>cannot lock</translation>
+    </message>
+    <message>
+        <source>слишком длинное имя сокета &quot;%1&quot;</source>
+        <translation>the socket&apos;s name &quot;%1&quot; is too long</translation>
+    </message>
+    <message>
+        <source>не удаётся удалить старый сокет</source>
+        <translation>cannot remove the old socket</translation>
+    </message>
+    <message>
+        <source>не удаётся принимать запросы на</source>
+        <translation>cannot listen on</translation>
+    </message>
+</context>
+<context>
+    <name>StateTexts</name>
+    <message>
+        <source>Процесс остановлен</source>
+        <translation>Recording stopped</translation>
+    </message>
+    <message>
+        <source>Процесс приостановлен</source>
+        <translation>Recording paused</translation>
+    </message>
+    <message>
+        <source>Процесс возобновлен</source>
+        <translation>Recording resumed</translation>
+    </message>
+    <message>
+        <source>Процесс запущен</source>
+        <translation>Recording started</translation>
+    </message>
+    <message>
+        <source>Нет связи с портом, переподключение</source>
+        <translation>No connection to the port, reconnecting</translation>
+    </message>
+</context>
+<context>
+    <name>ostrel::DesktopNotifications</name>
+    <message>
+        <source>нет сеансовой шины</source>
+        <translation>no session bus</translation>
+    </message>
+    <message>
+        <source>уведомления рабочего стола не показываются (%1: %2)</source>
+        <translation>desktop notifications are not shown (%1: %2)</translation>
     </message>
 </context>
 <context>

@@ -57,7 +57,7 @@ TEST(FilesEndToEnd, AFullDiskKeepsTheSettingsAndTheEarlierCopyAndSaysSo) {
 
     const QString errors = recorder.ErrorText();
     EXPECT_TRUE(errors.contains(
-        QStringLiteral("Cannot create file \"%1\". No space left on device").arg(copy)))
+        QStringLiteral("Не удаётся создать файл \"%1\". No space left on device").arg(copy)))
         << errors.toStdString();
     EXPECT_EQ(ReadFile(copy), morning);
     EXPECT_EQ(ReadFile(settings), storedSettings);

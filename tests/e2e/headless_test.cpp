@@ -153,8 +153,7 @@ TEST_F(HeadlessTest, TwoSettingsFilesRecordTwoPortsAndOneFileOnlyOnce) {
     again.Start();
     ASSERT_TRUE(again.Finished());
     EXPECT_NE(again.ExitCode(), 0);
-    EXPECT_TRUE(again.Errors().contains("another copy is already recording"))
-        << again.Errors().data();
+    EXPECT_TRUE(again.Errors().contains("другая копия уже записывает")) << again.Errors().data();
 
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(a.Log()) == first; }, 15000));
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(b.Log()) == second; }, 15000));

@@ -130,7 +130,7 @@ TEST_F(AutoStartTest, RunValueRefusesAProgramSystemdCannotStart) {
             places.WriteRunValue(CurrentUser, QStringLiteral("Ostrel"), program);
             ADD_FAILURE() << "no error";
         } catch (const AutostartError& error) {
-            EXPECT_EQ(error.Message(), QStringLiteral("Failed to set data for 'Ostrel'"));
+            EXPECT_EQ(error.Message(), QStringLiteral("Не удалось записать данные для 'Ostrel'"));
         }
         // Nothing that could start another file.
         EXPECT_EQ(EntriesBelow(UserConfig()), std::set<QString>{});
@@ -198,7 +198,7 @@ TEST_F(AutoStartTest, PlacesThatCannotBeWritten) {
             places.WriteRunValue(CurrentUser, QStringLiteral("Ostrel"), program);
             ADD_FAILURE() << "no error";
         } catch (const AutostartError& error) {
-            EXPECT_EQ(error.Message(), QStringLiteral("Failed to set data for 'Ostrel'"));
+            EXPECT_EQ(error.Message(), QStringLiteral("Не удалось записать данные для 'Ostrel'"));
         }
         // A folder under the program's name is never removed.
         places.DeleteRunValue(CurrentUser, QStringLiteral("Ostrel"));

@@ -50,7 +50,7 @@ void ExpectWriteError(const std::function<void()>& write, const QString& path,
         write();
         ADD_FAILURE() << "no exception for " << Text(path);
     } catch (const EIniFileException& e) {
-        EXPECT_EQ(Text(e.Message().section(u'\n', 0, 0)), "Unable to write to " + Text(path));
+        EXPECT_EQ(Text(e.Message().section(u'\n', 0, 0)), "Не удаётся записать в " + Text(path));
         if (!reason.isEmpty()) {
             EXPECT_EQ(Text(e.Message().section(u'\n', 1)), Text(reason));
         }

@@ -350,7 +350,7 @@ private slots:
 
         PressButton(form, press);
         QCOMPARE(rig.dialogs.Errors,
-                 QStringList{QStringLiteral("Unable to write to ") + rig.services.SettingsFile +
+                 QStringList{QStringLiteral("Не удаётся записать в ") + rig.services.SettingsFile +
                              QStringLiteral("\nNot a directory")});
         QCOMPARE(rig.port->BaudRate(), TBaudRate::__14400);
         QCOMPARE(form.isVisible(), press == Press::Apply);
