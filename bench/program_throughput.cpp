@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -71,6 +72,7 @@ struct Options {
     int LongMinutes = 0; // 0: the throughput runs
     qlonglong Baud = 115'200;
     QString Attach; // run with the program's pid once its port is open
+    QString Program = QStringLiteral(OSTREL_BINARY);
 };
 
 struct Run {
@@ -135,7 +137,8 @@ private:
 // A temporary folder with a pseudo-terminal, and the program or cat on its slave side.
 class Subject {
 public:
-    explicit Subject(Mode mode, bool dayCopy = true) : FMode(mode), FDayCopy(dayCopy) {
+    Subject(Mode mode, bool dayCopy, const QString& program)
+        : FMode(mode), FDayCopy(dayCopy), FProgram(program) {
         if (!FFolder.isValid())
             throw std::runtime_error("no temporary folder: " + FFolder.errorString().toStdString());
         if (mode == Mode::Cat)
@@ -240,7 +243,7 @@ private:
         FOutput = logFolder + QStringLiteral("ATS_") +
                   QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
                   QStringLiteral(".log");
-        FProcess.setProgram(QStringLiteral(OSTREL_BINARY));
+        FProcess.setProgram(FProgram);
         FProcess.setArguments(arguments);
         FProcess.setWorkingDirectory(FFolder.path());
         FProcess.setProcessEnvironment(environment);
@@ -262,6 +265,7 @@ private:
 
     Mode FMode;
     bool FDayCopy;
+    QString FProgram;
     QTemporaryDir FFolder;
     PtyMaster FPty;
     FileHandle FSlave;
@@ -334,7 +338,7 @@ private:
 
 Run Measure(Mode mode, const CallRecords& records, Steady::duration limit, const Options& options) {
     Run run;
-    Subject subject(mode, options.DayCopy);
+    Subject subject(mode, options.DayCopy, options.Program);
     if (!subject.WaitReady(run.Problem))
         return run;
     const Attached tool(mode == Mode::Cat ? QString() : options.Attach, subject.Pid());
@@ -474,7 +478,7 @@ int RunLong(const Options& options, Mode mode) {
     std::printf("%6s %12s %12s %8s %14s\n", "min", "RSS MiB", "peak MiB", "CPU s", "logged B");
     std::fflush(stdout);
 
-    Subject subject(mode, options.DayCopy);
+    Subject subject(mode, options.DayCopy, options.Program);
     std::string problem;
     if (!subject.WaitReady(problem)) {
         std::printf("%s\n", problem.c_str());
@@ -538,7 +542,12 @@ Options ParseOptions(const QCoreApplication& application) {
     const QCommandLineOption noDayCopy(
         QStringLiteral("no-day-copy"),
         QStringLiteral("With the .txt copy off (cbxDoubleLog_Checked=0): no day's text kept."));
-    parser.addOptions({mib, runs, only, longMinutes, baud, attach, noDayCopy});
+    const QCommandLineOption program(
+        QStringLiteral("program"),
+        QStringLiteral("The program to measure instead of the one built beside this, e.g. a "
+                       "copy of an earlier build to compare with."),
+        QStringLiteral("FILE"));
+    parser.addOptions({mib, runs, only, longMinutes, baud, attach, noDayCopy, program});
     parser.process(application);
 
     Options options;
@@ -563,6 +572,11 @@ Options ParseOptions(const QCoreApplication& application) {
     }
     options.Attach = parser.value(attach);
     options.DayCopy = !parser.isSet(noDayCopy);
+    if (parser.isSet(program)) {
+        options.Program = parser.value(program);
+        if (!QFileInfo(options.Program).isExecutable())
+            throw std::invalid_argument("--program takes a file that can be run");
+    }
     options.Baud = parser.value(baud).toLongLong(&ok);
     if (!ok || options.Baud < 300 || options.Baud > 100'000'000)
         throw std::invalid_argument("--baud takes a speed from 300 to 100000000");

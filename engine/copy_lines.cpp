@@ -13,7 +13,8 @@ TCopyLines::TCopyLines(bool keep, LinesLeft linesLeft)
 void TCopyLines::Add(const QByteArray& line) {
     if (!FKeep)
         return;
-    FText += line + "\r\n";
+    MakeRoom();
+    FText.append(line).append("\r\n");
     KeepWithinBound();
 }
 
@@ -23,12 +24,20 @@ void TCopyLines::Continue(const QByteArray& rest) {
     // The line's end goes after its rest.
     if (FText.endsWith("\r\n"))
         FText.chop(2);
-    FText += rest + "\r\n";
+    MakeRoom();
+    FText.append(rest).append("\r\n");
     KeepWithinBound();
 }
 
 void TCopyLines::Clear() {
     QByteArray().swap(FText);
+}
+
+void TCopyLines::MakeRoom() {
+    // Room for the whole bound at once: growing step by step would copy the text at each
+    // step and touch twice the memory. Only the pages written are ever taken from the system.
+    if (FText.capacity() == 0)
+        FText.reserve(TDayCopy::MemoBytes + RoomBeyondBound);
 }
 
 void TCopyLines::KeepWithinBound() {

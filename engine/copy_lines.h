@@ -22,6 +22,10 @@ public:
     void Clear();
 
 private:
+    // What the text may hold beyond the bound before it is cut back: the chunk that crossed it.
+    static constexpr qsizetype RoomBeyondBound = qsizetype(1) << 20;
+
+    void MakeRoom();
     void KeepWithinBound();
 
     bool FKeep;

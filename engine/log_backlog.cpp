@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <limits>
 
 namespace ostrel {
@@ -41,14 +42,23 @@ bool TLogBacklog::Add(const QByteArray& line, const QDateTime& now) {
     }
     if (FGap > 0)
         CloseGap(now);
-    FText += line;
+    if (FText.isEmpty())
+        FText.reserve(std::max(FRoom, line.size()));
+    FText.append(line);
     if (!line.isEmpty())
         FAtLineStart = line.endsWith('\n');
     return true;
 }
 
 void TLogBacklog::Written(qsizetype count) {
-    FText.remove(0, count);
+    if (count >= FText.size()) {
+        // The written text may live on elsewhere (kept for the removed-file check), so its
+        // buffer is let go; the next text gets as much room up front instead of growing.
+        FRoom = std::min(FText.capacity(), MaxRoom);
+        FText = QByteArray();
+    } else {
+        FText.remove(0, count);
+    }
     if (count > 0 && FGap > 0)
         FWrittenSinceGap = true;
 }

@@ -51,7 +51,11 @@ public:
     std::int64_t Dropped() const { return FDropped; }
 
 private:
+    // The most room a new text gets up front.
+    static constexpr qsizetype MaxRoom = qsizetype(1) << 20;
+
     QByteArray FText;
+    qsizetype FRoom = 0; // the room the last text written had taken
     std::int64_t FGap = 0;
     bool FWrittenSinceGap = false;
     std::int64_t FDropped = 0;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
+#include <utility>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -25,24 +26,33 @@ ChunkMailbox::~ChunkMailbox() {
     ::close(FWake);
 }
 
-void ChunkMailbox::Post(ReaderNews news) {
-    bool first;
-    {
-        std::unique_lock guard(FLock);
-        if (FBytes >= FBound && !FReleased) {
-            FPosterWaits = true;
-            FTaken.wait(guard, [this] { return FBytes < FBound || FReleased; });
-            FPosterWaits = false;
-        }
-        first = FNews.empty();
-        FBytes += news.Bytes.size();
-        FNews.push_back(std::move(news));
+void ChunkMailbox::Queue(ReaderNews news) {
+    std::unique_lock guard(FLock);
+    if (FBytes >= FBound && !FReleased) {
+        // The receiver must know of the news it is waited for.
+        if (!std::exchange(FWoken, true))
+            WriteWake();
+        FPosterWaits = true;
+        FTaken.wait(guard, [this] { return FBytes < FBound || FReleased; });
+        FPosterWaits = false;
     }
-    // One wake-up for a run of news: the receiver takes them all at once.
-    if (first) {
-        const std::uint64_t one = 1;
-        while (::write(FWake, &one, sizeof one) == -1 && errno == EINTR) {
-        }
+    FBytes += news.Bytes.size();
+    FNews.push_back(std::move(news));
+}
+
+void ChunkMailbox::Wake() {
+    {
+        const std::lock_guard guard(FLock);
+        // One wake-up for a run of news: the receiver takes them all at once.
+        if (FNews.empty() || std::exchange(FWoken, true))
+            return;
+    }
+    WriteWake();
+}
+
+void ChunkMailbox::WriteWake() {
+    const std::uint64_t one = 1;
+    while (::write(FWake, &one, sizeof one) == -1 && errno == EINTR) {
     }
 }
 
@@ -55,6 +65,7 @@ std::deque<ReaderNews> ChunkMailbox::TakeAll() {
         const std::lock_guard guard(FLock);
         taken = std::exchange(FNews, {});
         FBytes = 0;
+        FWoken = false;
     }
     FTaken.notify_all();
     return taken;

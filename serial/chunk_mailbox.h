@@ -43,7 +43,15 @@ public:
 
     // From the poster's thread. Waits while the bound is reached, until the receiver takes
     // the news or the mailbox is released; never waits once released.
-    void Post(ReaderNews news);
+    void Post(ReaderNews news) {
+        Queue(std::move(news));
+        Wake();
+    }
+    // As Post, but the receiver is woken only at the next Wake, so that the news of one
+    // read go over with one wake-up; or at once, should the bound make the poster wait.
+    void Queue(ReaderNews news);
+    // Wakes the receiver for the news queued since it last took them.
+    void Wake();
     // Everything posted so far, oldest first; a waiting poster goes on.
     std::deque<ReaderNews> TakeAll();
 
@@ -56,6 +64,7 @@ public:
 
 private:
     void Woken();
+    void WriteWake();
 
     std::function<void()> FArrived;
     int FWake = -1;
@@ -65,6 +74,7 @@ private:
     std::condition_variable FTaken;
     std::deque<ReaderNews> FNews;
     qsizetype FBytes = 0; // of the news waiting
+    bool FWoken = false;  // a wake-up is on its way for the news waiting
     bool FReleased = false;
     bool FPosterWaits = false;
 };

@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -214,12 +215,54 @@ void TReadThread::Take(QSerialPort& port) {
             break;
         if (at == 0)
             FPendingArrived = now;
-        if (FPending.size() == ReadBufferSize) {
-            FMailbox.Post(
-                {ReaderNews::Chunk, std::exchange(FPending, {}), TChunkEnd::Full, FPendingArrived});
-            FLineOpen = true;
-        }
+        if (FPending.size() == ReadBufferSize)
+            PostFullChunk();
     }
+    TakeFromLine(int(port.handle()));
+    FMailbox.Wake();
+}
+
+void TReadThread::TakeFromLine(int descriptor) {
+    // A flood refills the line's buffer while its last bytes are handled: what came since goes
+    // with this wake-up, after what the library held, instead of one wait in the loop for
+    // each read. Bounded, so that a stop or a send is never kept waiting by the flood.
+    for (qsizetype taken = 0; taken < TakenPerWake;) {
+        // A line error is placed among the bytes as finely as before: ahead of each read.
+        CheckLineErrors();
+        const ssize_t got = ::read(descriptor, FLineBytes.data(), FLineBytes.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        // Nothing more for now, or a failure that the library meets with its own next read
+        // and reports.
+        if (got <= 0)
+            return;
+        const std::int64_t now = NowMs();
+        AddToChunks(FLineBytes.data(), qsizetype(got), now);
+        taken += qsizetype(got);
+    }
+}
+
+void TReadThread::AddToChunks(const char* bytes, qsizetype count, std::int64_t arrived) {
+    while (count > 0) {
+        const qsizetype at = FPending.size();
+        if (at == 0) {
+            FPending.reserve(ReadBufferSize);
+            FPendingArrived = arrived;
+        }
+        const qsizetype part = std::min(ReadBufferSize - at, count);
+        FPending.append(bytes, part);
+        bytes += part;
+        count -= part;
+        if (FPending.size() == ReadBufferSize)
+            PostFullChunk();
+    }
+}
+
+void TReadThread::PostFullChunk() {
+    // Handed over at the end of the read, with the rest it brings.
+    FMailbox.Queue(
+        {ReaderNews::Chunk, std::exchange(FPending, {}), TChunkEnd::Full, FPendingArrived});
+    FLineOpen = true;
 }
 
 void TReadThread::EndLine() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <future>
 #include <mutex>
+#include <vector>
 
 class QSerialPort;
 
@@ -31,6 +32,8 @@ class TReadThread final : public TWorkerThread {
 public:
     static constexpr qsizetype ReadBufferSize = 2048;
     static constexpr int QuietTimeMs = 250;
+    // What one wake-up reads from the line at most, beyond what the library held.
+    static constexpr qsizetype TakenPerWake = qsizetype(64) * 1024;
 
     struct Setup {
         QString DevicePath;
@@ -55,6 +58,9 @@ protected:
 private:
     QString Open(QSerialPort& port);
     void Take(QSerialPort& port);
+    void TakeFromLine(int descriptor);
+    void AddToChunks(const char* bytes, qsizetype count, std::int64_t arrived);
+    void PostFullChunk();
     void EndLine();
     void CheckLineErrors();
     void SendQueued(QSerialPort& port);
@@ -71,6 +77,7 @@ private:
     QByteArray FPending;              // read, waiting for the line to go quiet or the chunk to fill
     std::int64_t FPendingArrived = 0; // when the first byte of FPending was read
     bool FLineOpen = false;           // the last chunk handed over was a full one
+    std::vector<char> FLineBytes = std::vector<char>(std::size_t(16) * 1024); // read from the line
     LineErrorCounter FCounter;
     LineErrorCounts FCounts;
 

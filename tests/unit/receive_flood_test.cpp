@@ -11,12 +11,14 @@
 #include "support/wait.h"
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <thread>
 
 #include <poll.h>
@@ -107,6 +109,58 @@ TEST(ChunkMailboxTest, APosterWaitsAtTheBoundGoesOnWhenTakenAndNeverWaitsOnceRel
     QByteArray expected;
     for (int i = 0; i < 12; ++i)
         expected += QByteArray(1024, char('a' + i));
+    EXPECT_EQ(taken, expected);
+}
+
+// The news of one read go over with one wake-up; a poster that the bound stops wakes the
+// receiver itself, or both would wait for ever.
+TEST(ChunkMailboxTest, QueuedNewsWakeTheReceiverAtWakeOnceOrWhenTheBoundStopsThePoster) {
+    int wakes = 0;
+    QByteArray taken;
+    std::unique_ptr<ChunkMailbox> mailbox;
+    mailbox = std::make_unique<ChunkMailbox>(
+        [&] {
+            ++wakes;
+            for (const ReaderNews& news : mailbox->TakeAll())
+                taken += news.Bytes;
+        },
+        4096);
+    const auto news = [](char c) {
+        return ReaderNews{ReaderNews::Chunk, QByteArray(1024, c), TChunkEnd::Full};
+    };
+    mailbox->Queue(news('a'));
+    mailbox->Queue(news('b'));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(wakes, 0);
+    mailbox->Wake();
+    mailbox->Wake();
+    ASSERT_TRUE(WaitUntil([&] { return !taken.isEmpty(); }));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(taken, QByteArray(1024, 'a') + QByteArray(1024, 'b'));
+    // Nothing waiting: no wake-up.
+    mailbox->Wake();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(wakes, 1);
+
+    taken.clear();
+    std::atomic<bool> queued = false;
+    std::thread poster([&] {
+        for (int i = 0; i < 12; ++i)
+            mailbox->Queue(news(char('c' + i)));
+        queued = true;
+    });
+    // A poster left waiting by a failure is let go, not left behind.
+    const auto joined = qScopeGuard([&] {
+        mailbox->Release();
+        poster.join();
+    });
+    ASSERT_TRUE(WaitUntil([&] { return queued.load(); }));
+    mailbox->Wake();
+    ASSERT_TRUE(WaitUntil([&] { return taken.size() == 12 * 1024; }));
+    QByteArray expected;
+    for (int i = 0; i < 12; ++i)
+        expected += QByteArray(1024, char('c' + i));
     EXPECT_EQ(taken, expected);
 }
 
