@@ -517,17 +517,6 @@ Exit status:
     </message>
 </context>
 <context>
-    <name>ostrel::DesktopNotifications</name>
-    <message>
-        <source>нет сеансовой шины</source>
-        <translation>no session bus</translation>
-    </message>
-    <message>
-        <source>уведомления рабочего стола не показываются (%1: %2)</source>
-        <translation>desktop notifications are not shown (%1: %2)</translation>
-    </message>
-</context>
-<context>
     <name>StateWords</name>
     <message>
         <source>Пауза</source>
@@ -544,6 +533,17 @@ Exit status:
     <message>
         <source>Возобновить запись log-файла</source>
         <translation>Resume recording the log</translation>
+    </message>
+</context>
+<context>
+    <name>ostrel::DesktopNotifications</name>
+    <message>
+        <source>нет сеансовой шины</source>
+        <translation>no session bus</translation>
+    </message>
+    <message>
+        <source>уведомления рабочего стола не показываются (%1: %2)</source>
+        <translation>desktop notifications are not shown (%1: %2)</translation>
     </message>
 </context>
 <context>
