@@ -513,7 +513,7 @@ Exit status:
     </message>
     <message>
         <source>Нет связи с портом, переподключение</source>
-        <translation>No connection to the port, reconnecting</translation>
+        <translation>Port lost, reconnecting</translation>
     </message>
 </context>
 <context>

@@ -35,8 +35,7 @@ std::vector<std::pair<QString, Said>> ShownTexts() {
     figures.BytesToday = 7;
     return {
         {StateText(TRecordState::rsStarted), {"Recording started", "Процесс запущен"}},
-        {PortLostText(),
-         {"No connection to the port, reconnecting", "Нет связи с портом, переподключение"}},
+        {PortLostText(), {"Port lost, reconnecting", "Нет связи с портом, переподключение"}},
         {SilenceText(Since),
          {"No data since 22.12.2026 10:15:03", "Нет данных с 22.12.2026 10:15:03"}},
         {DataBackText(Since, Until),

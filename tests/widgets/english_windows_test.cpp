@@ -173,6 +173,9 @@ void EnglishWindowsTest::mainWindowAndTrayMenu() {
     QCOMPARE(main.btnPauseResume->toolTip(), QStringLiteral("Resume recording the log"));
     QCOMPARE(main.pmiPauseResume->text(), QStringLiteral("Resume"));
     QVERIFY(!main.StatusBar->PanelTextCut(0));
+    // The English states leave the log's panel room for the day's whole name.
+    QVERIFY2(f.Panel(3).endsWith(QStringLiteral(".log")), qPrintable(f.Panel(3)));
+    QVERIFY2(!main.StatusBar->PanelTextCut(3), qPrintable(f.Panel(3)));
     NoRussianLeft(main);
 }
 
