@@ -55,6 +55,11 @@ ProgramTranslations::ProgramTranslations(const QStringList& preferredLanguages)
 }
 
 void ProgramTranslations::Install() {
+    // Qt's own displays (a file dialog's dates, sizes and file types) in the language spoken
+    // where the locale's is another; a locale of that language keeps its own formats. The
+    // program's stored texts name their locale and never take this one.
+    if (QLocale().language() != QLocale(FLanguage).language())
+        QLocale::setDefault(QLocale(FLanguage));
     if (!FQt.isEmpty())
         QCoreApplication::installTranslator(&FQt);
     if (!FProgram.isEmpty())

@@ -39,6 +39,7 @@ TEST(ProgramTranslationsTest, InstallsTheProgramsAndQtsTextsForTheLanguage) {
         EXPECT_EQ(translations.Language(), QStringLiteral("ru"));
         EXPECT_FALSE(translations.QtTextsMissing());
         translations.Install();
+        EXPECT_EQ(QLocale().language(), QLocale::Russian);
         EXPECT_EQ(cancel(), QStringLiteral("Отмена"));
         EXPECT_EQ(help(), QStringLiteral("Показать версию."));
     }
@@ -46,6 +47,7 @@ TEST(ProgramTranslationsTest, InstallsTheProgramsAndQtsTextsForTheLanguage) {
         ProgramTranslations translations(QLocale(QLocale::English, QLocale::UnitedStates));
         EXPECT_EQ(translations.Language(), QStringLiteral("en"));
         translations.Install();
+        EXPECT_EQ(QLocale().language(), QLocale::English);
         EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
         EXPECT_EQ(help(), QStringLiteral("Show the version and end."));
     }
