@@ -14,7 +14,6 @@
 #include "platform/user_dialogs.h"
 #include "settings/setting_keys.h"
 
-#include <QLocale>
 #include <QPainter>
 #include <QToolTip>
 #include <QUrl>
@@ -42,18 +41,13 @@ QString AboutText(const QString& credit) {
            QStringLiteral("\r\n\r\n") + credit;
 }
 
-// The hints' long forms name months and days in the window's language; in Russian they are
-// the format set's of start-up.
-QLocale HintLocale() {
-    return QLocale(TfrmMain::tr("ru", "the language of the month and day names in the hints"));
-}
-
+// The hints' long forms, with the month and day names of the window's language.
 QString LongTimeText(const QDateTime& value) {
-    return HintLocale().toString(value, TfrmMain::tr("hh часов mm минут"));
+    return FormatDateTime(TfrmMain::tr("hh часов mm минут"), value);
 }
 
 QString LongDateText(const QDateTime& value) {
-    return HintLocale().toString(value, TfrmMain::tr("d MMMM yyyy года, dddd"));
+    return FormatDateTime(TfrmMain::tr("d MMMM yyyy года, dddd"), value);
 }
 
 // The caption, and below it the value when there is one.

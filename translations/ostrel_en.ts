@@ -699,11 +699,6 @@ and the tray menu&apos;s commands are in the tool bar&apos;s context menu</trans
         <translation>Version %1</translation>
     </message>
     <message>
-        <source>ru</source>
-        <comment>the language of the month and day names in the hints</comment>
-        <translation>en</translation>
-    </message>
-    <message>
         <source>hh часов mm минут</source>
         <translation>h:mm AP</translation>
     </message>
