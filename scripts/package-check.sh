@@ -13,11 +13,11 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_P
     -DOSTREL_BENCH=OFF >/dev/null
 cmake --build "$build_dir" --parallel
 (cd "$build_dir" && cpack -G DEB)
-package=$(ls "$build_dir"/ostrel_*.deb | head -n 1)
+package=$(realpath "$(ls "$build_dir"/ostrel_*.deb | head -n 1)")
 echo "== $package"
 dpkg-deb --info "$package" | grep -E 'Package|Version|Depends|Recommends'
 
-apt-get install -y -qq "./$package" >/dev/null
+apt-get install -y -qq "$package" >/dev/null
 trap 'dpkg -r ostrel >/dev/null' EXIT
 echo "== installed: $(command -v ostrel)"
 ostrel --version
@@ -25,9 +25,14 @@ ostrel --version
 work=$(mktemp -d)
 trap 'dpkg -r ostrel >/dev/null; rm -rf "$work"' EXIT
 echo "== an installed copy keeps its settings in the user's folders, also for root"
-env -u XDG_CONFIG_HOME HOME="$work/home" ostrel --help |
-    grep -qxF "Settings file: $work/home/.config/ostrel/ostrel.ini" ||
+env -u XDG_CONFIG_HOME -u LANGUAGE LC_ALL=C.UTF-8 HOME="$work/home" ostrel --help |
+    grep -qxF "Файл настроек: $work/home/.config/ostrel/ostrel.ini" ||
     { echo "the installed program does not use the user's settings file"; exit 1; }
+echo "== it speaks English where asked, Qt's own texts included"
+env -u LC_ALL -u LC_MESSAGES LANGUAGE=en LANG=en_US.UTF-8 ostrel --help | grep -q '^Usage: ostrel' ||
+    { echo "the installed program does not speak English with LANGUAGE=en"; exit 1; }
+env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=C ostrel --help | grep -q '^Использование: ostrel' ||
+    { echo "the installed program does not speak Russian in the C locale"; exit 1; }
 test -f /usr/share/doc/ostrel/examples/ostrel-headless.service ||
     { echo "the example service is not in /usr/share/doc/ostrel/examples/"; exit 1; }
 echo "== headless demo run for 4 s"
