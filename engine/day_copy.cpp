@@ -11,16 +11,19 @@ ReplaceResult TDayCopy::Append(const QString& path, const QByteArray& bytes) {
         QByteArray().swap(FUnwritten);
     }
     FPath = path;
-    if (FUnwritten.isEmpty()) {
-        const ReplaceResult result = FFiles.AppendWholeFile(path, bytes);
-        if (!result.Ok())
+    // What waited goes first, so that a batch the file takes now is never weighed against
+    // the room the waiting text holds.
+    if (!FUnwritten.isEmpty()) {
+        const ReplaceResult waiting = FFiles.AppendWholeFile(path, FUnwritten);
+        if (!waiting.Ok()) {
             Keep(bytes);
-        return result;
-    }
-    Keep(bytes);
-    const ReplaceResult result = FFiles.AppendWholeFile(path, FUnwritten);
-    if (result.Ok())
+            return waiting;
+        }
         QByteArray().swap(FUnwritten);
+    }
+    const ReplaceResult result = FFiles.AppendWholeFile(path, bytes);
+    if (!result.Ok())
+        Keep(bytes);
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/day_copy.h"
 #include "platform/exception.h"
 #include "support/small_disk.h"
+#include "support/temp_dir.h"
 
 #include <QDir>
 
@@ -113,6 +114,23 @@ TEST_F(DayCopyTest, TextADaysCopyNeverTookIsSaidToBeMissingFromIt) {
     EXPECT_TRUE(view.Errors[1].contains(Copy())) << view.Errors[1].toStdString();
     EXPECT_TRUE(view.Errors[1].contains(QStringLiteral("19 байт"))) << view.Errors[1].toStdString();
     EXPECT_EQ(ReadFile(DefaultLog("20040306", ".txt")), "on the sixth\r\n");
+}
+
+// Text that waited for its file goes there first, so a batch the file takes is never dropped
+// for the room the waiting text held.
+TEST(DayCopy, WaitingTextIsWrittenBeforeANewBatchIsWeighedAgainstItsBound) {
+    TempDir dir;
+    PosixFileSystem files;
+    TDayCopy copy(files);
+    const QString path = dir.File(QStringLiteral("ATS_20040305.txt"));
+    ASSERT_TRUE(QDir().mkpath(path)); // refused while a folder stands there
+    const QByteArray waiting(TDayCopy::MaxUnwritten - 10, 'w');
+    EXPECT_FALSE(copy.Append(path, waiting).Ok());
+    ASSERT_TRUE(QDir().rmdir(path));
+    const QByteArray next(20, 'n');
+    EXPECT_TRUE(copy.Append(path, next).Ok());
+    EXPECT_EQ(copy.Dropped(), 0);
+    EXPECT_TRUE(ReadFile(path) == waiting + next);
 }
 
 // Headless keeps the memo's lines itself, within the same bound.
