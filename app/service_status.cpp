@@ -1,5 +1,6 @@
 #include "service_status.h"
 
+#include "engine/day_figures.h"
 #include "engine/state_texts.h"
 #include "platform/clock.h"
 #include "platform/service_notifier.h"
@@ -124,10 +125,7 @@ void ServiceStatusView::ShowRecordState(TRecordState state, bool portLost) {
 
 void ServiceStatusView::ShowLogFileName(const QString& name) {
     FInner.ShowLogFileName(name);
-    // A new day's file: the count starts again.
     if (name != FLogFileName) {
-        if (!FLogFileName.isEmpty())
-            FStatus.LinesToday = 0;
         FLogFileName = name;
         Update();
     }
@@ -135,8 +133,15 @@ void ServiceStatusView::ShowLogFileName(const QString& name) {
 
 void ServiceStatusView::AddMemoLine(const QByteArray& line) {
     FInner.AddMemoLine(line);
-    ++FStatus.LinesToday;
-    UpdateSoon();
+}
+
+// The engine's own count: a chunk of the memo may hold many records.
+void ServiceStatusView::ShowDayFigures(const TDayFigures& figures) {
+    FInner.ShowDayFigures(figures);
+    if (figures.LinesToday != FStatus.LinesToday) {
+        FStatus.LinesToday = figures.LinesToday;
+        UpdateSoon();
+    }
 }
 
 void ServiceStatusView::ContinueMemoLine(const QByteArray& rest) {

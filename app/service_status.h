@@ -53,6 +53,7 @@ public:
     void ShowLineSilentSince(const std::optional<QDateTime>& since) override;
     void ShowDataBack(const QDateTime& since, const QDateTime& until) override;
     void ShowAlarmCommandFailure(const QString& message) override;
+    void ShowDayFigures(const TDayFigures& figures) override;
 
 private:
     // The status now, or within a second when only the count of lines changed.

@@ -510,6 +510,9 @@ void TCEngine::RolloverLog() {
     } catch (const std::exception& error) {
         copyError = ErrorText(error);
     }
+    // Today's figures start again from nothing, whether or not data comes.
+    if (FView)
+        FView->ShowDayFigures(DayFigures());
     const QString name = BuildLogName();
     // A recording also gets a file when the old day's would not open.
     if (FState != TRecordState::rsStopped)

@@ -35,6 +35,9 @@ TEST_F(DayFiguresTest, CountWhatArrivesByDayRunAndState) {
     // A new day: today's figures start again, the run's go on.
     clock.Set(At(2004, 3, 6, 0, 0, 5));
     EXPECT_EQ(engine->DayFigures().BytesToday, 0);
+    engine->RolloverTimerTick(); // the view hears of it without waiting for data
+    EXPECT_EQ(view.Figures.Day, QDate(2004, 3, 6));
+    EXPECT_EQ(view.Figures.LinesToday, 0);
     engine->ChangeState(TRecordCommand::rcResume);
     Receive("x");
     figures = engine->DayFigures();

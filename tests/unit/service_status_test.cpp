@@ -33,9 +33,12 @@ TEST(ServiceStatusTest, FollowsTheDayThePortAndTheLog) {
     view.Ready();
     EXPECT_EQ(status(), QStringLiteral("READY=1\nSTATUS=/dev/ttyUSB0 → /var/log/ostrel/"
                                        "ATS_20261222.log; строк сегодня: 0"));
-    view.AddMemoLine("one");
-    view.AddMemoLine("two");
+    // A chunk of a burst: one memo line, two records; the count is the engine's.
+    view.AddMemoLine("one\r\ntwo");
     view.ContinueMemoLine(" more");
+    TDayFigures figures;
+    figures.LinesToday = 2;
+    view.ShowDayFigures(figures);
     view.ShowRecordState(TRecordState::rsStarted, true);
     EXPECT_EQ(status(),
               QStringLiteral("STATUS=/dev/ttyUSB0 → /var/log/ostrel/ATS_20261222.log; "
@@ -54,13 +57,15 @@ TEST(ServiceStatusTest, FollowsTheDayThePortAndTheLog) {
     view.ShowLogWriteFailure(QString());
 
     file = QStringLiteral("ATS_20261223.log");
+    view.ShowDayFigures(TDayFigures{});
     view.ShowLogFileName(file);
     EXPECT_EQ(status(), QStringLiteral("STATUS=/dev/ttyUSB0 → /var/log/ostrel/ATS_20261223.log; "
                                        "строк сегодня: 0"));
     view.Stopping();
     EXPECT_EQ(status(), QStringLiteral("STOPPING=1"));
 
-    EXPECT_EQ(inner.Memo, (std::vector<QByteArray>{"one", "two more"}));
+    EXPECT_EQ(inner.Memo, (std::vector<QByteArray>{"one\r\ntwo more"}));
+    EXPECT_EQ(inner.Figures, TDayFigures{});
     EXPECT_EQ(inner.LogFileName, file);
     EXPECT_TRUE(inner.PortLost == false && inner.WriteFailure.isEmpty());
 }
