@@ -4,6 +4,7 @@
 #include "app/options.h"
 #include "app/program_paths.h"
 #include "app/program_translations.h"
+#include "app/recording_environment.h"
 #include "app/service_status.h"
 #include "demo/demo_port.h"
 #include "engine/copy_lines.h"
@@ -19,7 +20,6 @@
 #include "platform/single_instance.h"
 #include "platform/standard_error.h"
 #include "platform/termination_signals.h"
-#include "serial/kest_comm32.h"
 #include "settings/settings.h"
 
 #include <QCoreApplication>
@@ -45,7 +45,7 @@ public:
     // The copy option is read once, as the port settings are: without it, keeping lines in
     // memory would serve nothing. `linesLeft` takes the lines beyond the memo's bound.
     HeadlessView(bool doubleLog, TCopyLines::LinesLeft linesLeft)
-        : FDoubleLog(doubleLog), FMemo(FDoubleLog, std::move(linesLeft)) {}
+        : FMemo(doubleLog, std::move(linesLeft)) {}
 
     // What the start's line adds after the state: the device and the log file.
     void SetStartDetail(std::function<QString()> detail) { FStartDetail = std::move(detail); }
@@ -96,7 +96,6 @@ public:
 
 private:
     std::function<QString()> FStartDetail;
-    bool FDoubleLog;
     QString FShown;
     TCopyLines FMemo;
     QString FFailure;
@@ -154,14 +153,7 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
 
     SystemClock clock;
     PosixFileSystem files;
-    EngineEnvironment environment;
-    environment.Log = settings.Log;
-    environment.Signals = settings.Signals;
-    environment.PortDevice = [&devices](const QString& port) { return devices.DevicePath(port); };
-    environment.Clock = &clock;
-    environment.Files = &files;
-    environment.CreatePort = [&devices] { return std::make_unique<TKestComm32>(devices); };
-    TCEngine engine(environment);
+    TCEngine engine(RecordingEnvironment(settings, devices, clock, files));
     HeadlessView view(settings.Log.DoubleLog,
                       [&engine](const QByteArray& lines) { engine.MemoLinesLeft(lines); });
     const ServiceNotifier notifier;

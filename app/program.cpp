@@ -6,6 +6,7 @@
 #include "app/ostrel_application.h"
 #include "app/program_paths.h"
 #include "app/program_translations.h"
+#include "app/recording_environment.h"
 #include "app/startup_report.h"
 #include "app/unattended_dialogs.h"
 #include "demo/demo_port.h"
@@ -27,7 +28,6 @@
 #include "platform/termination_signals.h"
 #include "platform/user_dialogs.h"
 #include "resources/pictures.h"
-#include "serial/kest_comm32.h"
 #include "settings/settings.h"
 
 #include <QCoreApplication>
@@ -163,14 +163,7 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
             Report(error);
         }
     }
-    EngineEnvironment environment;
-    environment.Log = settings.Log;
-    environment.Signals = settings.Signals;
-    environment.PortDevice = [&devices](const QString& port) { return devices.DevicePath(port); };
-    environment.Clock = &clock;
-    environment.Files = &files;
-    environment.CreatePort = [&devices] { return std::make_unique<TKestComm32>(devices); };
-    TCEngine engine(environment);
+    TCEngine engine(RecordingEnvironment(settings, devices, clock, files));
 
     QtUserDialogs userDialogs;
     UnattendedDialogs dialogs(userDialogs);

@@ -28,7 +28,6 @@ public:
     // Split as QProcess::splitCommand does (quotes group, no shell expansion); empty runs
     // nothing.
     void SetCommandLine(const QString& commandLine);
-    const QString& CommandLine() const { return FCommandLine; }
     void SetKillAfter(int milliseconds) { FKillAfterMs = milliseconds; }
     void SetOnFailure(TFailureEvent handler) { FOnFailure = std::move(handler); }
 

@@ -34,8 +34,6 @@ public:
     // if that fails too.
     ReplaceResult Append(const QString& path, const QByteArray& bytes);
 
-    // Bytes waiting for their file.
-    qsizetype Unwritten() const { return FUnwritten.size(); }
     // Bytes that will never be in their copy, over the whole run, and the copy they were for
     // at the last drop.
     std::int64_t Dropped() const { return FDropped; }

@@ -26,8 +26,6 @@
 
 namespace ostrel {
 
-class Clock;
-
 // Everything the engine needs from outside, handed in so tests can replace it.
 struct EngineEnvironment {
     // What names the log files and whether the day's copy is kept (from LoadSettings), until
@@ -163,6 +161,7 @@ private:
     // The hooks of the alarm and the event lines into the recording (engine_signals.cpp).
     void SetUpSignals();
     void RecordStateChanged();
+    void UpdateSilenceTimer();
     void RecordingStopping();
     void DataArrived();
     void PortLostChanged();

@@ -28,6 +28,11 @@ void TCEngine::SetSignalSettings(const SignalSettings& settings) {
     FEnvironment.Signals = settings;
     FAlarmCommand.SetCommandLine(settings.AlarmCommand);
     FSilence.SetMinutes(settings.SilenceMinutes);
+    UpdateSilenceTimer();
+}
+
+// The silence is looked at only while someone waits for it.
+void TCEngine::UpdateSilenceTimer() {
     if (FSilence.Minutes() > 0 && FSilence.Armed())
         FSilenceTimer.start();
     else
@@ -55,10 +60,7 @@ void TCEngine::RecordStateChanged() {
         FSilence.Arm();
         break;
     }
-    if (FSilence.Minutes() > 0 && FSilence.Armed())
-        FSilenceTimer.start();
-    else
-        FSilenceTimer.stop();
+    UpdateSilenceTimer();
 }
 
 void TCEngine::RecordingStopping() {
@@ -67,7 +69,7 @@ void TCEngine::RecordingStopping() {
         return;
     // While the log is still open: the alarm's end and the stop go into this run's file.
     FSilence.Disarm();
-    FSilenceTimer.stop();
+    UpdateSilenceTimer();
     MarkEvent(RecordingStoppedMark());
 }
 

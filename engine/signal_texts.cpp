@@ -52,10 +52,6 @@ QString DataBack(const QDateTime& since, const QDateTime& until, Words words) {
 
 } // namespace
 
-QString DurationText(qint64 seconds) {
-    return Duration(seconds, Words::Shown);
-}
-
 QString SilenceText(const QDateTime& since) {
     return Silence(since, Words::Shown);
 }

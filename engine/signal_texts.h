@@ -9,8 +9,6 @@ namespace ostrel {
 // and the log say them alike. What is shown speaks the language of the run; the event lines
 // (the marks) are stored and keep the program's own words in every language.
 
-// "17 мин 20 с", "2 ч 05 мин", "12 с".
-QString DurationText(qint64 seconds);
 // "Нет данных с 22.12.2026 10:15:03".
 QString SilenceText(const QDateTime& since);
 // "Нет данных с 10:15:03": for the narrow state panel; the hint has the date.

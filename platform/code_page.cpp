@@ -12,14 +12,15 @@ namespace {
 
 struct CodePageInfo {
     const char* Name;  // as the dialog shows it
-    const char* Codec; // as Qt's codecs know it
+    const char* Codec; // as Qt's codecs know it, for the table of single bytes
 };
 
 constexpr std::array<CodePageInfo, CodePageCount> Pages = {{
     {"windows-1251", "windows-1251"},
     {"CP866 (DOS)", "IBM866"},
     {"KOI8-R", "KOI8-R"},
-    {"UTF-8", "UTF-8"},
+    // A byte of UTF-8 alone is shown as its Latin-1 stand-in; whole characters are decoded apart.
+    {"UTF-8", "ISO-8859-1"},
     {"ISO-8859-1", "ISO-8859-1"},
 }};
 
@@ -27,7 +28,7 @@ constexpr std::array<CodePageInfo, CodePageCount> Pages = {{
 // bytes below 0x80 are ASCII in every page the list offers; a codec's table may swap some
 // control bytes there (IBM's 866 does), which a device's bytes never mean.
 std::array<QChar, 256> ReadTable(TCodePage page) {
-    const char* codec = page == TCodePage::Utf8 ? "ISO-8859-1" : Pages[std::size_t(page)].Codec;
+    const char* codec = Pages[std::size_t(page)].Codec;
     QByteArray upper(128, Qt::Uninitialized);
     for (int i = 0; i < 128; ++i)
         upper[i] = char(0x80 + i);

@@ -5,7 +5,11 @@
 
 namespace ostrel {
 
-// Inside double quotes these four take a backslash.
+namespace {
+
+// One word of the Exec key's command line, quoted by the key's rules (before the string
+// escapes and the doubling of '%' that DesktopEntryText adds). Inside double quotes these
+// four take a backslash.
 QString DesktopExecQuoted(const QString& word) {
     QString quoted(u'"');
     for (const QChar c : word) {
@@ -15,6 +19,8 @@ QString DesktopExecQuoted(const QString& word) {
     }
     return quoted + u'"';
 }
+
+} // namespace
 
 QString DesktopExecLine(const QStringList& words) {
     QStringList quoted;

@@ -15,10 +15,6 @@ struct ShortcutFields {
     QString IconPath;         // Icon: a theme's icon name, or a picture's full path
 };
 
-// One word of the Exec key's command line, quoted by the key's rules (before the string
-// escapes and the doubling of '%' that DesktopEntryText adds).
-QString DesktopExecQuoted(const QString& word);
-
 // The Arguments of a shortcut that passes exactly these words.
 QString DesktopExecLine(const QStringList& words);
 

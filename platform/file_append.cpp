@@ -1,12 +1,10 @@
 #include "file_append.h"
 
-#include "exception.h"
 #include "file_steps.h"
 #include "files.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ostrel {

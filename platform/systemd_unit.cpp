@@ -4,6 +4,9 @@ namespace ostrel {
 
 namespace {
 
+// The program env starts a path that systemd refuses as a program's name.
+constexpr char SystemdEnvProgram[] = "/usr/bin/env";
+
 bool IsControl(QChar c) {
     return c.unicode() < 0x20 || c.unicode() == 0x7f;
 }

@@ -15,9 +15,6 @@ namespace ostrel {
 // such a path holds a '=', which env would read as a variable to set.
 std::optional<QString> SystemdExecStart(const QString& program, const QStringList& arguments);
 
-// The program env starts a path that systemd refuses as a program's name.
-inline constexpr char SystemdEnvProgram[] = "/usr/bin/env";
-
 // A user unit that runs `execStart` with the graphical session and is installed for it.
 QByteArray GraphicalSessionUnitText(const QString& description, const QString& execStart);
 

@@ -1,6 +1,5 @@
 #include "whole_file.h"
 
-#include "exception.h"
 #include "file_steps.h"
 #include "files.h"
 

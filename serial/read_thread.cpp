@@ -205,8 +205,6 @@ void TReadThread::Take(QSerialPort& port) {
     // The bytes go from the library's buffer straight into their chunk.
     while (port.bytesAvailable() > 0) {
         const qsizetype at = FPending.size();
-        if (at == 0)
-            FPending.reserve(ReadBufferSize);
         const qsizetype room = ReadBufferSize - at;
         FPending.resize(at + room);
         const qint64 got = port.read(FPending.data() + at, room);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/serial_device.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -85,7 +87,7 @@ int PortIndexOrDefault(SetupSetting setting, int index);
 inline constexpr char DevicesSection[] = "Devices";
 
 // The names of the port list, COM1 first; each is a key of section "Devices".
-inline constexpr int PortNameCount = 4;
+inline constexpr int PortNameCount = LinuxSerialDevices::PortCount;
 QString PortName(int index);
 // The device a port name opens while section "Devices" does not name one.
 QString DefaultDevicePath(int index);

@@ -71,7 +71,7 @@ struct Settings {
     CommonSettings Common;
     PortSettings Port;
     // The device each port name opens, COM1 first.
-    std::array<QString, PortNameCount> Devices;
+    LinuxSerialDevices::Devices Devices;
     LogSettings Log;
     SignalSettings Signals;
     WindowPosition Window;
