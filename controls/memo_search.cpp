@@ -139,8 +139,8 @@ void TMemo::PaintMatches(QPainter& painter, const QByteArray& line, const MemoRo
     for (const auto& [begin, end] : MatchesInLine(line, FHighlight, FCodePage)) {
         if (end <= row.Begin || begin >= row.End)
             continue;
-        const int left = CellsBefore(line, row, std::max(begin, row.Begin));
-        const int right = CellsBefore(line, row, std::min(end, row.End));
+        const int left = CellsBefore(line, row, std::max(begin, row.Begin), FUtf8);
+        const int right = CellsBefore(line, row, std::min(end, row.End), FUtf8);
         painter.fillRect(
             QRectF(SideMargin + left * FCellWidth, y, (right - left) * FCellWidth, FRowHeight),
             MatchColour());

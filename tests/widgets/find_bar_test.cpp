@@ -36,6 +36,15 @@ struct FindRig {
     }
 };
 
+// The colour in the middle of a memo's cell.
+QColor CellColour(TMemo& memo, int row, int cell) {
+    const QImage shot = memo.viewport()->grab().toImage();
+    const QFontMetricsF metrics(memo.font());
+    const int x = 2 + int((cell + 0.5) * metrics.horizontalAdvance(QLatin1Char('0')));
+    const int y = 1 + row * int(std::ceil(metrics.lineSpacing())) + 1;
+    return shot.pixelColor(x, y);
+}
+
 } // namespace
 
 class FindBarTest : public QObject {
@@ -46,6 +55,7 @@ private slots:
     void findsWithTheKeysAndButtons();
     void matchCase();
     void marksEveryMatchInView();
+    void marksMatchesByTheirCellsInUtf8();
 };
 
 void FindBarTest::opensUnderTheMemoAndClosesWithEsc() {
@@ -110,13 +120,7 @@ void FindBarTest::matchCase() {
 // The marks lie behind the matches' cells, and only there.
 void FindBarTest::marksEveryMatchInView() {
     FindRig rig;
-    const auto cellColour = [&rig](int row, int cell) {
-        const QImage shot = rig.memo.viewport()->grab().toImage();
-        const QFontMetricsF metrics(rig.memo.font());
-        const int x = 2 + int((cell + 0.5) * metrics.horizontalAdvance(QLatin1Char('0')));
-        const int y = 1 + row * int(std::ceil(metrics.lineSpacing())) + 1;
-        return shot.pixelColor(x, y);
-    };
+    const auto cellColour = [&rig](int row, int cell) { return CellColour(rig.memo, row, cell); };
     const QColor plain = cellColour(0, 1);
     rig.bar.Text()->insert(QStringLiteral("ход"));
     for (int row = 0; row < 3; ++row) {
@@ -126,6 +130,24 @@ void FindBarTest::marksEveryMatchInView() {
         QCOMPARE(cellColour(row, first + 4), plain);
     }
     QCOMPARE(cellColour(0, 0), plain);
+}
+
+// A character's bytes share its cell, so a match after Cyrillic text is marked where it shows.
+void FindBarTest::marksMatchesByTheirCellsInUtf8() {
+    Fixture f;
+    f.Show();
+    Activate(*f.main, "btnStart");
+    TMemo& memo = *f.main->Memo;
+    memo.SetCodePage(TCodePage::Utf8);
+    f.port->Deliver(QByteArray("Вход 101")); // 4 letters of 2 bytes each
+    memo.setFocus();
+    QTest::keyClick(&memo, Qt::Key_F, Qt::ControlModifier);
+    const QColor plain = CellColour(memo, 0, 1);
+    f.main->FindBar->Text()->insert(QStringLiteral("101"));
+    for (int cell = 5; cell < 8; ++cell)
+        QVERIFY2(CellColour(memo, 0, cell) != plain, qPrintable(QString::number(cell)));
+    QCOMPARE(CellColour(memo, 0, 4), plain);
+    QCOMPARE(CellColour(memo, 0, 9), plain);
 }
 
 QTEST_MAIN(FindBarTest)
