@@ -15,8 +15,6 @@
 
 namespace ostrel {
 
-namespace {
-
 enum class LineKind { Blank, Comment, Section, Key, Other };
 
 // One line of the file body (the bytes after any BOM), kept as offsets so that a write can
@@ -36,6 +34,8 @@ struct IniText {
     QByteArray Body;
     std::vector<IniLine> Lines;
 };
+
+namespace {
 
 // First section with that name, and the line after its last line.
 struct SectionRange {
@@ -222,6 +222,15 @@ QByteArray WithValue(const IniText& ini, const QString& section, const QString& 
     throw EIniFileException(message);
 }
 
+QString ValueIn(const IniText& ini, const QString& section, const QString& key,
+                const QString& defaultValue) {
+    const std::optional<SectionRange> range = FindSection(ini, section.trimmed());
+    if (!range)
+        return defaultValue;
+    const std::optional<std::size_t> found = FindKey(ini, *range, key.trimmed());
+    return found ? ini.Lines[*found].Value : defaultValue;
+}
+
 bool ParseInteger(const QString& text, int* result) {
     const bool hex = text.startsWith(u"0x", Qt::CaseInsensitive);
     const bool negative = !hex && text.startsWith(u'-');
@@ -280,12 +289,22 @@ TIniFile::TIniFile(QString fileName) : FFileName(std::move(fileName)) {}
 
 QString TIniFile::ReadString(const QString& section, const QString& key,
                              const QString& defaultValue) const {
-    const IniText ini = Parse(Read(FFileName, nullptr));
-    const std::optional<SectionRange> range = FindSection(ini, section.trimmed());
-    if (!range)
-        return defaultValue;
-    const std::optional<std::size_t> found = FindKey(ini, *range, key.trimmed());
-    return found ? ini.Lines[*found].Value : defaultValue;
+    return ValueIn(Parse(Read(FFileName, nullptr)), section, key, defaultValue);
+}
+
+TIniFileSnapshot::TIniFileSnapshot(QString fileName)
+    : FFile(std::move(fileName)),
+      FText(std::make_shared<const IniText>(Parse(Read(FFile.FileName(), nullptr)))) {}
+
+QString TIniFileSnapshot::ReadString(const QString& section, const QString& key,
+                                     const QString& defaultValue) const {
+    return ValueIn(*FText, section, key, defaultValue);
+}
+
+void TIniFileSnapshot::WriteString(const QString& section, const QString& key,
+                                   const QString& value) {
+    FFile.WriteString(section, key, value);
+    FText = std::make_shared<const IniText>(Parse(Read(FFile.FileName(), nullptr)));
 }
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {

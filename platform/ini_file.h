@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace ostrel {
 
 // Settings in a private-profile file: sections of "key=value" lines.
@@ -38,6 +40,24 @@ public:
 
 private:
     QString FFileName;
+};
+
+struct IniText;
+
+// The file as read once, for reading many keys with one read. A write goes to the file as
+// TIniFile's does, and is seen by the reads after it.
+class TIniFileSnapshot final : public TCustomIniFile {
+public:
+    explicit TIniFileSnapshot(QString fileName);
+
+    QString ReadString(const QString& section, const QString& key,
+                       const QString& defaultValue) const override;
+    void WriteString(const QString& section, const QString& key, const QString& value) override;
+    QString FileName() const override { return FFile.FileName(); }
+
+private:
+    TIniFile FFile;
+    std::shared_ptr<const IniText> FText;
 };
 
 } // namespace ostrel

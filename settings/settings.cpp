@@ -63,7 +63,7 @@ void VisitField(Fields& settings, SetupSetting setting, Visit&& visit) {
     }
 }
 
-std::optional<int> ReadPosition(const TIniFile& ini, const QString& key) {
+std::optional<int> ReadPosition(const TCustomIniFile& ini, const QString& key) {
     // Read twice with two defaults: a key that is there gives the same number both times.
     const int first = ini.ReadInteger(MainSection, key, 0);
     if (first != 0 || ini.ReadInteger(MainSection, key, 1) == 0)
@@ -96,7 +96,7 @@ Settings DefaultSettings(const QString& programFolder) {
 }
 
 Settings LoadSettings(const QString& file, const QString& programFolder) {
-    const TIniFile ini(file);
+    const TIniFileSnapshot ini(file);
     Settings settings;
     for (const SetupKey& key : SetupKeys())
         SetSettingValue(settings, key.Setting, ReadSetting(ini, key, programFolder));

@@ -443,5 +443,22 @@ TEST_F(IniFileTest, ALinkToTheFileIsFollowedAndStaysALink) {
     EXPECT_EQ(Entries(FDir.File("dotfiles")), QStringList{"ostrel.ini"});
 }
 
+// Read once: the values it was made from, then its own writes, which reach the file too.
+TEST(IniFileSnapshotTest, ReadsTheFileAsReadAndItsOwnWrites) {
+    TempDir dir;
+    const QString path = dir.File(QStringLiteral("ostrel.ini"));
+    WriteFile(path, "[Port]\nSpeed=9600\n");
+    TIniFileSnapshot snapshot(path);
+    WriteFile(path, "[Port]\nSpeed=1200\n");
+    EXPECT_EQ(snapshot.ReadInteger(QStringLiteral("Port"), QStringLiteral("Speed"), 0), 9600);
+    snapshot.WriteInteger(QStringLiteral("Port"), QStringLiteral("Bits"), 7);
+    EXPECT_EQ(snapshot.ReadInteger(QStringLiteral("Port"), QStringLiteral("Speed"), 0), 1200);
+    EXPECT_EQ(snapshot.ReadInteger(QStringLiteral("Port"), QStringLiteral("Bits"), 0), 7);
+    EXPECT_EQ(ReadFile(path), QByteArray("[Port]\nSpeed=1200\nBits=7\n"));
+    EXPECT_EQ(TIniFileSnapshot(dir.File(QStringLiteral("none.ini")))
+                  .ReadString(QStringLiteral("Port"), QStringLiteral("Speed"), QStringLiteral("-")),
+              QStringLiteral("-"));
+}
+
 } // namespace
 } // namespace ostrel
