@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
@@ -56,15 +55,15 @@ TFindBar::TFindBar(TMemo& memo, const QRect& memoPlace, QWidget* window)
     FOutcome = new QLabel(this);
     // Room for the outcome, so the bar does not shift when it comes.
     FOutcome->setMinimumWidth(fontMetrics().horizontalAdvance(NotFoundText()));
-    FClose = NewButton(this, QStringLiteral("✕"), tr("Закрыть (Esc)"));
-    FClose->setObjectName(QStringLiteral("FindClose"));
+    QToolButton* const close = NewButton(this, QStringLiteral("✕"), tr("Закрыть (Esc)"));
+    close->setObjectName(QStringLiteral("FindClose"));
     layout->addWidget(caption);
     layout->addWidget(FText, 1);
     layout->addWidget(FMatchCase);
     layout->addWidget(FUp);
     layout->addWidget(FDown);
     layout->addWidget(FOutcome);
-    layout->addWidget(FClose);
+    layout->addWidget(close);
     hide();
 
     connect(FText, &QLineEdit::textChanged, this, &TFindBar::SearchChanged);
@@ -73,7 +72,7 @@ TFindBar::TFindBar(TMemo& memo, const QRect& memoPlace, QWidget* window)
             [this] { Find(!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)); });
     connect(FUp, &QToolButton::clicked, this, [this] { Find(false); });
     connect(FDown, &QToolButton::clicked, this, [this] { Find(true); });
-    connect(FClose, &QToolButton::clicked, this, &TFindBar::Close);
+    connect(close, &QToolButton::clicked, this, &TFindBar::Close);
 
     // The window's keys: they work with the focus in the memo too.
     auto* open = new QShortcut(QKeySequence::Find, window);

@@ -49,7 +49,6 @@ private:
     QToolButton* FUp = nullptr;
     QToolButton* FDown = nullptr;
     QLabel* FOutcome = nullptr;
-    QToolButton* FClose = nullptr;
     QShortcut* FEscape = nullptr;
 };
 

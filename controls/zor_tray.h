@@ -59,7 +59,6 @@ public:
     void SetIconUsed(TOIconUsed value);
     // A problem the user must see: while not null, shown in place of the chosen picture,
     // whichever is used; the warning mark still goes over it.
-    const QIcon& MarkIcon() const { return FMarkIcon; }
     void SetMarkIcon(const QIcon& value);
     bool Visible() const { return FVisible; }
     void SetVisible(bool value);

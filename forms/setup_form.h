@@ -24,7 +24,6 @@ class TfrmMain;
 class TRadioGroup;
 enum class AutoStartScope;
 enum class StartupFolder;
-enum class SetupSetting;
 
 // The settings dialog. It edits a copy of the settings and hands the edited value to the
 // engine, the main window and SettingsApplied on OK and "Применить"; the settings file holds
