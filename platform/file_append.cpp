@@ -11,20 +11,9 @@ namespace ostrel {
 
 namespace {
 
-// The file keeps its length while the room is reserved: should the program die before the
-// write, no block of zeros is left at its end.
-int Reserve(int descriptor, off_t offset, off_t length) {
-    while (::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, offset, length) != 0) {
-        if (errno != EINTR)
-            return errno;
-    }
-    return 0;
-}
-
 // Back to the length it had: what this call wrote goes, and so does the reserved room.
 void CutBack(int descriptor, off_t length) {
-    while (::ftruncate(descriptor, length) != 0 && errno == EINTR) {
-    }
+    Truncate(descriptor, length);
 }
 
 } // namespace
@@ -41,8 +30,11 @@ ReplaceResult AppendWhole(const QString& path, const QByteArray& data, unsigned 
         return opened;
     if (data.isEmpty())
         return {};
-    // A file system without reservations still gets the cut-back below.
-    if (const int error = Reserve(file.Descriptor(), oldSize, off_t(data.size()));
+    // A file system without reservations still gets the cut-back below. The file keeps its
+    // length while the room is reserved: should the program die before the write, no block
+    // of zeros is left at its end.
+    if (const int error =
+            Reserve(file.Descriptor(), FALLOC_FL_KEEP_SIZE, oldSize, off_t(data.size()));
         error != 0 && error != EOPNOTSUPP) {
         CutBack(file.Descriptor(), oldSize);
         return FileFailure(error);

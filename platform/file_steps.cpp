@@ -47,4 +47,20 @@ ReplaceResult OpenRegularFile(const QByteArray& name, int flags, mode_t newFileM
     return {};
 }
 
+int Reserve(int descriptor, int mode, off_t offset, off_t length) {
+    while (::fallocate(descriptor, mode, offset, length) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+int Truncate(int descriptor, off_t length) {
+    while (::ftruncate(descriptor, length) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
 } // namespace ostrel

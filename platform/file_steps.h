@@ -18,6 +18,10 @@ int FlushToDisk(int descriptor);
 // A failed close can be the first report of a failed write (NFS, for one).
 int CloseChecked(FileHandle& file);
 
+// fallocate and ftruncate through signals; 0 or the errno.
+int Reserve(int descriptor, int mode, off_t offset, off_t length);
+int Truncate(int descriptor, off_t length);
+
 // Opens `name` (a system file name) without following a link at it and refuses anything but
 // a regular file; with O_NONBLOCK, so that a pipe at the name cannot hang the open.
 // `size` gets the file's length.

@@ -123,18 +123,14 @@ ReplaceResult RewriteInPlace(const Destination& destination, const QByteArray& d
     if (ReplaceResult opened = OpenRegularFile(destination.Name, O_WRONLY, 0, &file); !opened.Ok())
         return opened;
     if (!data.isEmpty()) {
-        while (::fallocate(file.Descriptor(), 0, 0, off_t(data.size())) != 0) {
-            if (errno != EINTR)
-                return FileFailure(errno);
-        }
+        if (const int error = Reserve(file.Descriptor(), 0, 0, off_t(data.size())))
+            return FileFailure(error);
     }
     const WriteResult written = WriteAll(file.Descriptor(), data.constData(), data.size());
     if (!written.Ok())
         return FileFailure(written.Error);
-    while (::ftruncate(file.Descriptor(), off_t(data.size())) != 0) {
-        if (errno != EINTR)
-            return FileFailure(errno);
-    }
+    if (const int error = Truncate(file.Descriptor(), off_t(data.size())))
+        return FileFailure(error);
     if (const int error = FlushToDisk(file.Descriptor()))
         return FileFailure(error);
     if (const int error = CloseChecked(file))
