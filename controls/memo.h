@@ -151,10 +151,11 @@ private:
                                                    bool lastOfLine, int y)>& visit) const;
 
     // Painting
-    void PaintRow(QPainter& painter, qsizetype line, const MemoRow& row, bool lastOfLine,
-                  int y) const;
+    void PaintRow(QPainter& painter, qsizetype line, const LineMatches& matches, const MemoRow& row,
+                  bool lastOfLine, int y) const;
     void DrawRowText(QPainter& painter, const QByteArray& line, const MemoRow& row, int y) const;
-    void PaintMatches(QPainter& painter, const QByteArray& line, const MemoRow& row, int y) const;
+    void PaintMatches(QPainter& painter, const QByteArray& line, const LineMatches& matches,
+                      const MemoRow& row, int y) const;
     // The character at `at` when it takes more than one byte; none (Size 1) otherwise, and
     // FGlyphs has the byte's.
     WideGlyph WideGlyphAt(const QByteArray& line, qsizetype at) const;

@@ -96,18 +96,26 @@ void TMemo::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.setFont(font());
     const QRect exposed = event->rect();
+    // A line's matches are found once for all its rows in view.
+    qsizetype matchedLine = -1;
+    LineMatches matches;
     ForEachRowInView([&](qsizetype line, const MemoRow& row, bool lastOfLine, int y) {
-        if (y + FRowHeight > exposed.top() && y <= exposed.bottom())
-            PaintRow(painter, line, row, lastOfLine, y);
+        if (y + FRowHeight <= exposed.top() || y > exposed.bottom())
+            return;
+        if (line != matchedLine) {
+            matches = MatchesInLine(FText.Line(line), FHighlight, FCodePage);
+            matchedLine = line;
+        }
+        PaintRow(painter, line, matches, row, lastOfLine, y);
     });
     if (FCaretShown && hasFocus())
         painter.fillRect(CaretRect(), palette().color(QPalette::Text));
 }
 
-void TMemo::PaintRow(QPainter& painter, qsizetype line, const MemoRow& row, bool lastOfLine,
-                     int y) const {
+void TMemo::PaintRow(QPainter& painter, qsizetype line, const LineMatches& matches,
+                     const MemoRow& row, bool lastOfLine, int y) const {
     const QByteArray& text = FText.Line(line);
-    PaintMatches(painter, text, row, y);
+    PaintMatches(painter, text, matches, row, y);
     QRectF selected;
     if (HasSelection()) {
         const MemoPosition from = std::min(FCursor, FAnchor);

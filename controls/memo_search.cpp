@@ -100,9 +100,8 @@ std::optional<MemoMatch> FindInMemo(const TMemoText& text, const MemoSearch& sea
     return std::nullopt;
 }
 
-std::vector<std::pair<qsizetype, qsizetype>>
-MatchesInLine(const QByteArray& line, const MemoSearch& search, TCodePage page) {
-    std::vector<std::pair<qsizetype, qsizetype>> matches;
+LineMatches MatchesInLine(const QByteArray& line, const MemoSearch& search, TCodePage page) {
+    LineMatches matches;
     if (search.Text.isEmpty() || (IsSingleByte(page) && line.size() < search.Text.size()))
         return matches;
     const DecodedLine decoded = Decode(page, line);
@@ -134,9 +133,9 @@ bool TMemo::FindNext(bool forward) {
     return true;
 }
 
-void TMemo::PaintMatches(QPainter& painter, const QByteArray& line, const MemoRow& row,
-                         int y) const {
-    for (const auto& [begin, end] : MatchesInLine(line, FHighlight, FCodePage)) {
+void TMemo::PaintMatches(QPainter& painter, const QByteArray& line, const LineMatches& matches,
+                         const MemoRow& row, int y) const {
+    for (const auto& [begin, end] : matches) {
         if (end <= row.Begin || begin >= row.End)
             continue;
         const int left = CellsBefore(line, row, std::max(begin, row.Begin), FUtf8);

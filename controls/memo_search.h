@@ -35,7 +35,7 @@ std::optional<MemoMatch> FindInMemo(const TMemoText& text, const MemoSearch& sea
                                     MemoPosition from, bool forward, TCodePage page);
 
 // The byte ranges [first, second) of every match in one line, from its start, not overlapping.
-std::vector<std::pair<qsizetype, qsizetype>>
-MatchesInLine(const QByteArray& line, const MemoSearch& search, TCodePage page);
+using LineMatches = std::vector<std::pair<qsizetype, qsizetype>>;
+LineMatches MatchesInLine(const QByteArray& line, const MemoSearch& search, TCodePage page);
 
 } // namespace ostrel
