@@ -133,7 +133,7 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
         return ExitStatus::AlreadyRecording;
     }
     if (guard.GetRole() == SingleInstance::Role::Unguarded)
-        Report(HeadlessTexts::tr("работа без защиты от второй копии: %1").arg(guard.Problem()));
+        Report(guard.UnguardedText());
 
     // Read once: a change of the file takes effect at the next run.
     const Settings settings = LoadSettings(paths.SettingsFile, paths.ProgramFolder);

@@ -133,8 +133,7 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
     if (guard.GetRole() == SingleInstance::Role::Second)
         return ExitStatus::Ok;
     if (guard.GetRole() == SingleInstance::Role::Unguarded)
-        Report(QCoreApplication::translate("Program", "работа без защиты от второй копии: %1")
-                   .arg(guard.Problem()));
+        Report(guard.UnguardedText());
     else if (!guard.Problem().isEmpty())
         Report(QCoreApplication::translate("Program",
                                            "второй запуск не сможет показать окно этой копии: %1")

@@ -180,4 +180,9 @@ void SingleInstance::AcceptRequests() {
     }
 }
 
+QString SingleInstance::UnguardedText() const {
+    return QCoreApplication::translate("SingleInstance", "работа без защиты от второй копии: %1")
+        .arg(FProblem);
+}
+
 } // namespace ostrel

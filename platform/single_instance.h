@@ -38,6 +38,8 @@ public:
     // Why there is no guard, or why the first instance cannot hear a later start; empty when
     // everything is in place.
     QString Problem() const { return FProblem; }
+    // What a run without the guard says of it.
+    QString UnguardedText() const;
 
 private:
     void Listen();

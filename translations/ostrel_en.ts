@@ -127,10 +127,6 @@ Last data: %7</translation>
         <translation>another copy is already recording with the settings file %1</translation>
     </message>
     <message>
-        <source>работа без защиты от второй копии: %1</source>
-        <translation>running without the one-copy guard: %1</translation>
-    </message>
-    <message>
         <source>демонстрационное устройство %1</source>
         <translation>demo device %1</translation>
     </message>
@@ -413,10 +409,6 @@ Exit status:
         <translation>no graphical display found (DISPLAY is not set). Start it from a desktop session.</translation>
     </message>
     <message>
-        <source>работа без защиты от второй копии: %1</source>
-        <translation>running without the one-copy guard: %1</translation>
-    </message>
-    <message>
         <source>второй запуск не сможет показать окно этой копии: %1</source>
         <translation>a second start cannot bring this copy to the front: %1</translation>
     </message>
@@ -491,6 +483,10 @@ Exit status:
     <message>
         <source>не удаётся принимать запросы на</source>
         <translation>cannot listen on</translation>
+    </message>
+    <message>
+        <source>работа без защиты от второй копии: %1</source>
+        <translation>running without the one-copy guard: %1</translation>
     </message>
 </context>
 <context>
