@@ -6,11 +6,6 @@ namespace {
 class SilenceAlarmTest : public EngineTest {
 protected:
     void Alarm(int minutes) { engine->SetSignalSettings({minutes, {}, false}); }
-    // The clock moves on and the engine's check runs, as its timer would.
-    void Wait(qint64 seconds) {
-        clock.AddSeconds(seconds);
-        engine->SilenceTimerTick();
-    }
 };
 
 TEST_F(SilenceAlarmTest, FiresOnceAfterTheMinutesAndEndsWithTheNextByte) {
