@@ -57,21 +57,12 @@ private:
     posix_spawn_file_actions_t FActions{};
 };
 
-// A "<key>:   <n> kB" line of /proc/self/status, in bytes.
-std::int64_t StatusBytes(const QByteArray& key) {
+QByteArray OwnStatus() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read /proc/self/status: " +
                                  status.errorString().toStdString());
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        bool ok = false;
-        if (fields.size() == 3 && fields[0] == key + ':' && fields[2] == "kB") {
-            if (const qlonglong kib = fields[1].toLongLong(&ok); ok)
-                return kib * 1024;
-        }
-    }
-    throw std::runtime_error("no " + key.toStdString() + " in /proc/self/status");
+    return status.readAll();
 }
 
 } // namespace
@@ -144,12 +135,25 @@ std::chrono::nanoseconds ChildrenCpuTime() {
     return UsageCpuTime(RUSAGE_CHILDREN, "getrusage RUSAGE_CHILDREN");
 }
 
+std::int64_t StatusBytes(const QByteArray& status, const QByteArray& key,
+                         const std::string& source) {
+    for (const QByteArray& line : status.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        bool ok = false;
+        if (fields.size() == 3 && fields[0] == key + ':' && fields[2] == "kB") {
+            if (const qlonglong kib = fields[1].toLongLong(&ok); ok)
+                return kib * 1024;
+        }
+    }
+    throw std::runtime_error("no " + key.toStdString() + " in " + source);
+}
+
 std::int64_t ResidentBytes() {
-    return StatusBytes(QByteArrayLiteral("VmRSS"));
+    return StatusBytes(OwnStatus(), QByteArrayLiteral("VmRSS"), "/proc/self/status");
 }
 
 std::int64_t PeakResidentBytes() {
-    return StatusBytes(QByteArrayLiteral("VmHWM"));
+    return StatusBytes(OwnStatus(), QByteArrayLiteral("VmHWM"), "/proc/self/status");
 }
 
 std::int64_t FileSize(const QString& path) {

@@ -47,6 +47,10 @@ std::chrono::nanoseconds ProcessCpuTime();
 // User plus system time of the children reaped so far.
 std::chrono::nanoseconds ChildrenCpuTime();
 
+// The "<key>:   <n> kB" line of `status`, the text of the /proc status file `source`, in bytes.
+std::int64_t StatusBytes(const QByteArray& status, const QByteArray& key,
+                         const std::string& source);
+
 // Of this process, from /proc/self/status: resident now (VmRSS) and at most so far (VmHWM).
 std::int64_t ResidentBytes();
 std::int64_t PeakResidentBytes();

@@ -1,5 +1,7 @@
 #include "process_stats.h"
 
+#include "bench/bench_io.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -23,18 +25,6 @@ QByteArray ReadProcFile(pid_t pid, const char* name) {
     return file.readAll();
 }
 
-std::int64_t StatusBytes(const QByteArray& status, const QByteArray& key) {
-    for (const QByteArray& line : status.split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        bool ok = false;
-        if (fields.size() == 3 && fields[0] == key + ':' && fields[2] == "kB") {
-            if (const qlonglong kib = fields[1].toLongLong(&ok); ok)
-                return kib * 1024;
-        }
-    }
-    throw std::runtime_error("no " + key.toStdString() + " in /proc/<pid>/status");
-}
-
 } // namespace
 
 ProcessStats StatsOf(pid_t pid) {
@@ -49,8 +39,8 @@ ProcessStats StatsOf(pid_t pid) {
     const qlonglong ticks = fields[11].toLongLong() + fields[12].toLongLong();
     stats.Cpu = std::chrono::nanoseconds(ticks * 1'000'000'000LL / ticksPerSecond);
     const QByteArray status = ReadProcFile(pid, "status");
-    stats.Resident = StatusBytes(status, "VmRSS");
-    stats.PeakResident = StatusBytes(status, "VmHWM");
+    stats.Resident = StatusBytes(status, "VmRSS", "/proc/<pid>/status");
+    stats.PeakResident = StatusBytes(status, "VmHWM", "/proc/<pid>/status");
     return stats;
 }
 

@@ -55,6 +55,11 @@ QByteArray CountingView::MemoText() const {
     return FNext ? FNext->MemoText() : QByteArray();
 }
 
+void CountingView::ShowDayFigures(const TDayFigures& figures) {
+    if (FNext)
+        FNext->ShowDayFigures(figures);
+}
+
 void CountingView::ClearMemo() {
     if (FNext)
         FNext->ClearMemo();

@@ -29,6 +29,7 @@ public:
     void AddMemoLine(const QByteArray& line) override;
     void ContinueMemoLine(const QByteArray& rest) override;
     QByteArray MemoText() const override;
+    void ShowDayFigures(const TDayFigures& figures) override;
     void ClearMemo() override;
     void ShowLogWriteFailure(const QString& message) override;
     void ShowDroppedBytes(std::int64_t count) override;

@@ -85,10 +85,7 @@ protected:
         recorder.Set("Devices", "COM1", terminal.SlavePath());
         recorder.Set("Signals", "edtSilenceMinutes_Text", QStringLiteral("1"));
         recorder.Set("Signals", "cbxLogEvents_Checked", QStringLiteral("1"));
-        QStringList environment{QStringLiteral("LD_PRELOAD=") + FakeClockLibrary(),
-                                QStringLiteral("FAKETIME=@2026-12-22 10:15:00 x30"),
-                                QStringLiteral("ASAN_OPTIONS=verify_asan_link_order=0")};
-        recorder.Start(environment + language.Environment);
+        recorder.StartAt("2026-12-22 10:15:00", 30, language.Environment);
         const QString log = recorder.Log(QDate(2026, 12, 22));
         EXPECT_TRUE(recorder.Reported(language.Started)) << recorder.ErrorText().toStdString();
         EXPECT_TRUE(terminal.Write("first\r\n"));

@@ -43,15 +43,11 @@ public:
         return text;
     }
     void ShowDayFigures(const TDayFigures& figures) override { Figures = figures; }
-    void ClearMemo() override {
-        Memo.clear();
-        ++MemoCleared;
-    }
+    void ClearMemo() override { Memo.clear(); }
     void ShowLogWriteFailure(const QString& message) override { WriteFailure = message; }
     void ShowDroppedBytes(std::int64_t count) override { Dropped = count; }
     void ReportError(const QString& text) override { Errors.push_back(text); }
     void ShowLineSilentSince(const std::optional<QDateTime>& since) override {
-        SilentSince = since;
         Silences.push_back(since);
     }
     void ShowDataBack(const QDateTime& since, const QDateTime& until) override {
@@ -66,12 +62,14 @@ public:
     int StateShown = 0;
     QString LogFileName;
     std::vector<QByteArray> Memo;
-    int MemoCleared = 0;
     QString WriteFailure;
     std::int64_t Dropped = 0;
     std::vector<QString> Errors;
-    std::optional<QDateTime> SilentSince;
     std::vector<std::optional<QDateTime>> Silences; // every call, in order
+    // What the last call showed; none before the first.
+    std::optional<QDateTime> SilentSince() const {
+        return Silences.empty() ? std::nullopt : Silences.back();
+    }
     std::vector<std::pair<QDateTime, QDateTime>> DataBack;
     std::vector<QString> CommandFailures;
     std::function<void()> OnMemoLine;

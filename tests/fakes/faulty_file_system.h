@@ -18,7 +18,6 @@ public:
         return FReal.CreateNewFile(path, error);
     }
     FileHandle OpenForAppend(const QString& path, int* error) override {
-        ++OpenCount;
         return FReal.OpenForAppend(path, error);
     }
     WriteResult Append(FileHandle& file, const char* data, std::int64_t size) override {
@@ -46,7 +45,6 @@ public:
     }
     void Heal() { AppendError = 0; }
 
-    int OpenCount = 0;
     int AppendCount = 0;
 
 private:

@@ -3,7 +3,9 @@
 #include "platform/notify_area.h"
 
 #include <QIcon>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -44,6 +46,30 @@ public:
     const std::vector<Call>& Calls() const { return FCalls; }
     void Clear() { FCalls.clear(); }
     bool Shown() const { return FShown; }
+
+    // The icons handed over, in order.
+    QList<qint64> IconKeys() const {
+        QList<qint64> keys;
+        for (const Call& call : FCalls) {
+            if (call.What == Op::Icon)
+                keys.push_back(call.IconKey);
+        }
+        return keys;
+    }
+    // 0 when none was handed over.
+    qint64 LastIconKey() const {
+        const QList<qint64> keys = IconKeys();
+        return keys.isEmpty() ? 0 : keys.last();
+    }
+    // The messages in order, a warning's behind "! ".
+    QStringList Messages() const {
+        QStringList messages;
+        for (const Call& call : FCalls) {
+            if (call.What == Op::Message)
+                messages << (call.Warning ? QStringLiteral("! ") : QString()) + call.Tip;
+        }
+        return messages;
+    }
 
     // Emits `reason` as the tray does for a shown icon; false when it is hidden.
     bool Inject(QSystemTrayIcon::ActivationReason reason) {

@@ -83,13 +83,14 @@ void HeadlessRecorder::Start(const QStringList& environment) {
     FProcess.waitForStarted();
 }
 
-void HeadlessRecorder::StartAt(const char* start, int rate) {
+void HeadlessRecorder::StartAt(const char* start, int rate, const QStringList& environment) {
     QString clock = QStringLiteral("FAKETIME=@") + QString::fromLatin1(start);
     if (rate != 1)
         clock += QStringLiteral(" x%1").arg(rate);
     // The address sanitizer wants to be loaded first; the fake clock comes first here.
-    Start({QStringLiteral("LD_PRELOAD=") + FakeClockLibrary(), clock,
-           QStringLiteral("ASAN_OPTIONS=verify_asan_link_order=0")});
+    Start(QStringList{QStringLiteral("LD_PRELOAD=") + FakeClockLibrary(), clock,
+                      QStringLiteral("ASAN_OPTIONS=verify_asan_link_order=0")} +
+          environment);
 }
 
 bool HeadlessRecorder::Reported(const QByteArray& text, int timeoutMs) {

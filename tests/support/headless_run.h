@@ -58,8 +58,8 @@ public:
     // `environment`: "NAME=value" variables added for the recorder.
     void Start(const QStringList& environment = {});
     // With the clock from `start` on ("2026-12-22 23:59:58", local time), `rate` times as
-    // fast as the real one.
-    void StartAt(const char* start, int rate = 1);
+    // fast as the real one; `environment` as for Start.
+    void StartAt(const char* start, int rate = 1, const QStringList& environment = {});
 
     bool Reported(const QByteArray& text, int timeoutMs = 10000);
     bool Running() const { return FProcess.state() == QProcess::Running; }

@@ -10,10 +10,6 @@ namespace {
 class AlarmCommandTest : public EngineTest {
 protected:
     void Alarm(const QString& command) { engine->SetSignalSettings({1, command, false}); }
-    void Wait(qint64 seconds) {
-        clock.AddSeconds(seconds);
-        engine->SilenceTimerTick();
-    }
     bool Finished() {
         return WaitUntil([this] { return engine->AlarmCommand().Running() == 0; });
     }

@@ -33,10 +33,17 @@ protected:
     }
 
     // A fresh engine on the same folder, as after a restart of the program.
-    void Restart() {
+    void Restart() { Restart(Environment()); }
+    void Restart(const EngineEnvironment& environment) {
         engine.reset();
-        engine = std::make_unique<TCEngine>(Environment());
+        engine = std::make_unique<TCEngine>(environment);
         engine->SetView(&view);
+    }
+
+    // The clock moves on and the engine's check runs, as its timer would.
+    void Wait(qint64 seconds) {
+        clock.AddSeconds(seconds);
+        engine->SilenceTimerTick();
     }
 
     // Stored and handed to the engine, as the settings dialog's OK does.

@@ -22,13 +22,7 @@ protected:
         environment.PortDevice = [](const QString& port) {
             return port == QStringLiteral("COM1") ? QStringLiteral("/dev/ttyUSB0") : QString();
         };
-        engine.reset();
-        engine = std::make_unique<TCEngine>(environment);
-        engine->SetView(&view);
-    }
-    void Wait(qint64 seconds) {
-        clock.AddSeconds(seconds);
-        engine->SilenceTimerTick();
+        Restart(environment);
     }
     QByteArray Log() const { return ReadFile(DefaultLog("20040305")); }
 };

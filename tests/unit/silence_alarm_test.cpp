@@ -6,11 +6,6 @@ namespace {
 class SilenceAlarmTest : public EngineTest {
 protected:
     void Alarm(int minutes) { engine->SetSignalSettings({minutes, {}, false}); }
-    // The clock moves on and the engine's check runs, as its timer would.
-    void Wait(qint64 seconds) {
-        clock.AddSeconds(seconds);
-        engine->SilenceTimerTick();
-    }
 };
 
 TEST_F(SilenceAlarmTest, FiresOnceAfterTheMinutesAndEndsWithTheNextByte) {
@@ -22,7 +17,7 @@ TEST_F(SilenceAlarmTest, FiresOnceAfterTheMinutesAndEndsWithTheNextByte) {
     Wait(15 * 60 - 1);
     EXPECT_TRUE(view.Silences.empty()) << "counted from the last byte, not the start";
     Wait(1);
-    EXPECT_EQ(view.SilentSince, lastByte);
+    EXPECT_EQ(view.SilentSince(), lastByte);
     EXPECT_EQ(engine->LineSilentSince(), lastByte);
     Wait(3600);
     EXPECT_EQ(view.Silences.size(), 1u) << "raised once, however long the silence";
@@ -31,14 +26,14 @@ TEST_F(SilenceAlarmTest, FiresOnceAfterTheMinutesAndEndsWithTheNextByte) {
     Receive("again");
     ASSERT_EQ(view.DataBack.size(), 1u);
     EXPECT_EQ(view.DataBack[0], std::make_pair(lastByte, clock.Now()));
-    EXPECT_EQ(view.SilentSince, std::nullopt);
+    EXPECT_EQ(view.SilentSince(), std::nullopt);
     EXPECT_EQ(view.Memo.back(), "again");
     EXPECT_EQ(ReadFile(DefaultLog("20040305")), "first\r\nagain\r\n") << "no marks while off";
 
     // The next silence counts from the byte that ended this one.
     const QDateTime again = clock.Now();
     Wait(15 * 60);
-    EXPECT_EQ(view.SilentSince, again);
+    EXPECT_EQ(view.SilentSince(), again);
     EXPECT_EQ(view.Silences.size(), 3u);
 }
 
@@ -56,18 +51,18 @@ TEST_F(SilenceAlarmTest, NeverWhilePausedOrStoppedAndCountsFromTheResume) {
     Wait(4 * 60 + 59);
     EXPECT_TRUE(view.Silences.empty());
     Wait(1);
-    EXPECT_EQ(view.SilentSince, resumed);
+    EXPECT_EQ(view.SilentSince(), resumed);
 
     // A pause ends it without data.
     engine->ChangeState(TRecordCommand::rcPause);
-    EXPECT_EQ(view.SilentSince, std::nullopt);
+    EXPECT_EQ(view.SilentSince(), std::nullopt);
     EXPECT_TRUE(view.DataBack.empty());
 
     engine->ChangeState(TRecordCommand::rcResume);
     Wait(5 * 60);
-    ASSERT_TRUE(view.SilentSince);
+    ASSERT_TRUE(view.SilentSince());
     engine->ChangeState(TRecordCommand::rcStop);
-    EXPECT_EQ(view.SilentSince, std::nullopt);
+    EXPECT_EQ(view.SilentSince(), std::nullopt);
     EXPECT_TRUE(view.DataBack.empty());
     Wait(3600);
     EXPECT_EQ(view.Silences.size(), 4u) << "raised, ended, raised, ended";
@@ -80,10 +75,10 @@ TEST_F(SilenceAlarmTest, OffByDefaultAndSwitchedAtOnce) {
 
     // Switched on while recording: the silence so far counts.
     Alarm(10);
-    ASSERT_TRUE(view.SilentSince);
+    ASSERT_TRUE(view.SilentSince());
     // Switched off: the alarm ends, and nothing comes back.
     Alarm(0);
-    EXPECT_EQ(view.SilentSince, std::nullopt);
+    EXPECT_EQ(view.SilentSince(), std::nullopt);
     Wait(3600);
     EXPECT_EQ(view.Silences.size(), 2u);
 }
@@ -93,13 +88,13 @@ TEST_F(SilenceAlarmTest, ALostPortIsSilentTooAndReportsAreNoData) {
     engine->ChangeState(TRecordCommand::rcStart);
     port->RequestHangup();
     Wait(60);
-    EXPECT_TRUE(view.SilentSince) << "a pulled adapter is what the alarm is for";
+    EXPECT_TRUE(view.SilentSince()) << "a pulled adapter is what the alarm is for";
     port->Deliver("Comm Event: framing error", TChunkEnd::Report);
-    EXPECT_TRUE(view.SilentSince) << "a line error is no data";
+    EXPECT_TRUE(view.SilentSince()) << "a line error is no data";
     port->Deliver("", TChunkEnd::Quiet);
-    EXPECT_TRUE(view.SilentSince) << "nor is the quiet after a line";
+    EXPECT_TRUE(view.SilentSince()) << "nor is the quiet after a line";
     Receive("data");
-    EXPECT_EQ(view.SilentSince, std::nullopt);
+    EXPECT_EQ(view.SilentSince(), std::nullopt);
 }
 
 } // namespace

@@ -48,10 +48,7 @@ protected:
 TEST_P(TimeStampTest, EachLineStartGetsItsChunksArrivalAndTheBytesStayAsTheyCame) {
     EXPECT_EQ(Record(true), GetParam().Stamped);
     // The memo (and so the day's copy) holds what the log holds, without the line ends.
-    QByteArray memo;
-    for (const QByteArray& line : view.Memo)
-        memo += line + "\r\n";
-    EXPECT_EQ(memo, GetParam().Stamped);
+    EXPECT_EQ(view.MemoText(), GetParam().Stamped);
 }
 
 TEST_P(TimeStampTest, WithTheOptionOffTheLogIsAsBefore) {

@@ -7,28 +7,6 @@
 using namespace ostrel;
 using namespace ostrel::test;
 
-namespace {
-
-QStringList Messages(const RecordingNotifyArea& tray) {
-    QStringList messages;
-    for (const RecordingNotifyArea::Call& call : tray.Calls()) {
-        if (call.What == RecordingNotifyArea::Op::Message)
-            messages << (call.Warning ? QStringLiteral("! ") : QString()) + call.Tip;
-    }
-    return messages;
-}
-
-qint64 LastIconKey(const RecordingNotifyArea& tray) {
-    qint64 key = 0;
-    for (const RecordingNotifyArea::Call& call : tray.Calls()) {
-        if (call.What == RecordingNotifyArea::Op::Icon)
-            key = call.IconKey;
-    }
-    return key;
-}
-
-} // namespace
-
 class MainFormAlarmTest : public QObject {
     Q_OBJECT
 
@@ -47,21 +25,21 @@ void MainFormAlarmTest::silentLineIsShownNotifiedOnceAndEndsWithData() {
     Activate(*f.main, QStringLiteral("btnStart"));
     const qint64 startedIcon =
         f.main->imgStateTray->Icon(TrayIconOfState(TRecordState::rsStarted)).cacheKey();
-    QCOMPARE(LastIconKey(f.tray), startedIcon);
+    QCOMPARE(f.tray.LastIconKey(), startedIcon);
 
     f.clock.AddSeconds(600);
     f.engine->SilenceTimerTick();
     QCOMPARE(f.Panel(0), QStringLiteral("Нет данных с 14:05:09"));
     QCOMPARE(f.main->TrayIcon->Hint(), QStringLiteral("Нет данных с 05.03.2004 14:05:09"));
     QVERIFY(f.main->TrayIcon->WarningMark());
-    QVERIFY(LastIconKey(f.tray) != startedIcon);
+    QVERIFY(f.tray.LastIconKey() != startedIcon);
     MoveOver(*f.main->StatusBar, 60);
     QVERIFY2(f.main->StatusBar->Hint().split(u'\n').contains(
                  QStringLiteral("Нет данных с 05.03.2004 14:05:09")),
              qPrintable(f.main->StatusBar->Hint()));
     f.clock.AddSeconds(600);
     f.engine->SilenceTimerTick();
-    QCOMPARE(Messages(f.tray), QStringList{"! Ostrel\nНет данных с 05.03.2004 14:05:09"});
+    QCOMPARE(f.tray.Messages(), QStringList{"! Ostrel\nНет данных с 05.03.2004 14:05:09"});
 
     // A lost port says more in the panel; the mark stays, the silence goes on.
     f.port->RequestHangup();
@@ -75,8 +53,8 @@ void MainFormAlarmTest::silentLineIsShownNotifiedOnceAndEndsWithData() {
     QCOMPARE(f.Panel(0), StateText(TRecordState::rsStarted));
     QCOMPARE(f.main->TrayIcon->Hint(), StateText(TRecordState::rsStarted));
     QVERIFY(!f.main->TrayIcon->WarningMark());
-    QCOMPARE(LastIconKey(f.tray), startedIcon);
-    QCOMPARE(Messages(f.tray),
+    QCOMPARE(f.tray.LastIconKey(), startedIcon);
+    QCOMPARE(f.tray.Messages(),
              (QStringList{"! Ostrel\nНет данных с 05.03.2004 14:05:09",
                           "Ostrel\nДанные снова поступают, тишина длилась 20 мин 5 с"}));
     QVERIFY(f.dialogs.Errors.isEmpty());

@@ -25,14 +25,6 @@ QString StateHint(TMainStatusBar& bar) {
     return bar.toolTip();
 }
 
-qint64 LastIconSent(const RecordingNotifyArea& area) {
-    for (auto call = area.Calls().rbegin(); call != area.Calls().rend(); ++call) {
-        if (call->What == RecordingNotifyArea::Op::Icon)
-            return call->IconKey;
-    }
-    return 0;
-}
-
 } // namespace
 
 class MainFormProblemsTest : public QObject {
@@ -71,11 +63,11 @@ void MainFormProblemsTest::trayMarksProblems() {
 
     f.port->RequestHangup();
     QCOMPARE(tray.GetIconHandle().cacheKey(), lost);
-    QCOMPARE(LastIconSent(f.tray), lost);
+    QCOMPARE(f.tray.LastIconKey(), lost);
     if (animate) {
         f.tray.Clear();
         QTest::qWait(3 * tray.AnimatedInterval());
-        QCOMPARE(LastIconSent(f.tray), lost);
+        QCOMPARE(f.tray.LastIconKey(), lost);
     }
     f.engine->ReconnectTimerTick();
     QVERIFY(tray.GetIconHandle().cacheKey() != lost);

@@ -67,16 +67,6 @@ struct Fixture {
         Area.Clear();
     }
 
-    // The icons handed over, in order.
-    QList<qint64> IconKeys() const {
-        QList<qint64> keys;
-        for (const RecordingNotifyArea::Call& call : Area.Calls()) {
-            if (call.What == Op::Icon)
-                keys.push_back(call.IconKey);
-        }
-        return keys;
-    }
-
     QList<Op> Ops() const {
         QList<Op> ops;
         for (const RecordingNotifyArea::Call& call : Area.Calls())

@@ -200,7 +200,7 @@ void TrayTest::iconChoice() {
         key = FStates.Icon(words[1].toInt()).cacheKey();
     else if (words[0] == "frame")
         key = FFrames.Icon(words[1].toInt()).cacheKey();
-    QCOMPARE(f.IconKeys(), QList<qint64>{key});
+    QCOMPARE(f.Area.IconKeys(), QList<qint64>{key});
     QCOMPARE(f.Tray.GetIconHandle().cacheKey(), key);
 }
 
@@ -236,7 +236,7 @@ void TrayTest::animationCyclesAndResumes() {
         f.Tray.AnimateTimerTick();
         expected.push_back(FFrames.Icon(frame).cacheKey());
     }
-    QCOMPARE(f.IconKeys(), expected);
+    QCOMPARE(f.Area.IconKeys(), expected);
     QCOMPARE(f.Ops(), QList<Op>(expected.size(), Op::Icon));
 
     // A switch away stops the animation; the way back resumes at the frame it stopped at.
@@ -246,8 +246,9 @@ void TrayTest::animationCyclesAndResumes() {
     f.Tray.SetIconUsed(TOIconUsed::iuAnimate);
     QVERIFY(f.Tray.AnimateTimer().isActive());
     f.Tray.AnimateTimerTick();
-    QCOMPARE(f.IconKeys(), (QList<qint64>{FStates.Icon(2).cacheKey(), FFrames.Icon(1).cacheKey(),
-                                          FFrames.Icon(2).cacheKey()}));
+    QCOMPARE(f.Area.IconKeys(),
+             (QList<qint64>{FStates.Icon(2).cacheKey(), FFrames.Icon(1).cacheKey(),
+                            FFrames.Icon(2).cacheKey()}));
 
     // While hidden the frames go on but are only stored; the add shows the current one.
     f.Tray.SetVisible(false);
@@ -256,14 +257,14 @@ void TrayTest::animationCyclesAndResumes() {
     f.Tray.AnimateTimerTick();
     QVERIFY(f.Area.Calls().empty());
     f.Tray.SetVisible(true);
-    QCOMPARE(f.IconKeys(), QList<qint64>{FFrames.Icon(4).cacheKey()});
+    QCOMPARE(f.Area.IconKeys(), QList<qint64>{FFrames.Icon(4).cacheKey()});
 }
 
 void TrayTest::animationWithoutFrames() {
     Fixture f;
     f.Tray.SetIconUsed(TOIconUsed::iuAnimate);
     f.Tray.SetVisible(true);
-    QCOMPARE(f.IconKeys(), QList<qint64>{FAppIcon.cacheKey()});
+    QCOMPARE(f.Area.IconKeys(), QList<qint64>{FAppIcon.cacheKey()});
     f.Area.Clear();
     f.Tray.AnimateTimerTick();
     f.Tray.AnimateTimerTick();
@@ -273,19 +274,19 @@ void TrayTest::animationWithoutFrames() {
     TImageList empty;
     f.Tray.SetAnimatedIcons(&empty);
     f.Tray.AnimateTimerTick();
-    QCOMPARE(f.IconKeys(), QList<qint64>{FAppIcon.cacheKey()});
+    QCOMPARE(f.Area.IconKeys(), QList<qint64>{FAppIcon.cacheKey()});
     f.Area.Clear();
     f.Tray.SetAnimatedIcons(&FFrames);
     for (int i = 0; i < 10; ++i)
         f.Tray.AnimateTimerTick();
-    QCOMPARE(f.IconKeys().front(), FFrames.Icon(1).cacheKey());
-    QCOMPARE(f.IconKeys().back(), FFrames.Icon(10).cacheKey());
+    QCOMPARE(f.Area.IconKeys().front(), FFrames.Icon(1).cacheKey());
+    QCOMPARE(f.Area.IconKeys().back(), FFrames.Icon(10).cacheKey());
 
     // A shorter list: the frame past its end goes back to the first.
     f.Area.Clear();
     f.Tray.SetAnimatedIcons(&FStates);
     f.Tray.AnimateTimerTick();
-    QCOMPARE(f.IconKeys(), QList<qint64>{FStates.Icon(0).cacheKey()});
+    QCOMPARE(f.Area.IconKeys(), QList<qint64>{FStates.Icon(0).cacheKey()});
 }
 
 void TrayTest::animationRunsOnItsTimer() {
@@ -297,7 +298,7 @@ void TrayTest::animationRunsOnItsTimer() {
     QVERIFY(f.Area.Calls().empty());
     f.Tray.SetIconUsed(TOIconUsed::iuAnimate);
     QTRY_VERIFY(f.Area.Calls().size() >= 3);
-    QCOMPARE(f.IconKeys()[2], FFrames.Icon(2).cacheKey());
+    QCOMPARE(f.Area.IconKeys()[2], FFrames.Icon(2).cacheKey());
 
     f.Tray.SetIconUsed(TOIconUsed::iuStatic);
     QVERIFY(!f.Tray.AnimateTimer().isActive());
@@ -321,7 +322,7 @@ void TrayTest::destroyedListsAndMenuAreForgotten() {
     states.reset();
     QCOMPARE(f.Tray.StateIcons(), nullptr);
     f.Tray.SetIconIndex(2);
-    QCOMPARE(f.IconKeys(), QList<qint64>{FAppIcon.cacheKey()});
+    QCOMPARE(f.Area.IconKeys(), QList<qint64>{FAppIcon.cacheKey()});
 
     frames.reset();
     QCOMPARE(f.Tray.AnimatedIcons(), nullptr);
