@@ -31,6 +31,8 @@ if [ "${OSTREL_SANITIZERS:-1}" != 0 ]; then
     trap 'rm -f "$suppressions"' EXIT
     cp tests/tsan.supp "$suppressions"
     chmod 0644 "$suppressions"
-    TSAN_OPTIONS="suppressions=$suppressions second_deadlock_stack=1" \
+    # A child that QProcess forks only sets itself up and execs, yet the sanitizer now and then
+    # sees it start a thread there and kills it; races are looked for in the parent as before.
+    TSAN_OPTIONS="suppressions=$suppressions second_deadlock_stack=1 die_after_fork=0" \
         build_and_test build-tsan -DOSTREL_SANITIZE=thread
 fi
