@@ -50,10 +50,16 @@ public:
     // What the start's line adds after the state: the device and the log file.
     void SetStartDetail(std::function<QString()> detail) { FStartDetail = std::move(detail); }
 
+    void ShowDeviceAwaited(PortAbsence absence, const QString& device) override {
+        FDeviceAwaited = DeviceAwaitedText(absence, device);
+    }
     void ShowRecordState(TRecordState state, bool portLost) override {
-        const QString text = portLost ? PortLostText() : StateText(state);
+        const QString text = !FDeviceAwaited.isEmpty() ? FDeviceAwaited
+                             : portLost                ? PortLostText()
+                                                       : StateText(state);
         if (text != FShown) {
-            const bool started = state == TRecordState::rsStarted && !portLost && FStartDetail;
+            const bool started = state == TRecordState::rsStarted && !portLost &&
+                                 FDeviceAwaited.isEmpty() && FStartDetail;
             Report(started ? text + QStringLiteral(": ") + FStartDetail() : text);
         }
         FShown = text;
@@ -96,6 +102,7 @@ public:
 
 private:
     std::function<QString()> FStartDetail;
+    QString FDeviceAwaited;
     QString FShown;
     TCopyLines FMemo;
     QString FFailure;
@@ -184,8 +191,10 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
         QCoreApplication::quit();
     };
 
+    // A device that is not there yet, or that another program holds, is waited for: the
+    // service is up and says so, rather than failing and being restarted over and over.
     try {
-        engine.ChangeState(TRecordCommand::rcStart);
+        engine.ChangeState(TRecordCommand::rcStart, TStartOrigin::Unattended);
     } catch (const Exception& error) {
         Report(error.Message());
         return ExitStatus::StartFailed;

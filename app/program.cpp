@@ -221,7 +221,8 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
                      [&](QSessionManager&) { closeProgram(); });
 
-    // A start that fails here (a missing port) is shown, and the program still comes up.
+    // A start that fails here (a port that may not be opened) is shown, and the program still
+    // comes up; a device that is not there yet is waited for.
     try {
         setup.FormCreate();
     } catch (const Exception& error) {
@@ -230,7 +231,7 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
     // The demo records from the first moment, whatever the settings say.
     if (demo && !closing && engine.State() == TRecordState::rsStopped) {
         try {
-            engine.ChangeState(TRecordCommand::rcStart);
+            engine.ChangeState(TRecordCommand::rcStart, TStartOrigin::Unattended);
         } catch (const Exception& error) {
             application.ShowError(error.Message());
         }

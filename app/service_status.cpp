@@ -36,9 +36,12 @@ QString ServiceStatusText(const ServiceStatus& status) {
         break;
     case TRecordState::rsResumed:
     case TRecordState::rsStarted:
-        parts << status.Where;
+        // No line goes anywhere yet.
+        if (status.DeviceAwaited.isEmpty())
+            parts << status.Where;
         break;
     }
+    parts << status.DeviceAwaited;
     parts << StatusTexts::tr("строк сегодня: %1").arg(status.LinesToday);
     if (status.PortLostSince)
         parts << StatusTexts::tr("нет связи с портом с %1").arg(Since(*status.PortLostSince));
@@ -121,6 +124,12 @@ void ServiceStatusView::ShowRecordState(TRecordState state, bool portLost) {
         FStatus.PortLostSince.reset();
     FStatus.State = state;
     Update();
+}
+
+void ServiceStatusView::ShowDeviceAwaited(PortAbsence absence, const QString& device) {
+    FInner.ShowDeviceAwaited(absence, device);
+    // Shown with the state that follows.
+    FStatus.DeviceAwaited = DeviceAwaitedText(absence, device);
 }
 
 void ServiceStatusView::ShowLogFileName(const QString& name) {

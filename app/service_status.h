@@ -21,6 +21,8 @@ struct ServiceStatus {
     QString Where; // "device → day's file"
     std::int64_t LinesToday = 0;
     std::optional<QDateTime> PortLostSince;
+    QString DeviceAwaited; // the words of the start's wait for its device
+
     std::optional<QDateTime> LineSilentSince; // the silent-line alarm is raised
     QString LogWriteFailure;
 };
@@ -36,12 +38,14 @@ public:
     ServiceStatusView(EngineView& inner, const ServiceNotifier& notifier, const Clock& clock);
 
     void SetWhere(std::function<QString()> where) { FWhere = std::move(where); }
-    // Recording has started with its port open: the manager may count the service as up.
+    // Recording has started with its port open, or waits for its device: the manager may
+    // count the service as up.
     void Ready();
     // The stop has begun.
     void Stopping();
 
     void ShowRecordState(TRecordState state, bool portLost) override;
+    void ShowDeviceAwaited(PortAbsence absence, const QString& device) override;
     void ShowLogFileName(const QString& name) override;
     void AddMemoLine(const QByteArray& line) override;
     void ContinueMemoLine(const QByteArray& rest) override;

@@ -5,6 +5,7 @@
 #include "engine/time_stamps.h"
 #include "platform/clock.h"
 #include "platform/exception.h"
+#include "serial/comms_error.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -113,7 +114,7 @@ bool TCEngine::CanChangeState(TRecordCommand Command) const {
     return column < std::size(Transitions[0]) && Transitions[std::size_t(FState)][column];
 }
 
-void TCEngine::ChangeState(TRecordCommand Command) {
+void TCEngine::ChangeState(TRecordCommand Command, TStartOrigin Origin) {
     if (TargetState(Command) == FState || !CanChangeState(Command))
         return;
     bool succeeded = true;
@@ -122,7 +123,7 @@ void TCEngine::ChangeState(TRecordCommand Command) {
     else if (Command == TRecordCommand::rcPause)
         EndOpenLine(); // what comes while paused is dropped: the line cannot go on
     else if (Command == TRecordCommand::rcStart)
-        succeeded = StartRecording();
+        succeeded = StartRecording(Origin);
     if (succeeded) {
         FState = TargetState(Command);
         RecordStateChanged();
@@ -136,7 +137,7 @@ void TCEngine::ChangeState(TRecordCommand Command) {
     }
 }
 
-bool TCEngine::StartRecording() {
+bool TCEngine::StartRecording(TStartOrigin Origin) {
     FLastOpenError = 0;
     if (FLogHandle.IsOpen())
         return false;
@@ -150,6 +151,17 @@ bool TCEngine::StartRecording() {
     bool opened = false;
     try {
         opened = FComm->OpenPort();
+    } catch (const ECommsError& error) {
+        // A device plugged in after the program started at login or boot, or one another
+        // program lets go soon: nobody is there to start again, so the recording waits for it.
+        if (Origin == TStartOrigin::Unattended && error.Absence() != PortAbsence::None) {
+            FComm->ClosePort();
+            FDeviceAwaited = error.Absence();
+            FReconnectTimer.start();
+            return true;
+        }
+        StopRecording();
+        throw;
     } catch (...) {
         StopRecording();
         throw;
@@ -161,6 +173,7 @@ bool TCEngine::StartRecording() {
 
 void TCEngine::StopRecording() {
     FPortLost = false;
+    FDeviceAwaited = PortAbsence::None;
     FReconnectTimer.stop();
     // The port closes first and what its reader had already taken in is handed over while
     // the log is still open: a stop never drops a line that was read.
@@ -191,6 +204,7 @@ void TCEngine::ReportUnwrittenAtStop() {
 void TCEngine::ShowState() {
     if (!FView)
         return;
+    FView->ShowDeviceAwaited(FDeviceAwaited, PortDescription());
     FView->ShowRecordState(FState, FPortLost);
     const QString fileName = GetLogFileName();
     FView->ShowLogFileName(fileName.mid(fileName.lastIndexOf(u'/') + 1));
@@ -575,7 +589,8 @@ ReplaceResult TCEngine::AddToCopy(const QByteArray& bytes) {
 
 void TCEngine::HandleHangupRequest() {
     // A request that arrives after a stop, or a second one for the same loss, changes nothing.
-    if (FState == TRecordState::rsStopped || FPortLost || FStopping || !FComm)
+    if (FState == TRecordState::rsStopped || FPortLost || FDeviceAwaited != PortAbsence::None ||
+        FStopping || !FComm)
         return;
     FComm->ClosePort();
     FPortLost = true;
@@ -585,7 +600,8 @@ void TCEngine::HandleHangupRequest() {
 }
 
 void TCEngine::ReconnectTimerTick() {
-    if (!FPortLost || !FComm) {
+    const bool awaited = FDeviceAwaited != PortAbsence::None;
+    if ((!FPortLost && !awaited) || !FComm) {
         FReconnectTimer.stop();
         return;
     }
@@ -593,15 +609,26 @@ void TCEngine::ReconnectTimerTick() {
     // The user may be away for days: a failed attempt is simply tried again, without a message.
     try {
         opened = FComm->OpenPort();
+    } catch (const ECommsError& error) {
+        // A device that has come but is held by another program, or the other way round.
+        if (awaited && error.Absence() != PortAbsence::None && error.Absence() != FDeviceAwaited) {
+            FDeviceAwaited = error.Absence();
+            ShowState();
+        }
     } catch (const std::exception&) {
     }
     if (!opened) {
         FComm->ClosePort();
         return;
     }
-    FPortLost = false;
     FReconnectTimer.stop();
-    PortLostChanged();
+    if (awaited) {
+        FDeviceAwaited = PortAbsence::None;
+        DeviceAwaitedChanged();
+    } else {
+        FPortLost = false;
+        PortLostChanged();
+    }
     ShowState();
 }
 

@@ -62,10 +62,11 @@ public:
     void FreeComm();
     SerialPort* Comm() const { return FComm.get(); }
 
-    // May raise ECommsError or EFileError.
-    void ChangeState(TRecordCommand Command);
+    // May raise ECommsError or EFileError. A start nobody clicked whose device is missing or
+    // busy starts all the same and waits for the device, as for a lost port.
+    void ChangeState(TRecordCommand Command, TStartOrigin Origin = TStartOrigin::User);
     bool CanChangeState(TRecordCommand Command) const;
-    bool StartRecording();
+    bool StartRecording(TStartOrigin Origin = TStartOrigin::User);
     void StopRecording();
     void ShowState();
     void SetPortSettings(std::uint8_t BaudRate, std::uint8_t CommPort, std::uint8_t DataBits,
@@ -104,10 +105,12 @@ public:
     void MemoLinesLeft(const QByteArray& lines);
 
     // A port that gave up while recording is closed and opened again every
-    // ReconnectInterval until it works or the recording stops.
+    // ReconnectInterval until it works or the recording stops; so is the device a start
+    // nobody clicked waits for.
     void HandleHangupRequest();
     void ReconnectTimerTick();
     bool PortLost() const { return FPortLost; }
+    PortAbsence DeviceAwaited() const { return FDeviceAwaited; }
 
     // The silent-line alarm, its command and the event lines (engine_signals.cpp). Taken at
     // once: a changed silence counts from the last byte, the event lines start or end now.
@@ -165,6 +168,7 @@ private:
     void RecordingStopping();
     void DataArrived();
     void PortLostChanged();
+    void DeviceAwaitedChanged();
     // An event line, through the log's own path; held while a line is open, so that it
     // never lands inside a record.
     void MarkEvent(const QString& text);
@@ -193,6 +197,8 @@ private:
     QByteArray FHeldLineEnd;
 
     bool FPortLost = false;
+    // The start's device was missing or busy: recording waits for it to open.
+    PortAbsence FDeviceAwaited = PortAbsence::None;
     bool FStopping = false;
     QTimer FReconnectTimer;
 

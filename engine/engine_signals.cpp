@@ -57,6 +57,8 @@ void TCEngine::RecordStateChanged() {
         break;
     case TRecordState::rsStarted:
         MarkEvent(RecordingStartedMark(PortDescription()));
+        if (FDeviceAwaited != PortAbsence::None)
+            DeviceAwaitedChanged();
         FSilence.Arm();
         break;
     }
@@ -79,6 +81,12 @@ void TCEngine::DataArrived() {
 
 void TCEngine::PortLostChanged() {
     MarkEvent(FPortLost ? PortLostMark(PortDescription()) : PortBackMark(PortDescription()));
+}
+
+void TCEngine::DeviceAwaitedChanged() {
+    MarkEvent(FDeviceAwaited == PortAbsence::None
+                  ? DeviceOpenedMark(PortDescription())
+                  : DeviceAwaitedMark(PortDescription(), FDeviceAwaited == PortAbsence::Busy));
 }
 
 void TCEngine::SilenceRaised(const QDateTime& since) {

@@ -2,6 +2,7 @@
 
 #include "engine/day_figures.h"
 #include "engine/record_state.h"
+#include "platform/port_absence.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -22,6 +23,13 @@ public:
     // is shown instead of the state while it lasts.
     virtual void ShowRecordState(TRecordState state, bool portLost) = 0;
     virtual void ShowLogFileName(const QString& name) = 0; // status panel 3, no folder
+    // Told before each ShowRecordState: the device a start nobody clicked waits for, because it
+    // is missing or another program holds it; None once it has opened or the recording has
+    // stopped. The wait is shown instead of the state while it lasts, as a lost port is.
+    virtual void ShowDeviceAwaited(PortAbsence absence, const QString& device) {
+        (void)absence;
+        (void)device;
+    }
 
     // Received bytes as they came; the window decodes them for display.
     virtual void AddMemoLine(const QByteArray& line) = 0;

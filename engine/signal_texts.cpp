@@ -90,6 +90,15 @@ QString PortBackMark(const QString& port) {
     return QStringLiteral("связь с портом %1 восстановлена").arg(port);
 }
 
+QString DeviceAwaitedMark(const QString& port, bool busy) {
+    return busy ? QStringLiteral("ожидание устройства %1: занято другой программой").arg(port)
+                : QStringLiteral("ожидание устройства %1").arg(port);
+}
+
+QString DeviceOpenedMark(const QString& port) {
+    return QStringLiteral("порт %1 открыт").arg(port);
+}
+
 QString SilenceMark(const QDateTime& since) {
     return Lower(Silence(since, Words::Stored));
 }

@@ -23,6 +23,9 @@ QString RecordingResumedMark();
 QString RecordingStoppedMark();
 QString PortLostMark(const QString& port);
 QString PortBackMark(const QString& port);
+// A start nobody clicked waits for its device; the device has opened.
+QString DeviceAwaitedMark(const QString& port, bool busy);
+QString DeviceOpenedMark(const QString& port);
 QString SilenceMark(const QDateTime& since);
 QString DataBackMark(const QDateTime& since, const QDateTime& until);
 

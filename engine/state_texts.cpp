@@ -21,4 +21,18 @@ QString PortLostText() {
     return QCoreApplication::translate("StateTexts", "Нет связи с портом, переподключение");
 }
 
+QString DeviceAwaitedText(PortAbsence absence, const QString& device) {
+    switch (absence) {
+    case PortAbsence::None:
+        break;
+    case PortAbsence::Missing:
+        return QCoreApplication::translate("StateTexts", "Ожидание устройства %1").arg(device);
+    case PortAbsence::Busy:
+        return QCoreApplication::translate("StateTexts",
+                                           "Ожидание устройства %1: занято другой программой")
+            .arg(device);
+    }
+    return {};
+}
+
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/record_state.h"
+#include "platform/port_absence.h"
 
 #include <QString>
 
@@ -12,5 +13,8 @@ namespace ostrel {
 QString StateText(TRecordState state);
 // Shown instead of the state while the port is lost and being opened again.
 QString PortLostText();
+// Shown instead of the state while a start nobody clicked waits for its device; empty for
+// PortAbsence::None.
+QString DeviceAwaitedText(PortAbsence absence, const QString& device);
 
 } // namespace ostrel

@@ -65,8 +65,10 @@ void TfrmMain::FormCreate() {
 // --- what the engine shows ---
 
 void TfrmMain::ShowRecordState(TRecordState state, bool portLost) {
-    FStateText = portLost ? PortLostText() : StateText(state);
-    FPortLost = portLost;
+    FStateText = !FDeviceAwaited.isEmpty() ? FDeviceAwaited
+                 : portLost                ? PortLostText()
+                                           : StateText(state);
+    FPortLost = portLost || !FDeviceAwaited.isEmpty();
     ShowWriteFailureOrState();
     const TPauseResumeLook look = PauseResumeLookOf(state);
     const QIcon picture = imgBarMenu->Icon(look.ImageIndex);
@@ -78,6 +80,14 @@ void TfrmMain::ShowRecordState(TRecordState state, bool portLost) {
     btnPauseResume->setIcon(picture);
     btnPauseResume->setToolTip(look.Hint);
     TrayIcon->SetIconIndex(TrayIconOfState(state));
+}
+
+void TfrmMain::ShowDeviceAwaited(PortAbsence absence, const QString& device) {
+    const QString text = DeviceAwaitedText(absence, device);
+    // Once for the wait, not for every try: a journal of the session reads it too.
+    if (!text.isEmpty() && text != FDeviceAwaited)
+        ReportOnStandardError(text);
+    FDeviceAwaited = text;
 }
 
 void TfrmMain::ShowTrayMark() {

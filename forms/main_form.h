@@ -68,6 +68,7 @@ public:
 
     // What the engine shows.
     void ShowRecordState(TRecordState state, bool portLost) override;
+    void ShowDeviceAwaited(PortAbsence absence, const QString& device) override;
     void ShowLogFileName(const QString& name) override;
     void AddMemoLine(const QByteArray& line) override;
     void ContinueMemoLine(const QByteArray& rest) override;
@@ -186,7 +187,9 @@ private:
     QString FStateText;          // also the tray's hint
     TRecordCommand FPauseResumeCommand = TRecordCommand::rcPause;
     QString FWriteFailure; // shown instead of the state while not empty
+    // The port is lost, or the start waits for its device: no data can come.
     bool FPortLost = false;
+    QString FDeviceAwaited; // the words of the wait, empty while there is none
     TDayFigures FDayFigures;
     bool FNoTraySaid = false;
     int FTicksShown = 0;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QToolButton>
 
@@ -47,10 +48,14 @@ void TfrmSetup::FormCreate() {
     LoadSettings();
     ApplySettings();
     FPortInUse = PortChoice();
-    FEngine.ChangeState(Edited().Common.StartLog ? TRecordCommand::rcStart
-                                                 : TRecordCommand::rcStop);
-    UpdateEnabling();
-    FEngine.ShowState();
+    // Also when the start fails: the window shows the stopped state, never nothing.
+    const auto shown = qScopeGuard([this] {
+        UpdateEnabling();
+        FEngine.ShowState();
+    });
+    // Nobody clicked: a device that is not there yet is waited for.
+    FEngine.ChangeState(Edited().Common.StartLog ? TRecordCommand::rcStart : TRecordCommand::rcStop,
+                        TStartOrigin::Unattended);
 }
 
 void TfrmSetup::Load(const Settings& settings) {

@@ -172,40 +172,88 @@ QStringList NotASerialPortLines(const QString& device, int error, const PortFact
     return lines;
 }
 
+// The kinds of failure, each with its own explanation.
+enum class FailureGroup {
+    NoDevice,
+    NotASerialPort,
+    NotAPortFile,
+    NotFound,
+    Permission,
+    Busy,
+    Other
+};
+
+FailureGroup GroupOf(const QString& device, int error, const PortFacts& facts) {
+    if (device.isEmpty())
+        return FailureGroup::NoDevice;
+    if (IsNotASerialPort(error, facts.Kind))
+        return FailureGroup::NotASerialPort;
+    // A file that will not open would be no port even if it did: no advice about groups
+    // or other programs for it.
+    if (!KindText(facts.Kind).isEmpty())
+        return FailureGroup::NotAPortFile;
+    if (error == ENOENT || error == ENODEV || error == ENXIO)
+        return FailureGroup::NotFound;
+    if (error == EACCES || error == EPERM)
+        return FailureGroup::Permission;
+    if (error == EBUSY || error == EWOULDBLOCK)
+        return FailureGroup::Busy;
+    return FailureGroup::Other;
+}
+
+QStringList FailureLines(FailureGroup group, const QString& device, int error,
+                         const PortFacts& facts) {
+    switch (group) {
+    case FailureGroup::NoDevice:
+        return {OpenFailed(), PortOpenTexts::tr("Для порта не задано устройство: укажите его в "
+                                                "разделе [Devices] файла настроек.")};
+    case FailureGroup::NotASerialPort:
+        return QStringList{NotACommHandle()} << NotASerialPortLines(device, error, facts);
+    case FailureGroup::NotAPortFile:
+        return QStringList{OpenFailed(), PortOpenTexts::tr("Не удалось открыть %1 (%2).")
+                                             .arg(Where(device, facts), SystemErrorText(error))}
+               << NotASerialPortLines(device, error, facts);
+    case FailureGroup::NotFound:
+        return QStringList{OpenFailed()} << NotFoundLines(device, error, facts);
+    case FailureGroup::Permission:
+        return QStringList{OpenFailed()} << PermissionLines(device, error, facts);
+    case FailureGroup::Busy:
+        return QStringList{OpenFailed()} << BusyLines(device, error, facts);
+    case FailureGroup::Other:
+        break;
+    }
+    return {OpenFailed(), PortOpenTexts::tr("Не удалось открыть порт %1 (%2).")
+                              .arg(Where(device, facts), SystemErrorText(error))};
+}
+
+PortAbsence AbsenceOf(FailureGroup group) {
+    switch (group) {
+    case FailureGroup::NotFound:
+        return PortAbsence::Missing;
+    case FailureGroup::Busy:
+        return PortAbsence::Busy;
+    default:
+        return PortAbsence::None;
+    }
+}
+
 } // namespace
 
 QString PortOpenFailureText(const QString& device, int error) {
-    return PortOpenFailureText(device, error, ProbePort(device, error));
+    return DescribePortOpenFailure(device, error).Text;
 }
 
 QString PortOpenFailureText(const QString& device, int error, const PortFacts& facts) {
-    QStringList lines;
-    if (device.isEmpty()) {
-        lines << OpenFailed()
-              << PortOpenTexts::tr(
-                     "Для порта не задано устройство: укажите его в разделе [Devices] "
-                     "файла настроек.");
-    } else if (IsNotASerialPort(error, facts.Kind)) {
-        lines << NotACommHandle() << NotASerialPortLines(device, error, facts);
-    } else if (!KindText(facts.Kind).isEmpty()) {
-        // A file that will not open would be no port even if it did: no advice about groups
-        // or other programs for it.
-        lines << OpenFailed()
-              << PortOpenTexts::tr("Не удалось открыть %1 (%2).")
-                     .arg(Where(device, facts), SystemErrorText(error))
-              << NotASerialPortLines(device, error, facts);
-    } else if (error == ENOENT || error == ENODEV || error == ENXIO) {
-        lines << OpenFailed() << NotFoundLines(device, error, facts);
-    } else if (error == EACCES || error == EPERM) {
-        lines << OpenFailed() << PermissionLines(device, error, facts);
-    } else if (error == EBUSY || error == EWOULDBLOCK) {
-        lines << OpenFailed() << BusyLines(device, error, facts);
-    } else {
-        lines << OpenFailed()
-              << PortOpenTexts::tr("Не удалось открыть порт %1 (%2).")
-                     .arg(Where(device, facts), SystemErrorText(error));
-    }
-    return lines.join(u'\n');
+    return DescribePortOpenFailure(device, error, facts).Text;
+}
+
+PortOpenFailure DescribePortOpenFailure(const QString& device, int error) {
+    return DescribePortOpenFailure(device, error, ProbePort(device, error));
+}
+
+PortOpenFailure DescribePortOpenFailure(const QString& device, int error, const PortFacts& facts) {
+    const FailureGroup group = GroupOf(device, error, facts);
+    return {FailureLines(group, device, error, facts).join(u'\n'), AbsenceOf(group)};
 }
 
 } // namespace ostrel

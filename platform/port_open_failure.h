@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/port_absence.h"
 #include "platform/port_probe.h"
 
 #include <QString>
@@ -13,5 +14,13 @@ QString PortOpenFailureText(const QString& device, int error);
 
 // The same from facts gathered already (ProbePort), for callers that have their own.
 QString PortOpenFailureText(const QString& device, int error, const PortFacts& facts);
+
+// A failed open as the user is told of it, and whether waiting may mend it.
+struct PortOpenFailure {
+    QString Text; // empty: the port opened
+    PortAbsence Absence = PortAbsence::None;
+};
+PortOpenFailure DescribePortOpenFailure(const QString& device, int error);
+PortOpenFailure DescribePortOpenFailure(const QString& device, int error, const PortFacts& facts);
 
 } // namespace ostrel

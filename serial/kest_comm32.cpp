@@ -60,10 +60,10 @@ bool TKestComm32::OpenPort() {
         throw ECommsError(QStringLiteral("Unable to create Read thread"));
     }
     // The thread opens the port itself, so that the port lives and dies on one thread.
-    if (const QString failure = reader->WaitForOpen(); !failure.isEmpty()) {
+    if (const PortOpenFailure failure = reader->WaitForOpen(); !failure.Text.isEmpty()) {
         reader.reset();
         FStopEvent.reset();
-        throw ECommsError(failure);
+        throw ECommsError(failure.Text, failure.Absence);
     }
     FReader = std::move(reader);
     return true;

@@ -62,7 +62,7 @@ QByteArray CommEventReport(std::uint32_t errors) {
     return "Comm Event: " + list + ", EvtMask = " + QByteArray::number(errors);
 }
 
-QString TReadThread::WaitForOpen() {
+PortOpenFailure TReadThread::WaitForOpen() {
     return FOpenResult.get();
 }
 
@@ -89,14 +89,14 @@ void TReadThread::SetTakesWrites(bool takes) {
     }
 }
 
-QString TReadThread::Open(QSerialPort& port) {
+PortOpenFailure TReadThread::Open(QSerialPort& port) {
     const QString& path = FSetup.DevicePath;
     if (path.isEmpty())
-        return PortOpenFailureText(path, ENOENT);
+        return DescribePortOpenFailure(path, ENOENT);
     // A file or a folder is refused before the library tries to lock it as a line.
     const QFileInfo info(path);
     if (info.exists() && (info.isDir() || info.isFile()))
-        return PortOpenFailureText(path, info.isDir() ? EISDIR : ENOTTY);
+        return DescribePortOpenFailure(path, info.isDir() ? EISDIR : ENOTTY);
 
     port.setPortName(path);
     if (!port.open(QIODevice::ReadWrite)) {
@@ -106,18 +106,18 @@ QString TReadThread::Open(QSerialPort& port) {
         bool notATerminal = false;
         const int error = ProbeOpenError(path, &notATerminal);
         if (notATerminal)
-            return PortOpenFailureText(path, ENOTTY);
-        return PortOpenFailureText(path, error != 0 ? error : ErrorOfKind(kind));
+            return DescribePortOpenFailure(path, ENOTTY);
+        return DescribePortOpenFailure(path, error != 0 ? error : ErrorOfKind(kind));
     }
     // Exclusive also against root and a second copy of this program, on the port's handle.
     if (const int error = LockExclusively(int(port.handle())); error != 0) {
         port.close();
-        return PortOpenFailureText(path, error);
+        return DescribePortOpenFailure(path, error);
     }
     // Nothing is ever recorded at a setting the line does not run with.
     if (const QString refused = ApplyLineSettings(port, FSetup.Line); !refused.isEmpty()) {
         port.close();
-        return RefusedSettingText(path, refused);
+        return {RefusedSettingText(path, refused), PortAbsence::None};
     }
     FCounter = FSetup.Devices ? FSetup.Devices->CounterFor(int(port.handle()))
                               : DriverLineErrorCounter(int(port.handle()));
@@ -128,8 +128,8 @@ QString TReadThread::Open(QSerialPort& port) {
 
 void TReadThread::Execute() {
     QSerialPort port;
-    if (const QString failure = Open(port); !failure.isEmpty()) {
-        FOpened.set_value(failure);
+    if (PortOpenFailure failure = Open(port); !failure.Text.isEmpty()) {
+        FOpened.set_value(std::move(failure));
         return;
     }
     {

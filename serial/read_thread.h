@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/port_open_failure.h"
 #include "platform/serial_device.h"
 #include "serial/line_settings.h"
 #include "serial/worker_thread.h"
@@ -46,9 +47,9 @@ public:
         : FSetup(std::move(setup)), FStopEvent(stopEvent), FMailbox(mailbox) {}
     ~TReadThread() override { Join(); }
 
-    // After Start: waits until the thread has the port open and set. Empty then; otherwise
+    // After Start: waits until the thread has the port open and set. No text then; otherwise
     // the message for the user, and the thread has ended.
-    QString WaitForOpen();
+    PortOpenFailure WaitForOpen();
     // Queues bytes to be sent, from any thread; false when the thread takes no more.
     bool Send(QByteArray bytes);
 
@@ -56,7 +57,7 @@ protected:
     void Execute() override;
 
 private:
-    QString Open(QSerialPort& port);
+    PortOpenFailure Open(QSerialPort& port);
     void Take(QSerialPort& port);
     void TakeFromLine(int descriptor);
     void AddToChunks(const char* bytes, qsizetype count, std::int64_t arrived);
@@ -70,8 +71,8 @@ private:
     Setup FSetup;
     const ManualResetEvent& FStopEvent;
     ChunkMailbox& FMailbox;
-    std::promise<QString> FOpened;
-    std::future<QString> FOpenResult = FOpened.get_future();
+    std::promise<PortOpenFailure> FOpened;
+    std::future<PortOpenFailure> FOpenResult = FOpened.get_future();
 
     // The thread's own.
     QByteArray FPending;              // read, waiting for the line to go quiet or the chunk to fill

@@ -511,6 +511,14 @@ Exit status:
         <source>Нет связи с портом, переподключение</source>
         <translation>Port lost, reconnecting</translation>
     </message>
+    <message>
+        <source>Ожидание устройства %1</source>
+        <translation>Waiting for device %1</translation>
+    </message>
+    <message>
+        <source>Ожидание устройства %1: занято другой программой</source>
+        <translation>Waiting for device %1: in use by another program</translation>
+    </message>
 </context>
 <context>
     <name>StateWords</name>

@@ -116,15 +116,18 @@ TEST_F(HeadlessTest, SigtermDuringABurstKeepsEverythingThatWasRead) {
     EXPECT_EQ(ReadFile(recorder.Log(QDate::currentDate(), ".txt")), ReadFile(recorder.Log()));
 }
 
+// What waiting would not mend; a device that is not there yet is waited for (service_test).
 TEST_F(HeadlessTest, AStartThatFailsSaysWhyAndEndsWithAnError) {
-    Recorder missingPort(Folder("missing-port"));
-    const QString missing = dir.File(QStringLiteral("no-such-device"));
-    missingPort.Set("Devices", "COM1", missing);
-    missingPort.Start();
-    ASSERT_TRUE(missingPort.Finished());
-    EXPECT_NE(missingPort.ExitCode(), 0);
-    EXPECT_TRUE(missingPort.ErrorText().contains(PortOpenFailureText(missing, ENOENT)))
-        << missingPort.Errors().data();
+    Recorder noPort(Folder("no-port"));
+    const QString capture = dir.File(QStringLiteral("capture.txt"));
+    WriteFile(capture, "not a port");
+    noPort.Set("Devices", "COM1", capture);
+    noPort.Start();
+    ASSERT_TRUE(noPort.Finished());
+    EXPECT_NE(noPort.ExitCode(), 0);
+    EXPECT_TRUE(noPort.ErrorText().contains(PortOpenFailureText(capture, ENOTTY)))
+        << noPort.Errors().data();
+    EXPECT_EQ(ReadFile(capture), "not a port");
 
     Recorder noFolder(Folder("no-folder"));
     WriteFile(dir.File(QStringLiteral("plain")), "");

@@ -1,5 +1,4 @@
 #include "platform/ini_file.h"
-#include "platform/port_open_failure.h"
 #include "support/pseudo_terminal.h"
 #include "support/qt_warnings.h"
 #include "support/temp_dir.h"
@@ -13,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -143,31 +141,38 @@ TEST_F(ProgramTest, ASecondStartEndsAtOnce) {
     ASSERT_TRUE(Terminate());
 }
 
-TEST_F(ProgramTest, AMissingPortIsReportedAndALaterStartWorks) {
-    const QString missing = dir.File(QStringLiteral("no-such-port"));
-    Set("Devices", "COM1", missing);
+// The adapter is plugged in a few seconds after the program started at login: no box holds
+// the window up, and recording begins when the device comes.
+TEST_F(ProgramTest, ADeviceThatComesLateIsWaitedForAndThenRecorded) {
+    ASSERT_TRUE(QDir().mkpath(dir.File(QStringLiteral("by-id"))));
+    const QString device = dir.File(QStringLiteral("by-id/usb-FTDI_FT232R-if00-port0"));
+    Set("Devices", "COM1", device);
     Set("Common", "cbxStartLog_Checked", QStringLiteral("1"));
+    QProcessEnvironment environment = program.processEnvironment();
+    environment.insert(QStringLiteral("OSTREL_REPORT_STARTUP"), QStringLiteral("1"));
+    program.setProcessEnvironment(environment);
     program.start();
     ASSERT_TRUE(program.waitForStarted());
+    const QByteArray waiting = (QStringLiteral("Ожидание устройства ") + device).toUtf8();
     QByteArray errors;
     ASSERT_TRUE(WaitUntil(
         [&] {
             errors += ReadErrors();
-            return QString::fromUtf8(errors).contains(PortOpenFailureText(missing, ENOENT));
+            return errors.contains("window shown after") && errors.contains(waiting);
         },
         10000))
         << errors.data();
-    ASSERT_TRUE(Terminate());
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(errors.contains("Error opening com port")) << errors.data();
 
     PseudoTerminal terminal;
-    Set("Devices", "COM1", terminal.SlavePath());
-    QFile::remove(debugFile);
-    program.start();
-    ASSERT_TRUE(WaitUntil([&] { return PortReady(); }, 10000));
-    terminal.Write("works now\r\n");
-    EXPECT_TRUE(WaitUntil([&] { return ReadFile(TodaysFile(".log")) == "works now\r\n"; }, 5000));
+    ASSERT_TRUE(QFile::link(terminal.SlavePath(), device));
+    ASSERT_TRUE(WaitUntil([&] { return PortReady(); }, 30000)) << ReadFile(debugFile).data();
+    terminal.Write("came late\r\n");
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(TodaysFile(".log")) == "came late\r\n"; }, 5000));
     ASSERT_TRUE(Terminate());
+    EXPECT_EQ(program.exitCode(), 0);
+    errors += ReadErrors();
+    EXPECT_EQ(errors.count(waiting), 1) << "said once, not for every try: " << errors.data();
 }
 
 TEST_F(ProgramTest, AFirstRunWithoutSettingsOpensBottomRightAndCreatesNoLog) {

@@ -80,6 +80,70 @@ TEST_F(ServiceTest, TellsReadyStatusAndWatchdogToTheServiceManager) {
     EXPECT_EQ(socket.Count(QStringLiteral("STOPPING=1")), 1);
 }
 
+// The adapter is plugged in after the service started at boot: the service is up and says
+// what it waits for, rather than failing and being restarted over and over, and records once
+// the device is there.
+TEST_F(ServiceTest, ADeviceThatComesLateIsWaitedForAndThenRecorded) {
+    NotifySocket socket(dir.File(QStringLiteral("notify")));
+    ASSERT_TRUE(socket.IsOpen());
+    ASSERT_TRUE(QDir().mkpath(dir.File(QStringLiteral("by-id"))));
+    const QString device = dir.File(QStringLiteral("by-id/usb-FTDI_FT232R-if00-port0"));
+    const QString debugFile = dir.File(QStringLiteral("debug.txt"));
+    HeadlessRecorder recorder(Folder("late"));
+    recorder.Set("Devices", "COM1", device);
+    recorder.Start({QStringLiteral("NOTIFY_SOCKET=") + socket.Path(),
+                    QStringLiteral("OSTREL_DEBUG_FILE=") + debugFile});
+
+    const QString waiting = QStringLiteral("Ожидание устройства ") + device;
+    ASSERT_TRUE(
+        WaitUntil([&] { return !Last(socket, QStringLiteral("READY=1")).isEmpty(); }, 10000))
+        << socket.Messages().join(u'|').toStdString() << recorder.ErrorText().toStdString();
+    EXPECT_EQ(Last(socket, QStringLiteral("READY=1")),
+              QStringLiteral("READY=1\nSTATUS=") + waiting + QStringLiteral("; строк сегодня: 0"));
+    ASSERT_TRUE(recorder.Reported(waiting.toUtf8())) << recorder.ErrorText().toStdString();
+    // Tried again and again, and said once.
+    ASSERT_TRUE(
+        WaitUntil([&] { return ReadFile(debugFile).count("Error opening com port") >= 3; }, 30000))
+        << ReadFile(debugFile).toStdString();
+    EXPECT_TRUE(recorder.Running());
+    EXPECT_EQ(recorder.ErrorText().count(waiting), 1) << recorder.ErrorText().toStdString();
+    EXPECT_FALSE(recorder.Errors().contains("Error opening com port"))
+        << recorder.ErrorText().toStdString();
+
+    // Plugged in: udev makes the link to the new device.
+    PseudoTerminal terminal;
+    ASSERT_TRUE(QFile::link(terminal.SlavePath(), device));
+    ASSERT_TRUE(recorder.Reported("Процесс запущен", 30000)) << recorder.ErrorText().toStdString();
+    const QString where = device + QStringLiteral(" → ") + recorder.Log();
+    ASSERT_TRUE(terminal.Write("came late\r\n"));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == "came late\r\n"; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return Last(socket, QStringLiteral("STATUS=")) ==
+               QStringLiteral("STATUS=") + where + QStringLiteral("; строк сегодня: 1");
+    })) << socket.Messages().join(u'|').toStdString();
+
+    ASSERT_TRUE(recorder.Terminate());
+    EXPECT_EQ(recorder.ExitCode(), 0) << recorder.ErrorText().toStdString();
+}
+
+// Nothing came, nothing was lost: a stop while waiting is a clean end.
+TEST_F(ServiceTest, ASigtermWhileWaitingEndsCleanly) {
+    NotifySocket socket(dir.File(QStringLiteral("notify")));
+    ASSERT_TRUE(socket.IsOpen());
+    const QString device = dir.File(QStringLiteral("ttyUSB0"));
+    HeadlessRecorder recorder(Folder("never"));
+    recorder.Set("Devices", "COM1", device);
+    recorder.Start({QStringLiteral("NOTIFY_SOCKET=") + socket.Path()});
+    ASSERT_TRUE(
+        WaitUntil([&] { return !Last(socket, QStringLiteral("READY=1")).isEmpty(); }, 10000))
+        << recorder.ErrorText().toStdString();
+
+    ASSERT_TRUE(recorder.Terminate());
+    EXPECT_EQ(recorder.ExitCode(), 0) << recorder.ErrorText().toStdString();
+    EXPECT_EQ(socket.Count(QStringLiteral("STOPPING=1")), 1);
+    EXPECT_EQ(ReadFile(recorder.Log()), QByteArray());
+}
+
 TEST(ExampleServiceTest, SystemdTakesIt) {
     TempDir dir;
     QByteArray service = ReadFile(QStringLiteral(OSTREL_EXAMPLE_SERVICE));

@@ -15,7 +15,9 @@ namespace ostrel::test {
 // A port that opens, refuses or fails on demand and delivers what the test hands it.
 class FakeCommPort final : public SerialPort {
 public:
-    enum class OpenOutcome { Opens, ReturnsFalse, Raises };
+    // Raises: a failure that waiting does not mend (a permission, no port at the path);
+    // Missing and Busy: a device that is not there or that another program holds.
+    enum class OpenOutcome { Opens, ReturnsFalse, Raises, Missing, Busy };
 
     bool OpenPort() override {
         ++Opens;
@@ -27,6 +29,11 @@ public:
             return false;
         case OpenOutcome::Raises:
             throw ECommsError(QStringLiteral("Error opening com port"));
+        case OpenOutcome::Missing:
+            throw ECommsError(QStringLiteral("Error opening com port\nmissing"),
+                              PortAbsence::Missing);
+        case OpenOutcome::Busy:
+            throw ECommsError(QStringLiteral("Error opening com port\nbusy"), PortAbsence::Busy);
         }
         return false;
     }

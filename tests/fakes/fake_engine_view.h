@@ -23,6 +23,10 @@ public:
         ++StateShown;
     }
     void ShowLogFileName(const QString& name) override { LogFileName = name; }
+    void ShowDeviceAwaited(PortAbsence absence, const QString& device) override {
+        Awaited = absence;
+        AwaitedDevice = device;
+    }
 
     void AddMemoLine(const QByteArray& line) override {
         Memo.push_back(line);
@@ -59,6 +63,8 @@ public:
 
     std::optional<TRecordState> State; // none until the engine first shows one
     bool PortLost = false;
+    PortAbsence Awaited = PortAbsence::None;
+    QString AwaitedDevice;
     int StateShown = 0;
     QString LogFileName;
     std::vector<QByteArray> Memo;

@@ -114,10 +114,12 @@ protected:
                Received() == expected;
     }
 
-    QString OpenError() {
+    QString OpenError(PortAbsence* absence = nullptr) {
         try {
             comm.OpenPort();
         } catch (const ECommsError& error) {
+            if (absence)
+                *absence = error.Absence();
             return error.Message();
         }
         return QString();
@@ -340,29 +342,41 @@ TEST_F(CommComponentTest, ASettingTheLineDoesNotTakeFailsTheOpenAndNamesIt) {
     EXPECT_TRUE(comm.OpenPort()) << "a refused open leaves the port free";
 }
 
+// Also whether waiting may mend it: only a device that is not there (yet) may come.
 TEST_F(CommComponentTest, OpenErrorsSayWhy) {
     struct Case {
         const char* Name;
         QString Device;
         TCommPort Port;
         QString Error;
+        PortAbsence Absence;
     };
     const QString plainFile = dir.File(QStringLiteral("plain"));
     WriteFile(plainFile, "not a port");
     const QString missing = dir.File(QStringLiteral("nothing-here"));
+    const QString dangling = dir.File(QStringLiteral("usb-adapter-by-id"));
+    ASSERT_TRUE(QFile::link(dir.File(QStringLiteral("ttyUSB9")), dangling));
     const Case cases[] = {
-        {"missing device", missing, TCommPort::Com1, PortOpenFailureText(missing, ENOENT)},
-        {"regular file", plainFile, TCommPort::Com1, PortOpenFailureText(plainFile, ENOTTY)},
-        {"folder", dir.Path(), TCommPort::Com1, PortOpenFailureText(dir.Path(), EISDIR)},
+        {"missing device", missing, TCommPort::Com1, PortOpenFailureText(missing, ENOENT),
+         PortAbsence::Missing},
+        {"link to a device that is not there", dangling, TCommPort::Com1,
+         PortOpenFailureText(dangling, ENOENT), PortAbsence::Missing},
+        {"regular file", plainFile, TCommPort::Com1, PortOpenFailureText(plainFile, ENOTTY),
+         PortAbsence::None},
+        {"folder", dir.Path(), TCommPort::Com1, PortOpenFailureText(dir.Path(), EISDIR),
+         PortAbsence::None},
         {"device that is no terminal", QStringLiteral("/dev/null"), TCommPort::Com1,
-         PortOpenFailureText(QStringLiteral("/dev/null"), ENOTTY)},
-        {"unset port", terminal.SlavePath(), TCommPort(255), PortOpenFailureText({}, ENOENT)},
+         PortOpenFailureText(QStringLiteral("/dev/null"), ENOTTY), PortAbsence::None},
+        {"unset port", terminal.SlavePath(), TCommPort(255), PortOpenFailureText({}, ENOENT),
+         PortAbsence::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         MapCom1(c.Device);
         comm.SetCommPort(c.Port);
-        EXPECT_EQ(OpenError(), c.Error);
+        PortAbsence absence = PortAbsence(255);
+        EXPECT_EQ(OpenError(&absence), c.Error);
+        EXPECT_EQ(absence, c.Absence);
         // The first line stays the one users and scripts know.
         EXPECT_TRUE(c.Error.startsWith(QStringLiteral("Error opening com port")) ||
                     c.Error.startsWith(QStringLiteral("File handle is not a comm handle. ")))
@@ -382,6 +396,7 @@ TEST_F(CommComponentTest, OnlyOneOpenAtATimeAlsoForRoot) {
         ADD_FAILURE() << "a second open went through";
     } catch (const ECommsError& error) {
         EXPECT_EQ(error.Message(), PortOpenFailureText(terminal.SlavePath(), EWOULDBLOCK));
+        EXPECT_EQ(error.Absence(), PortAbsence::Busy) << "it may be let go";
     }
     ASSERT_TRUE(terminal.Write("still open"));
     EXPECT_TRUE(WaitForReceived("still open"));

@@ -36,6 +36,11 @@ std::vector<std::pair<QString, Said>> ShownTexts() {
     return {
         {StateText(TRecordState::rsStarted), {"Recording started", "Процесс запущен"}},
         {PortLostText(), {"Port lost, reconnecting", "Нет связи с портом, переподключение"}},
+        {DeviceAwaitedText(PortAbsence::Missing, QStringLiteral("/dev/ttyUSB0")),
+         {"Waiting for device /dev/ttyUSB0", "Ожидание устройства /dev/ttyUSB0"}},
+        {DeviceAwaitedText(PortAbsence::Busy, QStringLiteral("/dev/ttyUSB0")),
+         {"Waiting for device /dev/ttyUSB0: in use by another program",
+          "Ожидание устройства /dev/ttyUSB0: занято другой программой"}},
         {SilenceText(Since),
          {"No data since 22.12.2026 10:15:03", "Нет данных с 22.12.2026 10:15:03"}},
         {DataBackText(Since, Until),

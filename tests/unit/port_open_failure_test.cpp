@@ -82,6 +82,7 @@ QString ProgramAndPid(qint64 pid) {
     return QStringLiteral("«port_open_probe» (pid %1)").arg(pid);
 }
 
+// And whether waiting may mend it: a device that is not there may come, a busy one be let go.
 TEST(PortOpenFailureTest, SaysWhatIsWrongWithThePath) {
     TempDir dir;
     test::WriteFile(dir.File("capture.txt"), "not a port");
@@ -100,56 +101,79 @@ TEST(PortOpenFailureTest, SaysWhatIsWrongWithThePath) {
         int Error;
         QString First;
         QStringList Says;
+        PortAbsence Absence;
     };
     const std::vector<Case> cases = {
         {"missing device",
          dir.File("ttyUSB9"),
          ENOENT,
          OpenFailed,
-         {dir.File("ttyUSB9"), "не найдено", "отключено", SystemText(ENOENT)}},
+         {dir.File("ttyUSB9"), "не найдено", "отключено", SystemText(ENOENT)},
+         PortAbsence::Missing},
         {"link to a device that went away",
          link,
          ENOENT,
          OpenFailed,
-         {link, QStringLiteral("ссылка ведёт на %1, которого нет").arg(gone), "отключено"}},
+         {link, QStringLiteral("ссылка ведёт на %1, которого нет").arg(gone), "отключено"},
+         PortAbsence::Missing},
         {"node without its device",
          terminal.SlavePath(),
          ENXIO,
          OpenFailed,
-         {"самого устройства за ним нет", SystemText(ENXIO)}},
+         {"самого устройства за ним нет", SystemText(ENXIO)},
+         PortAbsence::Missing},
         {"regular file",
          dir.File("capture.txt"),
          ENOTTY,
          NotACommHandle,
-         {dir.File("capture.txt"), "не последовательный порт: это обычный файл"}},
-        {"folder", dir.Path(), EISDIR, NotACommHandle, {"это папка"}},
+         {dir.File("capture.txt"), "не последовательный порт: это обычный файл"},
+         PortAbsence::None},
+        {"folder", dir.Path(), EISDIR, NotACommHandle, {"это папка"}, PortAbsence::None},
         {"file that may not be opened",
          dir.File("capture.txt"),
          EACCES,
          OpenFailed,
-         {SystemText(EACCES), "не последовательный порт: это обычный файл"}},
+         {SystemText(EACCES), "не последовательный порт: это обычный файл"},
+         PortAbsence::None},
         {"device that is no terminal",
          "/dev/null",
          ENOTTY,
          NotACommHandle,
-         {"это устройство, но не терминал"}},
+         {"это устройство, но не терминал"},
+         PortAbsence::None},
         // A terminal that refuses a setting is still a serial port.
         {"terminal refusing a setting",
          terminal.SlavePath(),
          EINVAL,
          OpenFailed,
-         {terminal.SlavePath(), SystemText(EINVAL)}},
-        {"any other failure", terminal.SlavePath(), EIO, OpenFailed, {SystemText(EIO)}},
+         {terminal.SlavePath(), SystemText(EINVAL)},
+         PortAbsence::None},
+        {"any other failure",
+         terminal.SlavePath(),
+         EIO,
+         OpenFailed,
+         {SystemText(EIO)},
+         PortAbsence::None},
         {"link to a terminal",
          toTerminal,
          EBUSY,
          OpenFailed,
-         {toTerminal + " (ссылка на " + terminal.SlavePath() + ")"}},
-        {"no device named", QString(), ENOENT, OpenFailed, {"[Devices]"}},
+         {toTerminal + " (ссылка на " + terminal.SlavePath() + ")"},
+         PortAbsence::Busy},
+        {"device the user may not open",
+         terminal.SlavePath(),
+         EACCES,
+         OpenFailed,
+         {"Нет доступа к устройству", SystemText(EACCES)},
+         PortAbsence::None},
+        {"no device named", QString(), ENOENT, OpenFailed, {"[Devices]"}, PortAbsence::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const QString text = PortOpenFailureText(c.Device, c.Error);
+        const PortOpenFailure failure = DescribePortOpenFailure(c.Device, c.Error);
+        const QString& text = failure.Text;
+        EXPECT_EQ(text, PortOpenFailureText(c.Device, c.Error));
+        EXPECT_EQ(failure.Absence, c.Absence);
         EXPECT_EQ(FirstLine(text), c.First) << text.toStdString();
         for (const QString& part : c.Says)
             EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();

@@ -1,5 +1,6 @@
 #include "controls/check_group_box.h"
 #include "controls/radio_group.h"
+#include "forms/main_status_bar.h"
 #include "platform/exception.h"
 #include "serial/comms_error.h"
 #include "widgets/setup_form_rig.h"
@@ -323,6 +324,8 @@ private slots:
         QCOMPARE(Shown(form), fromFile);
     }
 
+    // A permission or a path that is no port: waiting would not mend it. The window still
+    // shows the stopped state, not a blank panel and the tray's first picture.
     void FormCreateRaisesWhenThePortWillNotOpen() {
         Rig rig;
         rig.Store("Common", "cbxStartLog_Checked", "1");
@@ -331,6 +334,36 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ECommsError, form.FormCreate());
         QCOMPARE(rig.engine->State(), TRecordState::rsStopped);
         QCOMPARE(rig.port->Opens, 1);
+        QCOMPARE(rig.main->StatusBar->PanelText(0), QStringLiteral("Процесс остановлен"));
+        QCOMPARE(rig.main->TrayIcon->Hint(), QStringLiteral("Процесс остановлен"));
+        QCOMPARE(rig.main->TrayIcon->IconIndex(), 3);
+    }
+
+    // The adapter is plugged in after the program started at login: no box, the window says
+    // what it waits for, and recording begins when the device comes.
+    void FormCreateWaitsForADeviceThatIsNotThereYet() {
+        Rig rig;
+        rig.Store("Common", "cbxStartLog_Checked", "1");
+        TfrmSetup& form = rig.Start();
+        rig.port->NextOpen = FakeCommPort::OpenOutcome::Missing;
+        form.FormCreate();
+        QCOMPARE(rig.dialogs.Errors, QStringList());
+        const QString waiting = QStringLiteral("Ожидание устройства COM1");
+        QCOMPARE(rig.main->StatusBar->PanelText(0), waiting);
+        QCOMPARE(rig.main->TrayIcon->Hint(), waiting);
+        const qint64 mark = rig.main->imgStateTray->Icon(4).cacheKey();
+        QCOMPARE(rig.main->TrayIcon->GetIconHandle().cacheKey(), mark);
+
+        rig.engine->ReconnectTimerTick();
+        QCOMPARE(rig.main->StatusBar->PanelText(0), waiting);
+        rig.port->NextOpen = FakeCommPort::OpenOutcome::Opens;
+        rig.engine->ReconnectTimerTick();
+        QCOMPARE(rig.main->StatusBar->PanelText(0), QStringLiteral("Процесс запущен"));
+        QCOMPARE(rig.main->TrayIcon->Hint(), QStringLiteral("Процесс запущен"));
+        QVERIFY(rig.main->TrayIcon->GetIconHandle().cacheKey() != mark);
+        rig.port->Deliver("came late");
+        QCOMPARE(ostrel::test::ReadFile(rig.engine->GetLogFileName()), QByteArray("came late\r\n"));
+        QCOMPARE(rig.dialogs.Errors, QStringList());
     }
 
     void UnwritableSettingsFile_data() {
