@@ -154,11 +154,12 @@ ReplaceResult ReplaceFile(const QString& path, const QByteArray& data,
     Destination destination;
     if (ReplaceResult resolved = Resolve(path, options.Link, &destination); !resolved.Ok())
         return resolved;
-    if (destination.Exists && S_ISDIR(destination.Info.st_mode))
-        return FileFailure(EISDIR);
     // A device or a pipe would be replaced by a plain file, not written to.
-    if (destination.Exists && !S_ISREG(destination.Info.st_mode))
-        return FileFailure(EINVAL, "Not a regular file");
+    if (destination.Exists) {
+        if (ReplaceResult refused = CheckFileKind(destination.Info, FileOwner::Anyone);
+            !refused.Ok())
+            return refused;
+    }
 
     TemporaryFile temporary;
     const int created = temporary.Create(
