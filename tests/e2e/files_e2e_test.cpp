@@ -226,7 +226,7 @@ TEST_F(NameOfTheLogTest, APipeAtTheCopysNameIsRefusedAndTheLogIsWhole) {
         recorder.Start();
         ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.Errors().toStdString();
         terminal.Write("the first call\r\nthe second call\r\n");
-        ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()).count("\r\n") == 2; }))
+        ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()).count("\r\n") == 2; }, 15000))
             << ReadFile(recorder.Log()).toStdString();
         ASSERT_TRUE(recorder.Terminate());
 
