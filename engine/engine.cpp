@@ -131,9 +131,9 @@ void TCEngine::ChangeState(TRecordCommand Command, TStartOrigin Origin) {
     ShowState();
     // A log that will not open must say why, as a port that will not open does.
     if (!succeeded && FLastOpenError != 0) {
-        throw EFileError(
-            EngineTexts::tr("Не удаётся открыть log-файл \"%1\".\n%2")
-                .arg(VisibleFileName(GetLogFileName()), SystemErrorText(FLastOpenError)));
+        throw EFileError(EngineTexts::tr("Не удаётся открыть log-файл \"%1\".\n%2")
+                             .arg(VisibleFileName(GetLogFileName()),
+                                  FileErrorText(GetLogFileName(), FLastOpenError)));
     }
 }
 
@@ -484,8 +484,9 @@ void TCEngine::ReportWriteFailure(int error) {
     FWriteFailing = true;
     FLastWriteError = error;
     if (FView) {
-        FView->ShowLogWriteFailure(EngineTexts::tr("Ошибка записи log-файла \"%1\": %2")
-                                       .arg(GetLogFileName(), SystemErrorText(error)));
+        FView->ShowLogWriteFailure(
+            EngineTexts::tr("Ошибка записи log-файла \"%1\": %2")
+                .arg(GetLogFileName(), FileErrorText(GetLogFileName(), error)));
     }
 }
 

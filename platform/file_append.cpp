@@ -24,8 +24,8 @@ ReplaceResult AppendWhole(const QString& path, const QByteArray& data, unsigned 
         return FileFailure(EINVAL, "Name contains a control character");
     FileHandle file;
     off_t oldSize = 0;
-    if (ReplaceResult opened =
-            OpenRegularFile(*name, O_WRONLY | O_CREAT, mode_t(newFileMode), &file, &oldSize);
+    if (ReplaceResult opened = OpenRegularFile(*name, O_WRONLY | O_CREAT, mode_t(newFileMode),
+                                               &file, &oldSize, FileOwner::Self);
         !opened.Ok())
         return opened;
     if (data.isEmpty())

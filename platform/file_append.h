@@ -10,7 +10,8 @@ namespace ostrel {
 // Adds `data` at the end of the file, creating it with `newFileMode` when it is missing, or
 // leaves it as it was: the room for all of it is reserved before the first byte is written,
 // and a write that fails anyway is cut off again, so a full disk never leaves half of it and
-// never touches what the file held. A symbolic link at the name is refused.
+// never touches what the file held. A symbolic link at the name, anything but a regular file
+// and a file of another user are refused, and nothing is written to them.
 ReplaceResult AppendWhole(const QString& path, const QByteArray& data, unsigned newFileMode);
 
 } // namespace ostrel

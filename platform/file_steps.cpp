@@ -1,6 +1,9 @@
 #include "file_steps.h"
 
 #include "exception.h"
+#include "user_names.h"
+
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -8,6 +11,21 @@
 #include <unistd.h>
 
 namespace ostrel {
+
+namespace {
+
+// What stands at a name that is no regular file, in the words of a message.
+QString KindText(mode_t mode) {
+    if (S_ISFIFO(mode))
+        return QCoreApplication::translate("Files", "именованный канал (FIFO)");
+    if (S_ISSOCK(mode))
+        return QCoreApplication::translate("Files", "сокет");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QCoreApplication::translate("Files", "устройство");
+    return QCoreApplication::translate("Files", "особый файл");
+}
+
+} // namespace
 
 ReplaceResult FileFailure(int error) {
     return {error, SystemErrorText(error)};
@@ -31,17 +49,54 @@ int CloseChecked(FileHandle& file) {
     return 0;
 }
 
+ReplaceResult CheckFileKind(const struct stat& info, FileOwner owner) {
+    if (S_ISDIR(info.st_mode))
+        return FileFailure(EISDIR);
+    if (!S_ISREG(info.st_mode)) {
+        return {EINVAL, QCoreApplication::translate(
+                            "Files", "Под этим именем находится %1, а не обычный файл: программа "
+                                     "пишет только в обычные файлы. Удалите его или выберите "
+                                     "другую папку.")
+                            .arg(KindText(info.st_mode))};
+    }
+    // Root too: a file another user made first stays theirs, with everything written to it.
+    if (owner == FileOwner::Self && info.st_uid != ::geteuid()) {
+        return {EPERM, QCoreApplication::translate(
+                           "Files", "Файл принадлежит пользователю «%1», а программа работает "
+                                    "от имени «%2» и в чужой файл не пишет. Удалите файл или "
+                                    "передайте его пользователю «%2».")
+                           .arg(UserName(info.st_uid), UserName(::geteuid()))};
+    }
+    return {};
+}
+
 ReplaceResult OpenRegularFile(const QByteArray& name, int flags, mode_t newFileMode,
-                              FileHandle* file, off_t* size) {
-    *file = FileHandle(
-        ::open(name.constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, newFileMode));
+                              FileHandle* file, off_t* size, FileOwner owner) {
+    struct stat info {};
+    // Looked at before the open, since opening a device can act on it (a modem hangs up)
+    // and a pipe with no reader refuses with a reason that says nothing of what it is. A link
+    // is left to O_NOFOLLOW.
+    if (::lstat(name.constData(), &info) == 0 && !S_ISLNK(info.st_mode)) {
+        if (ReplaceResult refused = CheckFileKind(info, owner); !refused.Ok())
+            return refused;
+    }
+    // Should something else have taken the name since, O_NONBLOCK keeps the open of a pipe
+    // from waiting for a reader, and O_NOCTTY a terminal from becoming the program's own.
+    // O_NONBLOCK then stays on: Linux never makes a read or write of a regular file wait or
+    // refuse for it (the mandatory locks that could left the kernel in 5.15).
+    *file = FileHandle(::open(name.constData(),
+                              flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, newFileMode));
     if (!file->IsOpen())
         return FileFailure(errno);
-    struct stat info {};
-    if (::fstat(file->Descriptor(), &info) != 0)
-        return FileFailure(errno);
-    if (!S_ISREG(info.st_mode))
-        return FileFailure(EINVAL, "Not a regular file");
+    if (::fstat(file->Descriptor(), &info) != 0) {
+        const int error = errno;
+        file->Close();
+        return FileFailure(error);
+    }
+    if (ReplaceResult refused = CheckFileKind(info, owner); !refused.Ok()) {
+        file->Close();
+        return refused;
+    }
     if (size)
         *size = info.st_size;
     return {};

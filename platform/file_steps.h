@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace ostrel {
@@ -22,10 +23,23 @@ int CloseChecked(FileHandle& file);
 int Reserve(int descriptor, int mode, off_t offset, off_t length);
 int Truncate(int descriptor, off_t length);
 
+// Whose file a writer may use.
+enum class FileOwner {
+    Anyone, // whoever may write it
+    Self,   // only the user running the program: in a shared folder another user may have
+            // put a file at the name first, to read or change what goes into it
+};
+
+// Refuses what `info` describes when it is no regular file (EINVAL; EISDIR for a folder), or,
+// for FileOwner::Self, a file of another user (EPERM), with what stands there and what to do.
+ReplaceResult CheckFileKind(const struct stat& info, FileOwner owner);
+
 // Opens `name` (a system file name) without following a link at it and refuses anything but
-// a regular file; with O_NONBLOCK, so that a pipe at the name cannot hang the open.
-// `size` gets the file's length.
+// a regular file (and, for FileOwner::Self, a file of another user); with O_NONBLOCK, so
+// that a pipe at the name cannot hang the open. `size` gets the file's length. On a refusal
+// the file is closed again.
 ReplaceResult OpenRegularFile(const QByteArray& name, int flags, mode_t newFileMode,
-                              FileHandle* file, off_t* size = nullptr);
+                              FileHandle* file, off_t* size = nullptr,
+                              FileOwner owner = FileOwner::Anyone);
 
 } // namespace ostrel

@@ -2,6 +2,7 @@
 
 #include "exception.h"
 #include "file_append.h"
+#include "file_steps.h"
 #include "whole_file.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,18 @@ bool IsControl(QChar c) {
 QString CannotCreateFileText(const QString& path, const QString& reason) {
     return QCoreApplication::translate("Files", "Не удаётся создать файл \"%1\". %2")
         .arg(VisibleFileName(path), reason);
+}
+
+QString FileErrorText(const QString& path, int error) {
+    // The caller keeps only the errno of a refusal: its words come from another look.
+    const std::optional<QByteArray> name = SystemFileName(path);
+    struct stat info {};
+    if (name && (error == EINVAL || error == EPERM) && ::lstat(name->constData(), &info) == 0) {
+        const ReplaceResult refused = CheckFileKind(info, FileOwner::Self);
+        if (refused.Error == error)
+            return refused.Reason;
+    }
+    return SystemErrorText(error);
 }
 
 std::optional<QByteArray> SystemFileName(const QString& path) {
@@ -139,11 +152,15 @@ FileHandle PosixFileSystem::OpenForAppend(const QString& path, int* error) {
         return {};
     }
     // O_APPEND moves to the end and writes as one step, so lines written by another
-    // process meanwhile are never overwritten. O_NOFOLLOW: in a shared folder, a link
-    // named like the day's log must not send the lines into some other file.
-    FileHandle file(::open(name->constData(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
+    // process meanwhile are never overwritten. Only a regular file of the user's own: in a
+    // shared folder, a link named like the day's log must not send the lines into some other
+    // file, nor another user's file keep them; a pipe there would take them or hold the
+    // program in its write.
+    FileHandle file;
+    const ReplaceResult opened =
+        OpenRegularFile(*name, O_RDWR | O_APPEND, 0, &file, nullptr, FileOwner::Self);
     if (error)
-        *error = file.IsOpen() ? 0 : errno;
+        *error = opened.Error;
     return file;
 }
 

@@ -44,6 +44,9 @@ std::optional<QByteArray> SystemFileName(const QString& path);
 QString VisibleFileName(const QString& path);
 // The message for a file that could not be written whole, with the system's reason.
 QString CannotCreateFileText(const QString& path, const QString& reason);
+// The reason `error` met at `path` gives: for a name refused as no regular file of the user's
+// own, what stands there and what to do; else the system's text.
+QString FileErrorText(const QString& path, int error);
 
 // Writes all bytes at the descriptor's position, completing short writes and riding out
 // EINTR.
@@ -68,8 +71,10 @@ public:
     // created it; *error is EEXIST for a file that was there, else the failure's errno.
     virtual bool CreateNewFile(const QString& path, int* error) = 0;
     // Opens an existing file so that every write lands at its current end, shared with
-    // other readers and writers; a symbolic link at the name is refused (ELOOP). A closed
-    // handle and *error on failure.
+    // other readers and writers; a symbolic link at the name is refused (ELOOP), so is
+    // anything but a regular file (EINVAL) and a file of another user (EPERM), without
+    // waiting on what stands there (FileErrorText words these). A closed handle and *error
+    // on failure.
     virtual FileHandle OpenForAppend(const QString& path, int* error) = 0;
     // One append of all bytes, completing short writes.
     virtual WriteResult Append(FileHandle& file, const char* data, std::int64_t size) = 0;
@@ -80,7 +85,8 @@ public:
     // reason.
     virtual void WriteWholeFile(const QString& path, const QByteArray& data) = 0;
     // Adds all of `data` at the end of the file, creating it when missing, or nothing: on a
-    // failure the file keeps what it held. A symbolic link at the name is refused.
+    // failure the file keeps what it held. As for OpenForAppend, only a regular file of the
+    // user's own is taken, and the reason says why another is not.
     virtual ReplaceResult AppendWholeFile(const QString& path, const QByteArray& data) = 0;
 };
 

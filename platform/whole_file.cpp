@@ -6,11 +6,16 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ostrel {
 
@@ -22,6 +27,10 @@ constexpr int MaxLinkHops = 40;
 constexpr int MaxTemporaryNames = 16;
 // Room for the random part within the system's limit on one name, whatever the encoding.
 constexpr qsizetype TemporaryNameStem = 40;
+// The random part of a temporary name: 48 bits in base 36.
+constexpr qsizetype MaxRandomPart = 10;
+// A writer is done with its temporary file within seconds; one this old was left by a crash.
+constexpr time_t LeftoverAge = 10 * 60;
 
 QString FolderOf(const QString& path) {
     return path.left(path.lastIndexOf(u'/') + 1);
@@ -67,6 +76,57 @@ ReplaceResult Resolve(const QString& path, LinkAtName link, Destination* destina
     }
 }
 
+// A temporary name is the file's own name after a dot, a dot, a random part and a tilde:
+// ".ostrel.ini.k3j5h2x9q~". The stem is all of it before the random part.
+QByteArray TemporaryStem(const QString& path) {
+    const QString folder = FolderOf(path);
+    return QFile::encodeName(u'.' + path.mid(folder.size()).left(TemporaryNameStem) + u'.');
+}
+
+bool IsTemporaryName(const QByteArray& name, const QByteArray& stem) {
+    if (!name.startsWith(stem) || !name.endsWith('~'))
+        return false;
+    const QByteArray random = name.sliced(stem.size(), name.size() - stem.size() - 1);
+    return !random.isEmpty() && random.size() <= MaxRandomPart &&
+           std::all_of(random.begin(), random.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+// Removes the temporary files of the destination's name that a killed writer left: only
+// regular files of the user's own and old enough that no writer is still at them. Read with
+// readdir, since a name filter would take the file's own characters for wildcards.
+void RemoveLeftovers(const QString& path) {
+    const QString folder = FolderOf(path);
+    const QByteArray folderName =
+        QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    FileHandle folderHandle(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderHandle.IsOpen())
+        return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(folderHandle.Descriptor()),
+                                                      &::closedir);
+    if (!listing)
+        return;
+    // The listing closes the descriptor now.
+    const int descriptor = folderHandle.Release();
+    const QByteArray stem = TemporaryStem(path);
+    // Names first, removals after: the listing is not changed while it is read.
+    std::vector<QByteArray> found;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const QByteArray name(entry->d_name);
+        if (IsTemporaryName(name, stem))
+            found.push_back(name);
+    }
+    const time_t now = ::time(nullptr);
+    for (const QByteArray& name : found) {
+        struct stat info {};
+        if (::fstatat(descriptor, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            now - info.st_mtime >= LeftoverAge)
+            ::unlinkat(descriptor, name.constData(), 0);
+    }
+}
+
 // A file beside the destination that is removed again unless it took the name.
 class TemporaryFile {
 public:
@@ -82,11 +142,11 @@ public:
     // 0 or the errno of the failure.
     int Create(const Destination& destination, unsigned mode) {
         const QString folder = FolderOf(destination.Path);
-        const QString stem = u'.' + destination.Path.mid(folder.size()).left(TemporaryNameStem);
+        const QByteArray stem = TemporaryStem(destination.Path);
         for (int attempt = 0; attempt < MaxTemporaryNames; ++attempt) {
             const QString random =
                 QString::number(QRandomGenerator::system()->generate64() & 0xFFFFFFFFFFFFu, 36);
-            const QByteArray name = QFile::encodeName(folder + stem + u'.' + random + u'~');
+            const QByteArray name = QFile::encodeName(folder) + stem + random.toLatin1() + '~';
             const int descriptor =
                 ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                        mode_t(mode));
@@ -154,11 +214,13 @@ ReplaceResult ReplaceFile(const QString& path, const QByteArray& data,
     Destination destination;
     if (ReplaceResult resolved = Resolve(path, options.Link, &destination); !resolved.Ok())
         return resolved;
-    if (destination.Exists && S_ISDIR(destination.Info.st_mode))
-        return FileFailure(EISDIR);
     // A device or a pipe would be replaced by a plain file, not written to.
-    if (destination.Exists && !S_ISREG(destination.Info.st_mode))
-        return FileFailure(EINVAL, "Not a regular file");
+    if (destination.Exists) {
+        if (ReplaceResult refused = CheckFileKind(destination.Info, FileOwner::Anyone);
+            !refused.Ok())
+            return refused;
+    }
+    RemoveLeftovers(destination.Path);
 
     TemporaryFile temporary;
     const int created = temporary.Create(

@@ -111,6 +111,30 @@ Last data: %7</translation>
         <source>Не удаётся создать файл &quot;%1&quot;. %2</source>
         <translation>Cannot create file &quot;%1&quot;. %2</translation>
     </message>
+    <message>
+        <source>именованный канал (FIFO)</source>
+        <translation>a named pipe (FIFO)</translation>
+    </message>
+    <message>
+        <source>сокет</source>
+        <translation>a socket</translation>
+    </message>
+    <message>
+        <source>устройство</source>
+        <translation>a device</translation>
+    </message>
+    <message>
+        <source>особый файл</source>
+        <translation>a special file</translation>
+    </message>
+    <message>
+        <source>Под этим именем находится %1, а не обычный файл: программа пишет только в обычные файлы. Удалите его или выберите другую папку.</source>
+        <translation>At this name there is %1, not a regular file: the program writes only to regular files. Remove it or choose another folder.</translation>
+    </message>
+    <message>
+        <source>Файл принадлежит пользователю «%1», а программа работает от имени «%2» и в чужой файл не пишет. Удалите файл или передайте его пользователю «%2».</source>
+        <translation>The file belongs to user &quot;%1&quot;, and the program runs as &quot;%2&quot; and does not write to another user&apos;s file. Remove the file or give it to user &quot;%2&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>Headless</name>

@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 #include "support/headless_run.h"
+#include "support/pipe_reader.h"
 #include "support/pseudo_terminal.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
@@ -8,8 +9,17 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace ostrel::test {
 namespace {
@@ -111,6 +121,124 @@ TEST(FilesEndToEnd, AStartOnANameItMustNotUseFailsAndWritesNothing) {
             << recorder.Errors().toStdString();
         EXPECT_EQ(Entries(logs), before);
         EXPECT_EQ(ReadFile(target), "not the recorder's\n");
+    }
+}
+
+constexpr uid_t NobodyId = 65534;
+
+using NameOfTheLogTest = HeadlessRunTest;
+
+bool IsPipe(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+// A pipe named like the day's log took every record, or with nobody reading it held the
+// recorder in its write, deaf to SIGTERM. It is refused at the start: status 1 at once.
+TEST_F(NameOfTheLogTest, APipeAtTheLogsNameStopsTheStartAndGetsNothing) {
+    for (const bool withReader : {false, true}) {
+        SCOPED_TRACE(withReader ? "with a reader" : "with nobody reading");
+        PseudoTerminal terminal;
+        HeadlessRecorder recorder(Folder(withReader ? "read" : "lonely"));
+        recorder.Set("Devices", "COM1", terminal.SlavePath());
+        ASSERT_TRUE(QDir().mkdir(recorder.LogFolder()));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(recorder.Log()).constData(), 0666), 0);
+        std::optional<PipeReader> reader;
+        if (withReader) {
+            reader.emplace(recorder.Log());
+            ASSERT_TRUE(reader->IsOpen());
+        }
+        recorder.Start();
+        ASSERT_TRUE(recorder.Finished()) << recorder.Errors().toStdString();
+        EXPECT_EQ(recorder.ExitCode(), 1);
+        const QString errors = recorder.ErrorText();
+        EXPECT_TRUE(errors.contains(
+            QStringLiteral("Не удаётся открыть log-файл \"%1\"").arg(recorder.Log())))
+            << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("именованный канал"))) << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QStringLiteral("Процесс запущен"))) << errors.toStdString();
+        if (reader) {
+            EXPECT_EQ(reader->Taken(), QByteArray());
+        }
+        EXPECT_TRUE(IsPipe(recorder.Log()));
+    }
+}
+
+// In a shared folder (1777) another user's file at the day's name would take the records
+// and keep them theirs; the recorder, root here, refuses it and says whose it is.
+TEST_F(NameOfTheLogTest, AnotherUsersFileInASharedFolderIsRefused) {
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    const passwd* nobody = ::getpwuid(NobodyId);
+    if (::geteuid() != 0 || setpriv.isEmpty() || !nobody)
+        GTEST_SKIP() << "needs root, setpriv (util-linux) and a user " << NobodyId
+                     << " to have a file of another user in a shared folder";
+    const QString owner = QString::fromLocal8Bit(nobody->pw_name);
+    PseudoTerminal terminal;
+    HeadlessRecorder recorder(Folder("site"));
+    recorder.Set("Devices", "COM1", terminal.SlavePath());
+    const QString shared = dir.File(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    for (const auto& [path, mode] : {std::pair{dir.Path(), 0755}, std::pair{shared, 01777}})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    recorder.Set("Log", "edtLogPath_Text", shared);
+    const QString log = shared + QStringLiteral("/ATS_") + Today() + QStringLiteral(".log");
+    QProcess creator;
+    creator.start(setpriv, {QStringLiteral("--reuid=%1").arg(NobodyId),
+                            QStringLiteral("--regid=%1").arg(NobodyId),
+                            QStringLiteral("--clear-groups"), QStringLiteral("/bin/sh"),
+                            QStringLiteral("-c"), QStringLiteral("umask 0 && : > \"$0\""), log});
+    ASSERT_TRUE(creator.waitForFinished(30000));
+    ASSERT_EQ(creator.exitCode(), 0) << creator.readAllStandardError().toStdString();
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(log).constData(), &before), 0);
+    ASSERT_EQ(before.st_uid, NobodyId);
+    ASSERT_EQ(before.st_mode & 0777, 0666u);
+    recorder.Start();
+    ASSERT_TRUE(recorder.Finished()) << recorder.Errors().toStdString();
+    EXPECT_EQ(recorder.ExitCode(), 1);
+    const QString errors = recorder.ErrorText();
+    for (const QString& part : {QStringLiteral("Не удаётся открыть log-файл \"%1\"").arg(log),
+                                QStringLiteral("«%1»").arg(owner), QStringLiteral("«root»")})
+        EXPECT_TRUE(errors.contains(part)) << part.toStdString() << "\n" << errors.toStdString();
+    EXPECT_EQ(ReadFile(log), QByteArray());
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(log).constData(), &after), 0);
+    EXPECT_EQ(after.st_uid, NobodyId);
+    EXPECT_EQ(Entries(shared), QStringList{QFileInfo(log).fileName()});
+}
+
+// A pipe named like the day's copy: the copy is refused and said so, the log keeps every line.
+TEST_F(NameOfTheLogTest, APipeAtTheCopysNameIsRefusedAndTheLogIsWhole) {
+    for (const bool withReader : {false, true}) {
+        SCOPED_TRACE(withReader ? "with a reader" : "with nobody reading");
+        PseudoTerminal terminal;
+        HeadlessRecorder recorder(Folder(withReader ? "copy-read" : "copy-lonely"));
+        recorder.Set("Devices", "COM1", terminal.SlavePath());
+        ASSERT_TRUE(QDir().mkdir(recorder.LogFolder()));
+        const QString copy = recorder.Log(QDate::currentDate(), ".txt");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(copy).constData(), 0666), 0);
+        std::optional<PipeReader> reader;
+        if (withReader) {
+            reader.emplace(copy);
+            ASSERT_TRUE(reader->IsOpen());
+        }
+
+        recorder.Start();
+        ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.Errors().toStdString();
+        terminal.Write("the first call\r\nthe second call\r\n");
+        ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()).count("\r\n") == 2; }, 15000))
+            << ReadFile(recorder.Log()).toStdString();
+        ASSERT_TRUE(recorder.Terminate());
+
+        const QString errors = recorder.ErrorText();
+        EXPECT_TRUE(errors.contains(QStringLiteral("Не удаётся создать файл \"%1\".").arg(copy)))
+            << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("именованный канал"))) << errors.toStdString();
+        EXPECT_EQ(ReadFile(recorder.Log()), "the first call\r\nthe second call\r\n");
+        if (reader) {
+            EXPECT_EQ(reader->Taken(), QByteArray());
+        }
+        EXPECT_TRUE(IsPipe(copy));
     }
 }
 

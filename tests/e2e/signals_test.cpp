@@ -108,6 +108,12 @@ public:
         FErrors += FProcess.readAllStandardError();
         return ended && FProcess.exitStatus() == QProcess::NormalExit;
     }
+    // Waits for the copy to end by itself; true for a normal end.
+    bool Finished(int timeoutMs = 10000) {
+        const bool ended = FProcess.waitForFinished(timeoutMs);
+        FErrors += FProcess.readAllStandardError();
+        return ended && FProcess.exitStatus() == QProcess::NormalExit;
+    }
     int ExitCode() const { return FProcess.exitCode(); }
     QByteArray Errors() const { return FErrors; }
 
@@ -208,7 +214,7 @@ TEST_P(OtherUserTest, DoesNotKeepThisUsersCopyFromStarting) {
     PseudoTerminal terminal;
     const char* started = mode == Mode::Window ? "window shown" : "Процесс запущен";
 
-    // Their copy records the demo; ours the terminal named in the shared file.
+    // Their copy records the demo; the shared file names the terminal for the port.
     theirs.Set("Devices", "COM1", terminal.SlavePath());
     QStringList theirArguments = Arguments(mode, theirs.Settings());
     if (mode == Mode::Headless)
@@ -217,15 +223,19 @@ TEST_P(OtherUserTest, DoesNotKeepThisUsersCopyFromStarting) {
     ASSERT_TRUE(theirs.Says(started)) << theirs.Errors().data();
 
     ours.Start(Arguments(mode, theirs.Settings()));
-    EXPECT_TRUE(ours.Says(started)) << ours.Errors().data();
     if (mode == Mode::Headless) {
-        ASSERT_TRUE(ours.PortReady());
-        terminal.Write((Line1 + "\r\n").toLatin1());
-        EXPECT_TRUE(WaitUntil(
-            [&] { return ReadFile(theirs.Today(".log")).contains((Line1 + "\r\n").toLatin1()); }));
+        // Past their guard, ours meets the day's log of the shared settings, which is theirs:
+        // refused as any file of another user, and left to them.
+        EXPECT_TRUE(ours.Finished()) << ours.Errors().data();
+        EXPECT_EQ(ours.ExitCode(), 1);
+        for (const char* part : {"Не удаётся открыть log-файл", "«nobody»"})
+            EXPECT_TRUE(ours.Errors().contains(part)) << part << "\n" << ours.Errors().data();
+        EXPECT_TRUE(theirs.Says(started)) << "theirs goes on: " << theirs.Errors().data();
+    } else {
+        EXPECT_TRUE(ours.Says(started)) << ours.Errors().data();
+        EXPECT_TRUE(ours.EndsOn(SIGTERM)) << ours.Errors().data();
+        EXPECT_EQ(ours.ExitCode(), 0);
     }
-    EXPECT_TRUE(ours.EndsOn(SIGTERM)) << ours.Errors().data();
-    EXPECT_EQ(ours.ExitCode(), 0);
     EXPECT_TRUE(theirs.EndsOn(SIGTERM)) << theirs.Errors().data();
 }
 

@@ -40,7 +40,7 @@ TEST(AppendWhole, RefusesWhatIsNoPlainFileAndTouchesNothing) {
         int Error;
     };
     for (const Case& c : {Case{link, ELOOP}, Case{folder, EISDIR},
-                          Case{pipe, ENXIO} /* no reader: refused, not waited on */,
+                          Case{pipe, EINVAL} /* no reader: refused, not waited on */,
                           Case{dir.File(QStringLiteral("no/such/folder.txt")), ENOENT}}) {
         SCOPED_TRACE(c.Path.toStdString());
         const ReplaceResult result = AppendWhole(c.Path, "line\r\n", 0640);

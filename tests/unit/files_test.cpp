@@ -251,3 +251,86 @@ TEST_F(FilesTest, NamesWithControlCharactersAreRefusedEverywhere) {
 
 } // namespace
 } // namespace ostrel::test
+
+#include "support/pipe_reader.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace ostrel::test {
+namespace {
+
+constexpr uid_t NobodyId = 65534;
+
+// Whatever else stands at the name of the log or of its copy is refused at once, nothing
+// is written to it, and the reason says what stands there and what to do.
+TEST_F(FilesTest, TheLogAndTheCopyAreNeverAnythingButARegularFile) {
+    const QString lonelyPipe = dir.File(QStringLiteral("lonely.log"));
+    const QString readPipe = dir.File(QStringLiteral("read.log"));
+    for (const QString& pipe : {lonelyPipe, readPipe})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    const PipeReader reader(readPipe);
+    ASSERT_TRUE(reader.IsOpen());
+    struct Case {
+        const char* Name;
+        QString Path;
+        const char* Says;
+    };
+    const Case cases[] = {
+        {"a pipe nobody reads", lonelyPipe, "именованный канал"},
+        {"a pipe with a reader", readPipe, "именованный канал"},
+        {"a device", QStringLiteral("/dev/null"), "устройство"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int error = 0;
+        EXPECT_FALSE(files.OpenForAppend(c.Path, &error).IsOpen());
+        EXPECT_EQ(error, EINVAL);
+        const QString reason = FileErrorText(c.Path, error);
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(c.Says))) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(QStringLiteral("Удалите"))) << reason.toStdString();
+
+        const ReplaceResult copied = files.AppendWholeFile(c.Path, "line\r\n");
+        EXPECT_EQ(copied.Error, EINVAL);
+        EXPECT_EQ(copied.Reason.toStdString(), reason.toStdString());
+    }
+    EXPECT_EQ(reader.Taken(), QByteArray());
+}
+
+// In a shared folder another user may have put a file at the day's name first: the records
+// would be theirs to read, change and keep. Root refuses it too.
+TEST_F(FilesTest, AFileOfAnotherUserIsRefusedForTheLogAndTheCopy) {
+    const passwd* nobody = ::getpwuid(NobodyId);
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs root and a user " << NobodyId << " to own a file of another user";
+    const QString owner = QString::fromLocal8Bit(nobody->pw_name);
+    const QString me = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    for (const char* name : {"ATS_20040305.log", "ATS_20040305.txt"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.File(QString::fromLatin1(name));
+        WriteFile(path, "theirs\n");
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), NobodyId, NobodyId), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+
+        int error = 0;
+        EXPECT_FALSE(files.OpenForAppend(path, &error).IsOpen());
+        EXPECT_EQ(error, EPERM);
+        const QString reason = FileErrorText(path, error);
+        const ReplaceResult copied = files.AppendWholeFile(path, "line\r\n");
+        EXPECT_EQ(copied.Error, EPERM);
+        EXPECT_EQ(copied.Reason.toStdString(), reason.toStdString());
+        for (const QString& part : {QStringLiteral("«%1»").arg(owner),
+                                    QStringLiteral("«%1»").arg(me), QStringLiteral("Удалите")})
+            EXPECT_TRUE(reason.contains(part)) << reason.toStdString();
+        EXPECT_EQ(ReadFile(path), "theirs\n");
+    }
+    // A file of our own is the log as before.
+    const QString own = dir.File(QStringLiteral("ATS_20040306.log"));
+    WriteFile(own, "ours\n");
+    int error = 0;
+    EXPECT_TRUE(files.OpenForAppend(own, &error).IsOpen());
+    EXPECT_TRUE(files.AppendWholeFile(own, "more\n").Ok());
+}
+
+} // namespace
+} // namespace ostrel::test

@@ -1,6 +1,9 @@
 #include "engine_fixture.h"
 
 #include "engine/misc.h"
+#include "support/pipe_reader.h"
+
+#include <sys/stat.h>
 
 namespace ostrel::test {
 namespace {
@@ -195,6 +198,30 @@ TEST_F(EngineTest, LinesOfADayWhoseLogCannotOpenAreKeptForTheNextFile) {
     engine->ChangeState(TRecordCommand::rcStop);
     engine->ChangeState(TRecordCommand::rcStart);
     EXPECT_EQ(ReadFile(DefaultLog("20040306")), "kept in memory\r\n");
+    EXPECT_EQ(view.WriteFailure, QString());
+}
+
+// A pipe named like the next day's log would take its lines, or hold the program in a
+// write once it is full: the lines wait for a file instead, and the failure says why.
+TEST_F(EngineTest, APipeAtTheNextDaysLogNameTakesNothing) {
+    engine->ChangeState(TRecordCommand::rcStart);
+    Receive("on the fifth");
+    const QString pipe = DefaultLog("20040306");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    const PipeReader reader(pipe);
+    ASSERT_TRUE(reader.IsOpen());
+    clock.Set(At(2004, 3, 6, 0, 0, 20));
+    Receive("early on the sixth");
+
+    EXPECT_EQ(reader.Taken(), QByteArray());
+    EXPECT_TRUE(view.WriteFailure.contains(pipe)) << view.WriteFailure.toStdString();
+    EXPECT_TRUE(view.WriteFailure.contains(QStringLiteral("именованный канал")))
+        << view.WriteFailure.toStdString();
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "on the fifth\r\n");
+
+    ASSERT_TRUE(QFile::remove(pipe));
+    Receive("later on the sixth");
+    EXPECT_EQ(ReadFile(DefaultLog("20040306")), "early on the sixth\r\nlater on the sixth\r\n");
     EXPECT_EQ(view.WriteFailure, QString());
 }
 
