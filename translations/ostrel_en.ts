@@ -149,6 +149,10 @@ Last data: %7</translation>
         <source>Не удаётся записать в %1</source>
         <translation>Unable to write to %1</translation>
     </message>
+    <message>
+        <source>Не удаётся прочитать файл настроек %1</source>
+        <translation>Unable to read the settings file %1</translation>
+    </message>
 </context>
 <context>
     <name>LineSettings</name>
