@@ -440,6 +440,25 @@ Exit status:
     </message>
 </context>
 <context>
+    <name>Settings</name>
+    <message>
+        <source>не число; взято значение по умолчанию %1</source>
+        <translation>not a number; the default %1 is taken</translation>
+    </message>
+    <message>
+        <source>нет в списке; взято значение по умолчанию %1</source>
+        <translation>not in the list; the default %1 is taken</translation>
+    </message>
+    <message>
+        <source>нет в списке; взят последний пункт %1</source>
+        <translation>not in the list; the last item %1 is taken</translation>
+    </message>
+    <message>
+        <source>Файл настроек %1: [%2] %3=%4 — %5</source>
+        <translation>Settings file %1: [%2] %3=%4 — %5</translation>
+    </message>
+</context>
+<context>
     <name>SignalTexts</name>
     <message>
         <source>%1 ч %2 мин</source>
