@@ -26,6 +26,9 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
+#include <optional>
+#include <vector>
+
 namespace ostrel {
 
 namespace {
@@ -119,6 +122,24 @@ QString InstanceName(const QString& settingsFile) {
                QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
+// Read once: a change of the file takes effect at the next run. A file named with --config must
+// be there, and one that is there must be readable: recording on guessed settings would put
+// the lines where nobody looks. Nothing when it is refused, which is said.
+std::optional<Settings> ReadSettings(const ProgramPaths& paths, const ProgramOptions& options) {
+    std::vector<SettingMistake> mistakes;
+    try {
+        const Settings settings = LoadSettings(
+            paths.SettingsFile, paths.ProgramFolder, &mistakes,
+            options.ConfigFile.isEmpty() ? TMissingIniFile::Empty : TMissingIniFile::Refused);
+        for (const SettingMistake& mistake : mistakes)
+            Report(SettingMistakeText(paths.SettingsFile, mistake));
+        return settings;
+    } catch (const EIniFileException& error) {
+        Report(error.Message());
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramOptions& options,
@@ -142,8 +163,10 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
     if (guard.GetRole() == SingleInstance::Role::Unguarded)
         Report(guard.UnguardedText());
 
-    // Read once: a change of the file takes effect at the next run.
-    const Settings settings = LoadSettings(paths.SettingsFile, paths.ProgramFolder);
+    const std::optional<Settings> loaded = ReadSettings(paths, options);
+    if (!loaded)
+        return ExitStatus::StartFailed;
+    const Settings& settings = *loaded;
     LinuxSerialDevices devices(settings.Devices);
     std::unique_ptr<DemoPort> demo;
     if (options.Demo) {

@@ -145,11 +145,28 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
     const QString& programFolder = paths.ProgramFolder;
     const QString& settingsFile = paths.SettingsFile;
 
+    QtUserDialogs userDialogs;
+    UnattendedDialogs dialogs(userDialogs);
+    application.SetErrorDisplay(&dialogs);
+
     // The engine comes before the windows: they show its state from their first moment.
     SystemClock clock;
     PosixFileSystem files;
-    // The dialog loads them again at its creation and hands on each change it applies.
-    const Settings settings = LoadSettings(settingsFile, programFolder);
+    // The dialog loads them again at its creation and hands on each change it applies; the
+    // window says the values it cannot take. A file that is there and cannot be read is said,
+    // and nothing runs on guessed settings (a missing one is a first run).
+    std::optional<Settings> loaded;
+    try {
+        loaded = LoadSettings(settingsFile, programFolder);
+    } catch (const EIniFileException& error) {
+        onTerminate = [&dialogs] {
+            dialogs.SetUnattended();
+            DismissModalWindows();
+        };
+        application.ShowError(error.Message());
+        return ExitStatus::StartFailed;
+    }
+    const Settings& settings = *loaded;
     LinuxSerialDevices devices(settings.Devices);
     std::unique_ptr<DemoPort> demo;
     if (options.Demo) {
@@ -164,11 +181,8 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
     }
     TCEngine engine(RecordingEnvironment(settings, devices, clock, files));
 
-    QtUserDialogs userDialogs;
-    UnattendedDialogs dialogs(userDialogs);
     DesktopShellOpen shell;
     QtNotifyArea tray;
-    application.SetErrorDisplay(&dialogs);
     FormServices services;
     services.SettingsFile = settingsFile;
     services.ProgramPath = paths.ProgramPath;

@@ -54,8 +54,19 @@ void TfrmMain::FormCreate() {
     // Without a stored place the window sits in the bottom right corner, clear of a task bar.
     const QRect screenArea = screen()->geometry();
     const QSize outer = frameGeometry().size();
-    const WindowPosition stored =
-        LoadSettings(FServices.SettingsFile, FServices.ProgramFolder).Window;
+    // The values the settings file holds and the program cannot take are said once a run, as
+    // the window comes: on standard error for logs, and in the state panel's hint.
+    WindowPosition stored;
+    try {
+        std::vector<SettingMistake> mistakes;
+        stored = LoadSettings(FServices.SettingsFile, FServices.ProgramFolder, &mistakes).Window;
+        for (const SettingMistake& mistake : mistakes) {
+            FSettingsMistakes << SettingMistakeText(FServices.SettingsFile, mistake);
+            ReportOnStandardError(FSettingsMistakes.back());
+        }
+    } catch (const EIniFileException&) {
+        // Gone unreadable since the start read it, which refuses such a file: the default place.
+    }
     const int left = stored.Left.value_or(screenArea.width() - outer.width());
     const int top = stored.Top.value_or(screenArea.height() - outer.height() - TaskBarHeight);
     // Used as stored, also off the screen.

@@ -4,6 +4,7 @@
 #include "engine/engine_view.h"
 #include "forms/form_services.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -196,6 +197,7 @@ private:
     std::int64_t FDroppedBytes = 0;
     std::optional<QDateTime> FSilentSince; // the silent-line alarm is raised
     QString FAlarmCommandFailure;          // the last one, in the state panel's hint
+    QStringList FSettingsMistakes;         // values of the settings file not taken as stored
 };
 
 } // namespace ostrel

@@ -101,6 +101,7 @@ QString TfrmMain::StatusHint(TStatusZone zone) const {
         if (FSilentSince)
             lines << SilenceText(*FSilentSince);
         lines << FAlarmCommandFailure << DayFiguresText(FDayFigures);
+        lines << FSettingsMistakes;
         if (TrayMissing())
             lines << NoTrayText();
         lines.removeAll(QString());

@@ -21,7 +21,7 @@ private:
     QByteArray FUtf8;
 };
 
-// A settings file that cannot be written.
+// A settings file that cannot be read or written.
 class EIniFileException : public Exception {
 public:
     using Exception::Exception;

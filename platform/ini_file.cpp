@@ -1,17 +1,21 @@
 #include "ini_file.h"
 
 #include "exception.h"
+#include "file_steps.h"
 #include "files.h"
 #include "whole_file.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ostrel {
 
@@ -103,18 +107,68 @@ IniText Parse(QByteArray content) {
     return ini;
 }
 
-QByteArray Read(const QString& fileName, bool* failed) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        // Only a file that is not there reads as empty.
-        if (failed)
-            *failed = QFileInfo::exists(fileName);
-        return {};
+QString NotARegularFile(const struct stat& info) {
+    return S_ISDIR(info.st_mode) ? FileFailure(EISDIR).Reason
+                                 : FileFailure(EINVAL, "Not a regular file").Reason;
+}
+
+// What a read of the whole file found.
+struct FileContent {
+    QByteArray Bytes;
+    int Missing = 0; // ENOENT, or ENOTDIR under a name that is no folder: there is no file
+    QString Failure; // why a file that is there could not be read; empty when it was read
+};
+
+int MissingError(int error) {
+    return error == ENOENT || error == ENOTDIR ? error : 0;
+}
+
+FileContent Read(const QString& fileName) {
+    FileContent content;
+    const std::optional<QByteArray> name = SystemFileName(fileName);
+    if (!name) {
+        content.Failure = FileFailure(EINVAL, "Name contains a control character").Reason;
+        return content;
     }
-    QByteArray content = file.readAll();
-    if (failed)
-        *failed = file.error() != QFileDevice::NoError;
-    return content;
+    // Looked at before the open, through any link (administrators link /etc files): a device
+    // at the name is never opened, a pipe never waited on.
+    struct stat info {};
+    if (::stat(name->constData(), &info) != 0) {
+        content.Missing = MissingError(errno);
+        if (content.Missing == 0)
+            content.Failure = FileFailure(errno).Reason;
+        return content;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        content.Failure = NotARegularFile(info);
+        return content;
+    }
+    // Without blocking, and checked again once open, should the name have become a pipe.
+    const FileHandle file(::open(name->constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const int error = !file.IsOpen() || ::fstat(file.Descriptor(), &info) != 0 ? errno : 0;
+    if (error != 0) {
+        content.Missing = MissingError(error);
+        if (content.Missing == 0)
+            content.Failure = FileFailure(error).Reason;
+        return content;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        content.Failure = NotARegularFile(info);
+        return content;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.Descriptor(), buffer, sizeof buffer);
+        if (count == 0)
+            return content;
+        if (count > 0) {
+            content.Bytes.append(buffer, count);
+        } else if (errno != EINTR) {
+            content.Failure = FileFailure(errno).Reason;
+            content.Bytes.clear();
+            return content;
+        }
+    }
 }
 
 bool SameName(const QString& a, const QString& b) {
@@ -222,6 +276,13 @@ QByteArray WithValue(const IniText& ini, const QString& section, const QString& 
     throw EIniFileException(message);
 }
 
+[[noreturn]] void RaiseReadError(const QString& fileName, const QString& reason) {
+    throw EIniFileException(
+        QCoreApplication::translate("IniFile", "Не удаётся прочитать файл настроек %1")
+            .arg(VisibleFileName(fileName)) +
+        u'\n' + reason);
+}
+
 QString ValueIn(const IniText& ini, const QString& section, const QString& key,
                 const QString& defaultValue) {
     const std::optional<SectionRange> range = FindSection(ini, section.trimmed());
@@ -231,12 +292,14 @@ QString ValueIn(const IniText& ini, const QString& section, const QString& key,
     return found ? ini.Lines[*found].Value : defaultValue;
 }
 
-bool ParseInteger(const QString& text, int* result) {
+} // namespace
+
+std::optional<int> ParseIniInteger(const QString& text) {
     const bool hex = text.startsWith(u"0x", Qt::CaseInsensitive);
     const bool negative = !hex && text.startsWith(u'-');
     const qsizetype first = hex ? 2 : (negative ? 1 : 0);
     if (first >= text.size())
-        return false;
+        return std::nullopt;
 
     const std::uint64_t limit =
         hex ? 0xFFFFFFFFu : (negative ? std::uint64_t{1} << 31 : std::uint64_t{0x7FFFFFFF});
@@ -251,26 +314,27 @@ bool ParseInteger(const QString& text, int* result) {
         else if (hex && c >= u'A' && c <= u'F')
             digit = c - u'A' + 10;
         if (digit < 0)
-            return false;
+            return std::nullopt;
         value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
         if (value > limit)
-            return false;
+            return std::nullopt;
     }
     // Hexadecimal gives the 32-bit pattern, so 0xFFFFFFFF is -1.
     if (hex)
-        *result = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-    else
-        *result = static_cast<int>(negative ? -static_cast<std::int64_t>(value)
-                                            : static_cast<std::int64_t>(value));
-    return true;
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    return static_cast<int>(negative ? -static_cast<std::int64_t>(value)
+                                     : static_cast<std::int64_t>(value));
 }
 
-} // namespace
+bool TCustomIniFile::ValueExists(const QString& section, const QString& key) const {
+    // A value never holds a line break: only a missing key gives this default back.
+    const QString missing = QStringLiteral("\n");
+    return ReadString(section, key, missing) != missing;
+}
 
 int TCustomIniFile::ReadInteger(const QString& section, const QString& key,
                                 int defaultValue) const {
-    int result = 0;
-    return ParseInteger(ReadString(section, key, QString()), &result) ? result : defaultValue;
+    return ParseIniInteger(ReadString(section, key, QString())).value_or(defaultValue);
 }
 
 bool TCustomIniFile::ReadBool(const QString& section, const QString& key, bool defaultValue) const {
@@ -289,12 +353,18 @@ TIniFile::TIniFile(QString fileName) : FFileName(std::move(fileName)) {}
 
 QString TIniFile::ReadString(const QString& section, const QString& key,
                              const QString& defaultValue) const {
-    return ValueIn(Parse(Read(FFileName, nullptr)), section, key, defaultValue);
+    return ValueIn(Parse(Read(FFileName).Bytes), section, key, defaultValue);
 }
 
-TIniFileSnapshot::TIniFileSnapshot(QString fileName)
-    : FFile(std::move(fileName)),
-      FText(std::make_shared<const IniText>(Parse(Read(FFile.FileName(), nullptr)))) {}
+TIniFileSnapshot::TIniFileSnapshot(QString fileName, TMissingIniFile missing)
+    : FFile(std::move(fileName)) {
+    FileContent content = Read(FFile.FileName());
+    if (!content.Failure.isEmpty())
+        RaiseReadError(FFile.FileName(), content.Failure);
+    if (content.Missing != 0 && missing == TMissingIniFile::Refused)
+        RaiseReadError(FFile.FileName(), SystemErrorText(content.Missing));
+    FText = std::make_shared<const IniText>(Parse(std::move(content.Bytes)));
+}
 
 QString TIniFileSnapshot::ReadString(const QString& section, const QString& key,
                                      const QString& defaultValue) const {
@@ -304,7 +374,7 @@ QString TIniFileSnapshot::ReadString(const QString& section, const QString& key,
 void TIniFileSnapshot::WriteString(const QString& section, const QString& key,
                                    const QString& value) {
     FFile.WriteString(section, key, value);
-    FText = std::make_shared<const IniText>(Parse(Read(FFile.FileName(), nullptr)));
+    FText = std::make_shared<const IniText>(Parse(Read(FFile.FileName()).Bytes));
 }
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
@@ -314,10 +384,10 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
         RaiseWriteError(FFileName);
 
     // Rewriting a file that exists but could not be read would throw its content away.
-    bool readFailed = false;
-    const IniText ini = Parse(Read(FFileName, &readFailed));
-    if (readFailed)
-        RaiseWriteError(FFileName);
+    FileContent stored = Read(FFileName);
+    if (!stored.Failure.isEmpty())
+        RaiseWriteError(FFileName, stored.Failure);
+    const IniText ini = Parse(std::move(stored.Bytes));
 
     const QByteArray content = WithValue(ini, sectionName, keyName, EncodeValue(value));
     // A link to the file is the user's choice (a dotfile kept elsewhere): its target is

@@ -3,8 +3,13 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace ostrel {
+
+// Decimal, or hexadecimal with a leading "0x" (the 32-bit pattern: 0xFFFFFFFF is -1); nothing
+// for anything else, a number beyond int included.
+std::optional<int> ParseIniInteger(const QString& text);
 
 // Settings in a private-profile file: sections of "key=value" lines.
 class TCustomIniFile {
@@ -13,6 +18,8 @@ public:
 
     virtual QString ReadString(const QString& section, const QString& key,
                                const QString& defaultValue) const = 0;
+    // Whether the section holds the key, also with an empty value.
+    bool ValueExists(const QString& section, const QString& key) const;
     // Decimal, or hexadecimal with a leading "0x"; anything else gives the default.
     virtual int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
     // Read as an integer; any non-zero value is true.
@@ -28,7 +35,8 @@ public:
 };
 
 // The file itself, read and rewritten on every call: no object caches it, so several
-// objects on one file always see each other's writes.
+// objects on one file always see each other's writes. A file that cannot be read, or is no
+// regular file, reads as empty here; a write refuses it. A link at the name is followed.
 class TIniFile final : public TCustomIniFile {
 public:
     explicit TIniFile(QString fileName);
@@ -44,11 +52,20 @@ private:
 
 struct IniText;
 
+// What a read makes of a file that is not there.
+enum class TMissingIniFile {
+    Empty,   // a first run: every key has its default
+    Refused, // an error, as an unreadable file is
+};
+
 // The file as read once, for reading many keys with one read. A write goes to the file as
 // TIniFile's does, and is seen by the reads after it.
 class TIniFileSnapshot final : public TCustomIniFile {
 public:
-    explicit TIniFileSnapshot(QString fileName);
+    // A file that is there but cannot be read, or is no regular file (a pipe, a device, a
+    // folder), raises EIniFileException "Не удаётся прочитать файл настроек <path>" with the
+    // system's reason on a second line; so does a missing one when `missing` refuses it.
+    explicit TIniFileSnapshot(QString fileName, TMissingIniFile missing = TMissingIniFile::Empty);
 
     QString ReadString(const QString& section, const QString& key,
                        const QString& defaultValue) const override;

@@ -1,5 +1,7 @@
 #include "setting_keys.h"
 
+#include "platform/code_page.h"
+#include "platform/files.h"
 #include "platform/ini_file.h"
 #include "serial/port_choices.h"
 
@@ -85,6 +87,88 @@ QVariant ReadSetting(const TCustomIniFile& ini, const SetupKey& key, const QStri
         break;
     }
     return ini.ReadString(section, name, fallback.toString());
+}
+
+namespace {
+
+// A radio group takes an index past its end as its last item; the lists take the default.
+struct ListOfKey {
+    int Size = 0; // 0: no list, any number is taken
+    bool PastEndIsLast = false;
+};
+
+// The items of the radio groups, which the dialog words: "Системный реестр", "Меню
+// автозагрузки"; "Всех пользователей", "Текущего пользователя"; the four name formats.
+constexpr int SourceItems = 2;
+constexpr int UserItems = 2;
+constexpr int LogNameItems = 4;
+
+ListOfKey ListOf(SetupSetting setting) {
+    switch (setting) {
+    case Source:
+        return {SourceItems, true};
+    case User:
+        return {UserItems, true};
+    case LogName:
+        return {LogNameItems, true};
+    case CodePage:
+        return {CodePageCount, false};
+    default:
+        return {int(PortListItems(setting).size()), false};
+    }
+}
+
+QString ItemText(SetupSetting setting, int index) {
+    const QStringList items = setting == CodePage ? CodePageNames() : PortListItems(setting);
+    if (index < 0 || index >= items.size())
+        return QString::number(index);
+    return QStringLiteral("%1 (%2)").arg(index).arg(items[index]);
+}
+
+} // namespace
+
+std::optional<SettingMistake> CheckSetting(const TCustomIniFile& ini, const SetupKey& key) {
+    const QString section = QString::fromLatin1(key.Section);
+    const QString name = QString::fromLatin1(key.Key);
+    if (key.Kind == Text || !ini.ValueExists(section, name))
+        return std::nullopt;
+    SettingMistake mistake;
+    mistake.Section = section;
+    mistake.Key = name;
+    mistake.Value = ini.ReadString(section, name, {});
+    mistake.Taken = ItemText(key.Setting, key.Number);
+    const std::optional<int> stored = ParseIniInteger(mistake.Value);
+    if (!stored)
+        return mistake;
+    const ListOfKey list = ListOf(key.Setting);
+    if (key.Kind == Boolean || list.Size == 0 || *stored == -1 ||
+        (*stored >= 0 && *stored < list.Size))
+        return std::nullopt;
+    mistake.Kind = SettingMistake::TKind::NotInList;
+    if (*stored >= list.Size && list.PastEndIsLast) {
+        mistake.Kind = SettingMistake::TKind::PastTheEnd;
+        mistake.Taken = ItemText(key.Setting, list.Size - 1);
+    }
+    return mistake;
+}
+
+QString SettingMistakeText(const QString& file, const SettingMistake& mistake) {
+    QString what;
+    switch (mistake.Kind) {
+    case SettingMistake::TKind::NotANumber:
+        what = QCoreApplication::translate("Settings", "не число; взято значение по умолчанию %1");
+        break;
+    case SettingMistake::TKind::NotInList:
+        what =
+            QCoreApplication::translate("Settings", "нет в списке; взято значение по умолчанию %1");
+        break;
+    case SettingMistake::TKind::PastTheEnd:
+        what = QCoreApplication::translate("Settings", "нет в списке; взят последний пункт %1");
+        break;
+    }
+    return QCoreApplication::translate("Settings", "Файл настроек %1: [%2] %3=%4 — %5")
+        .arg(VisibleFileName(file), mistake.Section, mistake.Key, mistake.Value,
+             what.arg(mistake.Taken));
 }
 
 void WriteSetting(TCustomIniFile& ini, const SetupKey& key, const QVariant& value) {

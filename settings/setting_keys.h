@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <array>
+#include <optional>
 
 namespace ostrel {
 
@@ -70,6 +71,27 @@ const SetupKey& SetupKeyOf(SetupSetting setting);
 // The default as the dialog shows it: bool, int or QString. The log folder's default lies
 // below `programFolder` (which ends with '/').
 QVariant SettingDefault(const SetupKey& key, const QString& programFolder);
+
+// A stored value the program does not take as it stands, and what it takes instead.
+struct SettingMistake {
+    enum class TKind {
+        NotANumber, // the default is taken
+        NotInList,  // the default is taken
+        PastTheEnd, // a radio group's last item is taken
+    };
+    TKind Kind = TKind::NotANumber;
+    QString Section;
+    QString Key;
+    QString Value; // as stored
+    QString Taken; // the number taken, and the list's item where there are words for it
+};
+
+// Whether the key's stored value is one the program takes as it stands. A missing key, a text
+// key, and -1 ("no choice", as the dialog writes it) are never mistakes.
+std::optional<SettingMistake> CheckSetting(const TCustomIniFile& ini, const SetupKey& key);
+// "Файл настроек <file>: [Port] cmbPortSpeed_ItemIndex=115200 — …", for standard error and
+// the window.
+QString SettingMistakeText(const QString& file, const SettingMistake& mistake);
 
 // A missing key or an unreadable number gives the default.
 QVariant ReadSetting(const TCustomIniFile& ini, const SetupKey& key, const QString& programFolder);

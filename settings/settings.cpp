@@ -95,11 +95,17 @@ Settings DefaultSettings(const QString& programFolder) {
     return settings;
 }
 
-Settings LoadSettings(const QString& file, const QString& programFolder) {
-    const TIniFileSnapshot ini(file);
+Settings LoadSettings(const QString& file, const QString& programFolder,
+                      std::vector<SettingMistake>* mistakes, TMissingIniFile missing) {
+    const TIniFileSnapshot ini(file, missing);
     Settings settings;
-    for (const SetupKey& key : SetupKeys())
+    for (const SetupKey& key : SetupKeys()) {
         SetSettingValue(settings, key.Setting, ReadSetting(ini, key, programFolder));
+        if (mistakes) {
+            if (std::optional<SettingMistake> mistake = CheckSetting(ini, key))
+                mistakes->push_back(std::move(*mistake));
+        }
+    }
     for (int index = 0; index < PortNameCount; ++index)
         settings.Devices[std::size_t(index)] = StoredDevicePath(ini, index);
     settings.Window.Left = ReadPosition(ini, LeftKey);

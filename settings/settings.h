@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ini_file.h"
 #include "settings/setting_keys.h"
 
 #include <QString>
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace ostrel {
 
@@ -83,8 +85,13 @@ struct Settings {
 // trailing '/').
 Settings DefaultSettings(const QString& programFolder);
 
-// A missing file, section or key, or a number that cannot be read, gives the default.
-Settings LoadSettings(const QString& file, const QString& programFolder);
+// A missing section or key, or a number that cannot be read, gives the default; so does a
+// missing file unless `missing` refuses it. A file that is there but cannot be read, or is no
+// regular file, raises EIniFileException naming it and the reason. `mistakes`, where given,
+// gets each stored value that is not taken as it stands (CheckSetting), in the table's order.
+Settings LoadSettings(const QString& file, const QString& programFolder,
+                      std::vector<SettingMistake>* mistakes = nullptr,
+                      TMissingIniFile missing = TMissingIniFile::Empty);
 
 // Writes sections "Common", "Port", "Log" and "Signals" in the order of the key table, then the
 // devices: the chosen port's every time, the others only where they differ from the file, so that

@@ -173,6 +173,10 @@ Last data: %7</translation>
         <source>Не удаётся записать в %1</source>
         <translation>Unable to write to %1</translation>
     </message>
+    <message>
+        <source>Не удаётся прочитать файл настроек %1</source>
+        <translation>Unable to read the settings file %1</translation>
+    </message>
 </context>
 <context>
     <name>LineSettings</name>
@@ -457,6 +461,25 @@ Exit status:
     <message>
         <source>линия молчит с %1</source>
         <translation>line silent since %1</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>не число; взято значение по умолчанию %1</source>
+        <translation>not a number; the default %1 is taken</translation>
+    </message>
+    <message>
+        <source>нет в списке; взято значение по умолчанию %1</source>
+        <translation>not in the list; the default %1 is taken</translation>
+    </message>
+    <message>
+        <source>нет в списке; взят последний пункт %1</source>
+        <translation>not in the list; the last item %1 is taken</translation>
+    </message>
+    <message>
+        <source>Файл настроек %1: [%2] %3=%4 — %5</source>
+        <translation>Settings file %1: [%2] %3=%4 — %5</translation>
     </message>
 </context>
 <context>

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -441,6 +443,83 @@ TEST_F(IniFileTest, ALinkToTheFileIsFollowedAndStaysALink) {
     EXPECT_EQ(Bytes(ReadFile(target)), Bytes(expected));
     EXPECT_EQ(QFileInfo(FPath).symLinkTarget(), target);
     EXPECT_EQ(Entries(FDir.File("dotfiles")), QStringList{"ostrel.ini"});
+}
+
+// The read's error: the file, then the system's reason.
+std::string ReadError(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const EIniFileException& e) {
+        return Text(e.Message());
+    }
+    return "no exception";
+}
+
+// Run on a thread of its own: an open that waits on a pipe is ended by opening its other side,
+// so that a fault shows as a failure, not a hung test.
+void WithoutBlocking(const QString& pipe, const std::function<void()>& steps) {
+    auto done = std::async(std::launch::async, steps);
+    bool blocked = false;
+    while (done.wait_for(blocked ? std::chrono::milliseconds(10) : std::chrono::seconds(30)) ==
+           std::future_status::timeout) {
+        blocked = true;
+        ::close(::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK));
+    }
+    EXPECT_FALSE(blocked) << "blocked on " << Text(pipe);
+    done.get();
+}
+
+TEST(IniFileReadTest, WhatIsNoRegularFileIsRefusedWithoutWaitingAndKept) {
+    TempDir dir;
+    const struct {
+        const char* What;
+        std::function<void(const QString&)> Make;
+        const char* Reason;
+    } cases[] = {
+        {"pipe",
+         [](const QString& path) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         },
+         "Not a regular file"},
+        {"folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }, "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString path = dir.File(QString::fromLatin1(c.What));
+        c.Make(path);
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &before), 0);
+        WithoutBlocking(path, [&] {
+            EXPECT_EQ(ReadError([&] { TIniFileSnapshot snapshot(path); }),
+                      "Не удаётся прочитать файл настроек " + Text(path) + "\n" + c.Reason);
+            TIniFile ini(path);
+            EXPECT_EQ(Text(ini.ReadString("S", "K", "dflt")), "dflt");
+            ExpectWriteError([&] { ini.WriteString("S", "K", "v"); }, path,
+                             QString::fromLatin1(c.Reason));
+        });
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+    EXPECT_EQ(Entries(dir.Path()), (QStringList{"folder", "pipe"})) << "nothing beside them";
+}
+
+// A file named on the command line must be there; elsewhere a missing one is a first run.
+TEST(IniFileReadTest, AMissingFileIsEmptyUnlessRefused) {
+    TempDir dir;
+    const QString path = dir.File(QStringLiteral("ostrel.ini"));
+    EXPECT_EQ(Text(TIniFileSnapshot(path).ReadString("S", "K", "dflt")), "dflt");
+    EXPECT_EQ(ReadError([&] { TIniFileSnapshot snapshot(path, TMissingIniFile::Refused); }),
+              "Не удаётся прочитать файл настроек " + Text(path) + "\nNo such file or directory");
+    WriteFile(path, "[S]\nK=v\n");
+    EXPECT_EQ(Text(TIniFileSnapshot(path, TMissingIniFile::Refused).ReadString("S", "K", "-")),
+              "v");
+    // Below a name that is no folder there is no file either.
+    const QString below = path + QStringLiteral("/ostrel.ini");
+    EXPECT_EQ(Text(TIniFileSnapshot(below).ReadString("S", "K", "dflt")), "dflt");
+    EXPECT_EQ(ReadError([&] { TIniFileSnapshot snapshot(below, TMissingIniFile::Refused); }),
+              "Не удаётся прочитать файл настроек " + Text(below) + "\nNot a directory");
+    EXPECT_FALSE(QFile::exists(dir.File(QStringLiteral("none"))));
 }
 
 // Read once: the values it was made from, then its own writes, which reach the file too.

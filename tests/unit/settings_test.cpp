@@ -111,5 +111,93 @@ TEST(Settings, AMissingOrGarbledFileGivesTheDefaults) {
     }
 }
 
+// Each value the program does not take as stored is said with its section, key, value and what
+// is taken instead; everything it takes as it stands is not.
+TEST(Settings, ValuesNotTakenAsStoredAreReportedWithWhatIsTaken) {
+    TempDir dir;
+    const QString path = dir.File(QStringLiteral("ostrel.ini"));
+    const struct {
+        const char* Section;
+        const char* Key;
+        const char* Value;
+        const char* Said; // after "<file>: ", nothing where the value is taken as it stands
+    } cases[] = {
+        {"Port", "cmbPortSpeed_ItemIndex", "115200",
+         "[Port] cmbPortSpeed_ItemIndex=115200 — нет в списке; взято значение по умолчанию 6 "
+         "(9600)"},
+        {"Port", "cmbPortSpeed_ItemIndex", "fast",
+         "[Port] cmbPortSpeed_ItemIndex=fast — не число; взято значение по умолчанию 6 (9600)"},
+        {"Port", "cmbPortSpeed_ItemIndex", "",
+         "[Port] cmbPortSpeed_ItemIndex= — не число; взято "
+         "значение по умолчанию 6 (9600)"},
+        {"Port", "cmbPortSpeed_ItemIndex", "-2",
+         "[Port] cmbPortSpeed_ItemIndex=-2 — нет в списке; взято значение по умолчанию 6 (9600)"},
+        {"Port", "cmbPortSpeed_ItemIndex", "17", ""},
+        {"Port", "cmbPortSpeed_ItemIndex", "-1", ""},
+        {"Port", "cmbPortSpeed_ItemIndex", "0xE", ""},
+        {"Port", "cmbPortSpeed_ItemIndex", "0xFFFFFFFF", ""}, // -1 as the dialog may write it
+        {"Port", "cmbDataBits_ItemIndex", "8",
+         "[Port] cmbDataBits_ItemIndex=8 — нет в списке; взято значение по умолчанию 4 (8 бит)"},
+        {"Port", "cmbPortNumber_ItemIndex", "4",
+         "[Port] cmbPortNumber_ItemIndex=4 — нет в списке; взято значение по умолчанию 0 (COM1)"},
+        {"Port", "cmbFlowControl_ItemIndex", "2", ""},
+        {"Log", "cmbCodePage_ItemIndex", "5",
+         "[Log] cmbCodePage_ItemIndex=5 — нет в списке; "
+         "взято значение по умолчанию 0 (windows-1251)"},
+        {"Log", "rgpLogName_ItemIndex", "9",
+         "[Log] rgpLogName_ItemIndex=9 — нет в списке; взят последний пункт 3"},
+        {"Log", "rgpLogName_ItemIndex", "-5",
+         "[Log] rgpLogName_ItemIndex=-5 — нет в списке; взято значение по умолчанию 1"},
+        {"Common", "rgpSource_ItemIndex", "2",
+         "[Common] rgpSource_ItemIndex=2 — нет в списке; взят последний пункт 1"},
+        {"Common", "rgpUser_ItemIndex", "-1", ""},
+        {"Common", "cbxSysTray_Checked", "yes",
+         "[Common] cbxSysTray_Checked=yes — не число; взято значение по умолчанию 1"},
+        {"Common", "cbxSysTray_Checked", "7", ""}, // any number but 0 is checked
+        {"Signals", "edtSilenceMinutes_Text", "15 min",
+         "[Signals] edtSilenceMinutes_Text=15 min — не число; взято значение по умолчанию 0"},
+        {"Signals", "edtSilenceMinutes_Text", "-30", ""},
+        {"Signals", "edtAlarmCommand_Text", "-5", ""},
+        {"Log", "edtLogPrefix_Text", "", ""},
+        {"Main", "frmMain_Left", "9999", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Section << " " << c.Key << "=" << c.Value);
+        WriteFile(path, QByteArray("[") + c.Section + "]\r\n" + c.Key + "=" + c.Value + "\r\n");
+        std::vector<SettingMistake> mistakes;
+        const Settings settings = LoadSettings(path, dir.Path() + u'/', &mistakes);
+        QStringList said;
+        for (const SettingMistake& mistake : mistakes)
+            said << SettingMistakeText(path, mistake);
+        const QString expected = QString::fromUtf8(c.Said);
+        EXPECT_EQ(said, expected.isEmpty() ? QStringList()
+                                           : QStringList{QStringLiteral("Файл настроек ") + path +
+                                                         QStringLiteral(": ") + expected});
+        // What is said leaves the value as stored, for the dialog and the engine to take.
+        if (QByteArray(c.Key) == "cmbPortSpeed_ItemIndex" && QByteArray(c.Value) == "115200") {
+            EXPECT_EQ(settings.Port.Speed, 115200);
+        }
+    }
+}
+
+// A value is said once for each load, however many keys are wrong; a missing key never.
+TEST(Settings, EveryMistakeOfAFileIsSaidInTheTablesOrder) {
+    TempDir dir;
+    const QString path = dir.File(QStringLiteral("ostrel.ini"));
+    WriteFile(path, "[Port]\ncmbStopBits_ItemIndex=3\ncmbPortSpeed_ItemIndex=20\n"
+                    "[Common]\ncbxAnimate_Checked=on\n");
+    std::vector<SettingMistake> mistakes;
+    LoadSettings(path, dir.Path() + u'/', &mistakes);
+    QStringList keys;
+    for (const SettingMistake& mistake : mistakes)
+        keys << mistake.Key;
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("cbxAnimate_Checked"),
+                                 QStringLiteral("cmbPortSpeed_ItemIndex"),
+                                 QStringLiteral("cmbStopBits_ItemIndex")}));
+    mistakes.clear();
+    LoadSettings(dir.File(QStringLiteral("missing.ini")), dir.Path() + u'/', &mistakes);
+    EXPECT_TRUE(mistakes.empty());
+}
+
 } // namespace
 } // namespace ostrel

@@ -40,6 +40,7 @@ private slots:
     void trayCommandsFromTheToolBar();
     void logFolderAndDayLog();
     void linkPanelsWithoutTarget();
+    void settingsMistakesInTheStateHint();
 };
 
 void MainFormProblemsTest::trayMarksProblems_data() {
@@ -268,6 +269,27 @@ void MainFormProblemsTest::linkPanelsWithoutTarget() {
     QCOMPARE(bar.cursor().shape(), Qt::PointingHandCursor);
     QVERIFY(panelImage(4) != blank);
     QCOMPARE(panelImage(5), blank);
+}
+
+// A value the window cannot take is said once in the state panel's hint, also after the dialog
+// has read the file again; -1 is no mistake.
+void MainFormProblemsTest::settingsMistakesInTheStateHint() {
+    Fixture f;
+    WriteFile(f.SettingsFile(),
+              "[Port]\ncmbPortSpeed_ItemIndex=115200\ncmbStopBits_ItemIndex=-1\n");
+    f.Open(Fixture::Setup::Dialog);
+    f.Show();
+    TMainStatusBar& bar = *f.main->StatusBar;
+    const QString said = QStringLiteral("Файл настроек ") + f.SettingsFile() +
+                         QStringLiteral(": [Port] cmbPortSpeed_ItemIndex=115200 — нет в списке; "
+                                        "взято значение по умолчанию 6 (9600)");
+    QCOMPARE(StateHint(bar).count(said), 1);
+    f.setup->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.setup.get()));
+    f.setup->hide();
+    Activate(*f.main, "btnStart");
+    QCOMPARE(StateHint(bar).count(QStringLiteral("[Port]")), 1);
+    QVERIFY(!StateHint(bar).contains(QStringLiteral("cmbStopBits")));
 }
 
 QTEST_MAIN(MainFormProblemsTest)
