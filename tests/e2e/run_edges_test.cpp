@@ -1,0 +1,109 @@
+// The real program where one run meets the next: a run killed in the middle of a record, a
+// run that ended with bytes its full disk refused.
+
+#include "platform/code_page.h"
+#include "support/headless_run.h"
+#include "support/pseudo_terminal.h"
+#include "support/small_disk.h"
+#include "support/temp_dir.h"
+#include "support/wait.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace ostrel::test {
+namespace {
+
+using RunEdgesTest = HeadlessRunTest;
+
+// Full chunks of one endless record keep its line open; the kill comes in the middle of it.
+// True when the log then ends inside the record (a quiet on a loaded machine may have ended
+// the line first).
+bool KilledInsideARecord(const QString& folder) {
+    PseudoTerminal device;
+    HeadlessRecorder recorder(folder);
+    recorder.Set("Devices", "COM1", device.SlavePath());
+    recorder.Start();
+    if (!recorder.Reported("Процесс запущен"))
+        return false;
+    const QString log = recorder.Log();
+    const qsizetype before = ReadFile(log).size();
+    while (ReadFile(log).size() < before + 8 * 2048) {
+        if (!device.Write(QByteArray(2048, 'x')) || !recorder.Running())
+            return false;
+    }
+    ::kill(pid_t(recorder.ProcessId()), SIGKILL);
+    recorder.Finished();
+    return ReadFile(log).endsWith('x');
+}
+
+TEST_F(RunEdgesTest, ARecordAKillCutShortIsEndedBeforeTheNextRunsFirstRecord) {
+    const QString folder = Folder("killed");
+    bool killedInside = false;
+    for (int attempt = 0; attempt < 5 && !killedInside; ++attempt)
+        killedInside = KilledInsideARecord(folder);
+    ASSERT_TRUE(killedInside) << "the line went quiet before every kill";
+    HeadlessRecorder probe(folder);
+    const QByteArray torn = ReadFile(probe.Log());
+
+    PseudoTerminal device;
+    HeadlessRecorder recorder(folder);
+    recorder.Set("Devices", "COM1", device.SlavePath());
+    recorder.Start();
+    ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.Errors().toStdString();
+    // Ended at the start, before any byte comes.
+    EXPECT_TRUE(ReadFile(recorder.Log()) == torn + "\r\n")
+        << ReadFile(recorder.Log()).right(40).toStdString();
+    ASSERT_TRUE(device.Write("22.12.26 10:15 202 00:01\r\n"));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ReadFile(recorder.Log()) == torn + "\r\n22.12.26 10:15 202 00:01\r\n"; },
+        20000))
+        << ReadFile(recorder.Log()).right(80).toStdString();
+    ASSERT_TRUE(recorder.Terminate());
+    EXPECT_EQ(recorder.ExitCode(), 0) << recorder.Errors().toStdString();
+}
+
+TEST_F(RunEdgesTest, BytesAFullDiskRefusedAtTheStopAreMarkedInTheLogByTheNextRun) {
+    const QString folder = Folder("full");
+    HeadlessRecorder first(folder);
+    SmallDisk disk(first.LogFolder(), 64);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    const QByteArray calls = Calls(5, 11, QDateTime(QDate(2026, 12, 22), QTime(10, 15)));
+    DemoDevice device(CallsFile(calls), 100);
+    first.Set("Devices", "COM1", device.Path());
+    disk.Fill();
+    first.Start();
+    ASSERT_TRUE(first.Reported("Ошибка записи log-файла")) << first.Errors().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return device.Done(); }, 20000));
+    ASSERT_TRUE(first.Terminate());
+    ASSERT_EQ(first.ExitCode(), 4) << first.Errors().toStdString();
+    const QRegularExpressionMatch lost =
+        QRegularExpression(QStringLiteral("потеряно (\\d+) байт")).match(first.ErrorText());
+    ASSERT_TRUE(lost.hasMatch()) << first.Errors().toStdString();
+    EXPECT_FALSE(QDir(first.StateFolder()).isEmpty());
+
+    disk.Free();
+    PseudoTerminal quiet;
+    HeadlessRecorder next(folder);
+    next.Set("Devices", "COM1", quiet.SlavePath());
+    next.Start();
+    ASSERT_TRUE(next.Reported("Процесс запущен")) << next.Errors().toStdString();
+    const QRegularExpression marker(
+        QStringLiteral(
+            "^--- \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d Ostrel: потеряно %1 байт: "
+            "log-файл не принимал запись ---\r\n$")
+            .arg(lost.captured(1)));
+    const QString log = DecodeCp1251(ReadFile(next.Log())); // the marker's words are the log's
+    EXPECT_TRUE(marker.match(log).hasMatch()) << log.toStdString();
+    EXPECT_TRUE(QDir(next.StateFolder()).isEmpty());
+    ASSERT_TRUE(next.Terminate());
+    EXPECT_EQ(next.ExitCode(), 0) << next.Errors().toStdString();
+}
+
+} // namespace
+} // namespace ostrel::test
