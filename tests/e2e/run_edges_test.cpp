@@ -9,7 +9,10 @@
 #include "support/wait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,48 @@ TEST_F(RunEdgesTest, BytesAFullDiskRefusedAtTheStopAreMarkedInTheLogByTheNextRun
     EXPECT_TRUE(QDir(next.StateFolder()).isEmpty());
     ASSERT_TRUE(next.Terminate());
     EXPECT_EQ(next.ExitCode(), 0) << next.Errors().toStdString();
+}
+
+// The record's CR is the last byte of a full chunk read just before midnight; its LF opens the
+// chunk read just after. The clock runs at twice the real pace from 23:59:58, so midnight
+// comes a second after the start. True when the chunks fell on both sides of midnight.
+bool SplitAtMidnight(const QString& folder, QByteArray* oldDay, QByteArray* newDay) {
+    PseudoTerminal device;
+    HeadlessRecorder recorder(folder);
+    recorder.Set("Devices", "COM1", device.SlavePath());
+    QElapsedTimer started;
+    started.start();
+    recorder.StartAt("2026-12-22 23:59:58", 2);
+    if (!recorder.Reported("Процесс запущен") || started.elapsed() > 800)
+        return false;
+    QThread::msleep(unsigned(900 - started.elapsed())); // 23:59:59.8
+    // The rest waits for the reader's quiet of 250 ms (half a second of the fake clock).
+    if (!device.Write(QByteArray(2047, 'r') + "\r\n22.12.26 00:00 201 00:03\r\n"))
+        return false;
+    const QDate first(2026, 12, 22);
+    const QDate second(2026, 12, 23);
+    WaitUntil([&] { return ReadFile(recorder.Log(second)).endsWith("00:03\r\n"); }, 20000);
+    recorder.Terminate();
+    *oldDay = ReadFile(recorder.Log(first));
+    *newDay = ReadFile(recorder.Log(second));
+    return oldDay->startsWith('r') && !newDay->contains('r');
+}
+
+TEST_F(RunEdgesTest, ALineEndSplitByMidnightIsTheOldDaysAndNoByteIsAdded) {
+    if (!QFile::exists(FakeClockLibrary()))
+        GTEST_SKIP() << "libfaketime is not installed";
+    QByteArray oldDay;
+    QByteArray newDay;
+    bool split = false;
+    for (int attempt = 0; attempt < 5 && !split; ++attempt) {
+        const QString folder = Folder(QStringLiteral("midnight%1").arg(attempt).toLatin1());
+        split = SplitAtMidnight(folder, &oldDay, &newDay);
+    }
+    if (!split)
+        GTEST_SKIP() << "the machine was too slow to put the record's two chunks on both sides "
+                        "of midnight";
+    EXPECT_TRUE(oldDay == QByteArray(2047, 'r') + "\r\n") << oldDay.right(20).toStdString();
+    EXPECT_EQ(newDay.toStdString(), "22.12.26 00:00 201 00:03\r\n");
 }
 
 } // namespace
