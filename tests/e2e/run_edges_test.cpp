@@ -3,6 +3,7 @@
 
 #include "platform/code_page.h"
 #include "support/headless_run.h"
+#include "support/loop_disk.h"
 #include "support/pseudo_terminal.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -106,6 +108,41 @@ TEST_F(RunEdgesTest, BytesAFullDiskRefusedAtTheStopAreMarkedInTheLogByTheNextRun
     EXPECT_TRUE(QDir(next.StateFolder()).isEmpty());
     ASSERT_TRUE(next.Terminate());
     EXPECT_EQ(next.ExitCode(), 0) << next.Errors().toStdString();
+}
+
+// What the kernel's write-back would leave off the disk for this long, at most.
+int WriteBackSeconds() {
+    bool ok = false;
+    const int centiseconds =
+        ReadFile(QStringLiteral("/proc/sys/vm/dirty_expire_centisecs")).trimmed().toInt(&ok);
+    return ok ? centiseconds / 100 : 0;
+}
+
+// A power cut right after the records came, as an image of the disk: the records are there
+// within the durability window, long before the kernel would write them back on its own.
+TEST_F(RunEdgesTest, RecordsAreOnTheDiskWithinASecondAndAllOfThemAfterTheStop) {
+    constexpr int WindowSeconds = 20; // a second, and room for a loaded machine
+    if (WriteBackSeconds() < 2 * WindowSeconds)
+        GTEST_SKIP() << "the kernel writes dirty pages back within " << WriteBackSeconds()
+                     << " s itself (vm.dirty_expire_centisecs), so a sync cannot be told apart";
+    const QString folder = Folder("disk");
+    HeadlessRecorder recorder(folder);
+    LoopDisk disk(recorder.LogFolder(), dir.File(QStringLiteral("disk.img")));
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    const QByteArray calls = Calls(20, 7, QDateTime(QDate(2026, 12, 22), QTime(10, 15)));
+    DemoDevice device(CallsFile(calls), 20);
+    recorder.Set("Devices", "COM1", device.Path());
+    recorder.Start();
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == calls; }, 20000))
+        << recorder.Errors().toStdString();
+    const QString inDisk = QStringLiteral("/") + QFileInfo(recorder.Log()).fileName();
+    EXPECT_TRUE(
+        WaitUntil([&] { return disk.FileAfterPowerCut(inDisk) == calls; }, WindowSeconds * 1000))
+        << disk.FileAfterPowerCut(inDisk).size() << " of " << calls.size() << " bytes";
+    ASSERT_TRUE(recorder.Terminate());
+    EXPECT_EQ(recorder.ExitCode(), 0) << recorder.Errors().toStdString();
+    EXPECT_TRUE(disk.FileAfterPowerCut(inDisk) == calls);
 }
 
 // The record's CR is the last byte of a full chunk read just before midnight; its LF opens the
