@@ -110,6 +110,44 @@ TEST_F(RunEdgesTest, BytesAFullDiskRefusedAtTheStopAreMarkedInTheLogByTheNextRun
     EXPECT_EQ(next.ExitCode(), 0) << next.Errors().toStdString();
 }
 
+// The log removed while recording, as a clean-up by hand or a rotation gone wrong would: what
+// went into the removed file and what the new one holds are every record once.
+TEST_F(RunEdgesTest, ALogRemovedWhileRecordingIsSaidAndNoRecordIsWrittenTwice) {
+    PseudoTerminal device;
+    HeadlessRecorder recorder(Folder("removed"));
+    recorder.Set("Devices", "COM1", device.SlavePath());
+    recorder.Start();
+    ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.Errors().toStdString();
+    QByteArray sent;
+    // A record a line, each after a quiet that ends its chunk.
+    const auto send = [&] {
+        const QByteArray record =
+            QStringLiteral("22.12.26 10:15 %1 00:01\r\n").arg(sent.count('\n') + 200).toLatin1();
+        sent += record;
+        QThread::msleep(300);
+        return device.Write(record);
+    };
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(send());
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == sent; }, 20000));
+    // Held open, the removed file still shows all that went into it.
+    QFile removed(recorder.Log());
+    ASSERT_TRUE(removed.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(QFile::remove(recorder.Log()));
+    ASSERT_TRUE(
+        WaitUntil([&] { return send() && recorder.Reported("удалён во время записи", 0); }, 30000))
+        << recorder.Errors().toStdString();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(send());
+    const QByteArray before = removed.readAll();
+    ASSERT_TRUE(WaitUntil([&] { return before + ReadFile(recorder.Log()) == sent; }, 20000))
+        << before.size() << " + " << ReadFile(recorder.Log()).size() << " bytes for "
+        << sent.size();
+    ASSERT_TRUE(recorder.Terminate());
+    EXPECT_EQ(recorder.ExitCode(), 0) << recorder.Errors().toStdString();
+    EXPECT_TRUE(before + ReadFile(recorder.Log()) == sent);
+}
+
 // What the kernel's write-back would leave off the disk for this long, at most.
 int WriteBackSeconds() {
     bool ok = false;
