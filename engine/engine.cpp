@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -389,6 +390,25 @@ void TCEngine::PrepareLogHead(const FileHandle& file, const QString& fileName) {
     if (FCarriedLoss > 0) {
         FCarriedLossFile = fileName;
         FLogHead += MarkerLine(FEnvironment.Clock->Now(), LostBytesMark(FCarriedLoss));
+    }
+    MarkEarlierDaysLosses(fileName);
+}
+
+void TCEngine::MarkEarlierDaysLosses(const QString& openLog) {
+    // A run that ended with bytes unwritten on another day: no run writes that day's log
+    // again, so its mark goes to its end now, whole or not at all. Only the logs of this
+    // folder and prefix: another copy may be writing its own.
+    // The name without its date: the date patterns are all eight characters long.
+    const QString sameName = FLogBaseName.first(std::max<qsizetype>(FLogBaseName.size() - 8, 0));
+    for (const QString& log : FLostState.LogFiles()) {
+        if (log == openLog || log == FKeptLossFile || log.size() != openLog.size() ||
+            !log.startsWith(sameName) || !log.endsWith(QStringLiteral(".log")) ||
+            !FEnvironment.Files->FileExists(log))
+            continue;
+        const QByteArray mark =
+            MarkerLine(FEnvironment.Clock->Now(), LostBytesMark(FLostState.Count(log)));
+        if (FEnvironment.Files->AppendWholeFile(log, mark, TornLine::End).Ok())
+            FLostState.Clear(log);
     }
 }
 

@@ -158,6 +158,7 @@ private:
     // What an opened log needs ahead of anything new: the end of a line a crash left open, and
     // the mark of bytes an earlier run could not write into it.
     void PrepareLogHead(const FileHandle& file, const QString& fileName);
+    void MarkEarlierDaysLosses(const QString& openLog);
     // The head, then the kept text; false when the file refused.
     bool WriteLogHead();
     void KeepLostBytes(std::int64_t unwritten);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace ostrel {
 
@@ -23,6 +24,8 @@ public:
     // Replaces what was kept for the log. Raises EFileError naming the state file.
     void Keep(const QString& logFile, std::int64_t count);
     void Clear(const QString& logFile);
+    // Every log something is kept for.
+    std::vector<QString> LogFiles() const;
 
 private:
     QString StateFile(const QString& logFile) const;

@@ -2,6 +2,7 @@
 // earlier run left is marked, and a line end cut by midnight is neither doubled nor lost.
 #include "engine_fixture.h"
 
+#include "engine/lost_bytes_state.h"
 #include "platform/code_page.h"
 
 #include <QDir>
@@ -88,6 +89,26 @@ TEST_F(LogGapsTest, BytesUnwrittenWhenARunEndsAreMarkedWhereTheNextRunWrites) {
     engine->ChangeState(TRecordCommand::rcStart);
     EXPECT_EQ(ReadFile(DefaultLog("20040305")),
               "ABC\r\nDE\r\n" + Marker("05.03.2004 14:06:09", 13) + "MNO\r\n");
+}
+
+// No run writes a past day's log again: the next run marks its gap at once, whole or not at
+// all, and another prefix's logs are left to their own copy.
+TEST_F(LogGapsTest, BytesUnwrittenOnAnEarlierDayAreMarkedInThatDaysLog) {
+    engine->ChangeState(TRecordCommand::rcStart);
+    files.FailAppends(ENOSPC, 2);
+    Receive("DEF");
+    engine->ChangeState(TRecordCommand::rcStop);
+    files.Heal();
+    TLostBytesState(files, StateFolder()).Keep(LogFolder() + QStringLiteral("PBX-20040305.log"), 9);
+    WriteFile(LogFolder() + QStringLiteral("PBX-20040305.log"), "theirs\r\n");
+
+    clock.Set(At(2004, 3, 6, 8, 0, 0));
+    Restart();
+    engine->ChangeState(TRecordCommand::rcStart);
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "DE\r\n" + Marker("06.03.2004 08:00:00", 3));
+    EXPECT_EQ(ReadFile(DefaultLog("20040306")), "");
+    EXPECT_EQ(ReadFile(LogFolder() + QStringLiteral("PBX-20040305.log")), "theirs\r\n");
+    EXPECT_EQ(QDir(StateFolder()).entryList(QDir::Files).size(), 1u);
 }
 
 TEST_F(LogGapsTest, BytesAStopKeptAndTheNextStartWroteAreNoLoss) {
