@@ -94,6 +94,7 @@ public:
         FDropped = count;
     }
     void ReportError(const QString& text) override { Report(text); }
+    void ShowLogNotice(const QString& text) override { Report(text); }
     void ShowLineSilentSince(const std::optional<QDateTime>& since) override {
         if (since)
             Report(SilenceText(*since));

@@ -1,6 +1,7 @@
 #include "recording_environment.h"
 
 #include "platform/serial_device.h"
+#include "platform/state_folder.h"
 #include "serial/kest_comm32.h"
 #include "settings/settings.h"
 
@@ -14,6 +15,7 @@ EngineEnvironment RecordingEnvironment(const Settings& settings, LinuxSerialDevi
     environment.PortDevice = [&devices](const QString& port) { return devices.DevicePath(port); };
     environment.Clock = &clock;
     environment.Files = &files;
+    environment.StateFolder = ProgramStateFolder();
     environment.CreatePort = [&devices] { return std::make_unique<TKestComm32>(devices); };
     return environment;
 }

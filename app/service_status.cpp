@@ -89,6 +89,10 @@ void ServiceStatusView::ShowDataBack(const QDateTime& since, const QDateTime& un
     FInner.ShowDataBack(since, until);
 }
 
+void ServiceStatusView::ShowLogNotice(const QString& text) {
+    FInner.ShowLogNotice(text);
+}
+
 void ServiceStatusView::ShowAlarmCommandFailure(const QString& message) {
     FInner.ShowAlarmCommandFailure(message);
 }

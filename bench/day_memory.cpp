@@ -56,6 +56,7 @@ public:
     void ShowLineSilentSince(const std::optional<QDateTime>&) override {}
     void ShowDataBack(const QDateTime&, const QDateTime&) override {}
     void ShowAlarmCommandFailure(const QString&) override {}
+    void ShowLogNotice(const QString&) override {}
     void ReportError(const QString& text) override { throw std::runtime_error(text.toStdString()); }
 
 private:

@@ -194,6 +194,7 @@ int Run(const Options& options) {
                                       &files,
                                       [] { return std::make_unique<test::FakeCommPort>(); },
                                       {},
+                                      {},
                                       {}});
     BenchWindow window(engine, settingsFile, programFolder, clock,
                        options.Hidden ? BenchWindow::Shown::No : BenchWindow::Shown::Yes);

@@ -92,6 +92,11 @@ void CountingView::ShowDataBack(const QDateTime& since, const QDateTime& until) 
         FNext->ShowDataBack(since, until);
 }
 
+void CountingView::ShowLogNotice(const QString& text) {
+    if (FNext)
+        FNext->ShowLogNotice(text);
+}
+
 void CountingView::ShowAlarmCommandFailure(const QString& message) {
     if (FNext)
         FNext->ShowAlarmCommandFailure(message);
@@ -111,6 +116,7 @@ Recorder::Recorder(RecorderView view)
                                 [this]() -> std::unique_ptr<SerialPort> {
                                     return std::make_unique<TKestComm32>(FDevices);
                                 },
+                                {},
                                 {},
                                 {}}) {
     TIniFile(FSettingsFile)

@@ -34,6 +34,7 @@ public:
     void ShowLogWriteFailure(const QString& message) override;
     void ShowDroppedBytes(std::int64_t count) override;
     void ReportError(const QString& text) override;
+    void ShowLogNotice(const QString& text) override;
     void ShowLineSilentSince(const std::optional<QDateTime>& since) override;
     void ShowDataBack(const QDateTime& since, const QDateTime& until) override;
     void ShowAlarmCommandFailure(const QString& message) override;

@@ -4,7 +4,7 @@ namespace ostrel {
 
 ReplaceResult TDayCopy::Append(const QString& path, const QByteArray& bytes) {
     if (!FUnwritten.isEmpty() && path != FPath) {
-        if (!FFiles.AppendWholeFile(FPath, FUnwritten).Ok()) {
+        if (!Add(FPath, FUnwritten).Ok()) {
             FDropped += FUnwritten.size();
             FDroppedFrom = FPath;
         }
@@ -14,16 +14,24 @@ ReplaceResult TDayCopy::Append(const QString& path, const QByteArray& bytes) {
     // What waited goes first, so that a batch the file takes now is never weighed against
     // the room the waiting text holds.
     if (!FUnwritten.isEmpty()) {
-        const ReplaceResult waiting = FFiles.AppendWholeFile(path, FUnwritten);
+        const ReplaceResult waiting = Add(path, FUnwritten);
         if (!waiting.Ok()) {
             Keep(bytes);
             return waiting;
         }
         QByteArray().swap(FUnwritten);
     }
-    const ReplaceResult result = FFiles.AppendWholeFile(path, bytes);
+    const ReplaceResult result = Add(path, bytes);
     if (!result.Ok())
         Keep(bytes);
+    return result;
+}
+
+ReplaceResult TDayCopy::Add(const QString& path, const QByteArray& bytes) {
+    const ReplaceResult result =
+        FFiles.AppendWholeFile(path, bytes, path == FAddedTo ? TornLine::Keep : TornLine::End);
+    if (result.Ok() && !bytes.isEmpty())
+        FAddedTo = path;
     return result;
 }
 

@@ -41,12 +41,15 @@ public:
 
 private:
     void Keep(const QByteArray& bytes);
+    // One addition; the first of this run to a file ends a line an earlier run left torn.
+    ReplaceResult Add(const QString& path, const QByteArray& bytes);
 
     FileSystem& FFiles;
     QString FPath; // the copy the kept text belongs to
     QByteArray FUnwritten;
     std::int64_t FDropped = 0;
     QString FDroppedFrom;
+    QString FAddedTo; // the file this run last added to
 };
 
 } // namespace ostrel

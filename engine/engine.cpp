@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -62,9 +63,9 @@ TCEngine::TCEngine(EngineEnvironment environment)
     FRolloverTimer.start();
     FReconnectTimer.setInterval(ReconnectInterval);
     QObject::connect(&FReconnectTimer, &QTimer::timeout, [this] { ReconnectTimerTick(); });
-    FRemovedCheckTimer.setSingleShot(true);
-    FRemovedCheckTimer.setInterval(RemovedLogCheckInterval);
-    QObject::connect(&FRemovedCheckTimer, &QTimer::timeout, [this] { RemovedLogCheckTick(); });
+    FLogSyncTimer.setSingleShot(true);
+    FLogSyncTimer.setInterval(LogSyncInterval);
+    QObject::connect(&FLogSyncTimer, &QTimer::timeout, [this] { LogSyncTimerTick(); });
     CreateComm();
     SetUpSignals();
 }
@@ -193,6 +194,7 @@ void TCEngine::StopRecording() {
 
 void TCEngine::ReportUnwrittenAtStop() {
     const std::int64_t unwritten = FBacklog.Gap() + FBacklog.Text().size();
+    KeepLostBytes(unwritten);
     if (unwritten == 0 || !FView)
         return;
     // Kept for the next start; lost if the program ends first.
@@ -276,6 +278,16 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChun
     // A report never goes into a record that is still coming.
     if (End == TChunkEnd::Report)
         EndOpenLine();
+    // The CR of a line end came before midnight and its LF after: the old day's file has the
+    // whole line end already.
+    const bool lineFeedDue = std::exchange(FLineFeedDue, false) && End != TChunkEnd::Report;
+    const std::uint16_t arrived = BufferLength;
+    if (lineFeedDue && BufferLength > 0 && static_cast<const char*>(Buffer)[0] == '\n') {
+        Buffer = static_cast<const char*>(Buffer) + 1;
+        --BufferLength;
+        if (BufferLength == 0 && End == TChunkEnd::Quiet)
+            return;
+    }
     const bool continuing = FLineOpen;
     const QByteArray held = continuing ? std::exchange(FHeldLineEnd, {}) : QByteArray();
     // The whole block by its length: a zero byte is data like any other. One copy, with
@@ -301,7 +313,7 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChun
     FLineOpen = lineGoesOn;
     if (End != TChunkEnd::Report) {
         // The lines the chunk ends: those inside it, and its own unless it goes on.
-        FFigures.Recorded(BufferLength, LineEndsIn(FReceivedText) + (lineGoesOn ? 0 : 1), Today(),
+        FFigures.Recorded(arrived, LineEndsIn(FReceivedText) + (lineGoesOn ? 0 : 1), Today(),
                           FEnvironment.Clock->NowMs());
         if (FView)
             FView->ShowDayFigures(DayFigures());
@@ -321,6 +333,7 @@ void TCEngine::StampReceivedText(bool continuing, std::int64_t arrivedMs) {
 }
 
 void TCEngine::EndOpenLine() {
+    FLineFeedDue = false;
     if (!std::exchange(FLineOpen, false))
         return;
     // Our line end stands for the ones the line ended with.
@@ -361,7 +374,10 @@ bool TCEngine::EnsureLogFile(const QString& FileName) {
     if (FEnvironment.Files->FileExists(FileName))
         return false;
     int error = 0;
-    return FEnvironment.Files->CreateNewFile(FileName, &error);
+    if (!FEnvironment.Files->CreateNewFile(FileName, &error))
+        return false;
+    SyncFolder(FolderOf(FileName));
+    return true;
 }
 
 FileHandle TCEngine::OpenLogFile() {
@@ -371,7 +387,88 @@ FileHandle TCEngine::OpenLogFile() {
     int error = 0;
     FileHandle file = FEnvironment.Files->OpenForAppend(fileName, &error);
     FLastOpenError = error;
+    if (file.IsOpen())
+        PrepareLogHead(file, fileName);
     return file;
+}
+
+void TCEngine::PrepareLogHead(const FileHandle& file, const QString& fileName) {
+    FLogHead.clear();
+    // A line of ours that goes on is no torn line: only what an earlier run left.
+    const std::optional<char> last = FEnvironment.Files->LastByte(file);
+    if (!FLineOpen && last && *last != '\r' && *last != '\n')
+        FLogHead = "\r\n";
+    // A count this run kept itself stands for bytes it still holds and writes.
+    FCarriedLossFile.clear();
+    FCarriedLoss = fileName == FKeptLossFile ? 0 : FLostState.Count(fileName);
+    if (FCarriedLoss > 0) {
+        FCarriedLossFile = fileName;
+        FLogHead += MarkerLine(FEnvironment.Clock->Now(), LostBytesMark(FCarriedLoss));
+    }
+    MarkEarlierDaysLosses(fileName);
+}
+
+void TCEngine::MarkEarlierDaysLosses(const QString& openLog) {
+    // A run that ended with bytes unwritten on another day: no run writes that day's log
+    // again, so its mark goes to its end now, whole or not at all. Only the logs of this
+    // folder and prefix: another copy may be writing its own.
+    // The name without its date: the date patterns are all eight characters long.
+    const QString sameName = FLogBaseName.first(std::max<qsizetype>(FLogBaseName.size() - 8, 0));
+    for (const QString& log : FLostState.LogFiles()) {
+        if (log == openLog || log == FKeptLossFile || log.size() != openLog.size() ||
+            !log.startsWith(sameName) || !log.endsWith(QStringLiteral(".log")) ||
+            !FEnvironment.Files->FileExists(log))
+            continue;
+        const QByteArray mark =
+            MarkerLine(FEnvironment.Clock->Now(), LostBytesMark(FLostState.Count(log)));
+        if (FEnvironment.Files->AppendWholeFile(log, mark, TornLine::End).Ok())
+            FLostState.Clear(log);
+    }
+}
+
+bool TCEngine::WriteLogHead() {
+    if (FLogHead.isEmpty())
+        return true;
+    const WriteResult result =
+        FEnvironment.Files->Append(FLogHandle, FLogHead.constData(), FLogHead.size());
+    if (result.Written > 0) {
+        FLogHead.remove(0, qsizetype(result.Written));
+        WrittenToLog();
+    }
+    if (!result.Ok()) {
+        ReportWriteFailure(result.Error);
+        return false;
+    }
+    if (!FCarriedLossFile.isEmpty()) {
+        FLostState.Clear(std::exchange(FCarriedLossFile, {}));
+        FCarriedLoss = 0;
+    }
+    return true;
+}
+
+void TCEngine::KeepLostBytes(std::int64_t unwritten) {
+    // What the next start of this run does not write is lost when the program ends: the
+    // count waits for the next run that writes this log, with a mark the head has not
+    // written yet.
+    const QString fileName = GetLogFileName();
+    const std::int64_t carried = FCarriedLossFile == fileName ? FCarriedLoss : 0;
+    if (unwritten + carried == 0 || fileName.isEmpty())
+        return;
+    try {
+        FLostState.Keep(fileName, unwritten + carried);
+        FKeptLossFile = fileName;
+        if (carried > 0)
+            FCarriedLossFile.clear(); // the kept count holds it now
+        FCarriedLoss = 0;
+    } catch (const std::exception& error) {
+        if (FView)
+            FView->ReportError(ErrorText(error));
+    }
+}
+
+void TCEngine::ForgetWrittenLoss() {
+    if (!FKeptLossFile.isEmpty() && FBacklog.IsEmpty() && FBacklog.Gap() == 0)
+        FLostState.Clear(std::exchange(FKeptLossFile, {}));
 }
 
 void TCEngine::WriteLog(const QByteArray& Text) {
@@ -391,60 +488,102 @@ void TCEngine::WriteLog(const QByteArray& Text) {
         FlushPendingLog();
 }
 
-bool TCEngine::RemovedLogCheckDue() const {
-    return !FSinceRemovedCheck.isValid() ||
-           FSinceRemovedCheck.hasExpired(RemovedLogCheckInterval) ||
-           FUncheckedSize >= RemovedLogCheckBytes;
+bool TCEngine::LogSyncDue() const {
+    const std::int64_t since = FEnvironment.Clock->NowMs() - FLastLogSyncMs;
+    // A clock set back must not hold the sync off until it has caught up.
+    return since >= LogSyncInterval || since < 0;
 }
 
-void TCEngine::CheckRemovedLog() {
-    FSinceRemovedCheck.start();
-    FRemovedCheckTimer.stop();
-    const QByteArrayList written = std::exchange(FUnchecked, {});
-    FUncheckedSize = 0;
-    if (!FEnvironment.Files->IsDeleted(FLogHandle))
-        return;
-    // A log removed while open swallows what is written to it: what went in since the last
-    // look goes again, ahead of the rest, into a new file of its name.
-    FBacklog.PutBack(written.join());
+bool TCEngine::CheckRemovedLog() {
+    if (!FLogHandle.IsOpen() || !FEnvironment.Files->IsDeleted(FLogHandle))
+        return false;
+    // What went in since the last look went with the file: it was written once, and is never
+    // written again (a reader of the log would get it twice). What comes next goes into a
+    // new file of its name.
     FLogHandle.Close();
+    FLogUnsynced = false;
+    FLogSyncTimer.stop();
+    if (FView) {
+        FView->ShowLogNotice(EngineTexts::tr("Log-файл \"%1\" удалён во время записи; дальше "
+                                             "запись идёт в новый файл с тем же именем.")
+                                 .arg(VisibleFileName(GetLogFileName())));
+    }
+    return true;
 }
 
-void TCEngine::RemovedLogCheckTick() {
-    if (!FIdle || !FLogHandle.IsOpen()) {
-        if (FUncheckedSize > 0)
-            FRemovedCheckTimer.start();
+void TCEngine::LogSyncTimerTick() {
+    if (!FIdle) {
+        FLogSyncTimer.start();
         return;
     }
-    CheckRemovedLog();
-    FlushPendingLog();
+    if (!FLogHandle.IsOpen())
+        return;
+    if (CheckRemovedLog()) {
+        // The new file is there at once, for a reader waiting for its name.
+        if (ReopenLogFile())
+            FlushPendingLog();
+        return;
+    }
+    SyncLog();
+}
+
+void TCEngine::SyncLog() {
+    FLastLogSyncMs = FEnvironment.Clock->NowMs();
+    FLogSyncTimer.stop();
+    if (!std::exchange(FLogUnsynced, false) || !FLogHandle.IsOpen())
+        return;
+    if (const int error = FEnvironment.Files->SyncData(FLogHandle)) {
+        // What the file took may be lost yet: said as a failed write is.
+        FSyncFailing = true;
+        ReportWriteFailure(error);
+        return;
+    }
+    if (std::exchange(FSyncFailing, false))
+        WritingRecovered();
+}
+
+void TCEngine::WrittenToLog() {
+    FLogUnsynced = true;
+    if (!FLogSyncTimer.isActive())
+        FLogSyncTimer.start();
+}
+
+void TCEngine::WritingRecovered() {
+    if (!FWriteFailing || FSyncFailing || !FBacklog.IsEmpty() || FBacklog.Gap() > 0 ||
+        !FLogHead.isEmpty())
+        return;
+    FWriteFailing = false;
+    if (FView) {
+        FView->ShowLogWriteFailure({});
+        FView->ShowDroppedBytes(0);
+    }
 }
 
 void TCEngine::FlushPendingLog() {
-    if (FBacklog.IsEmpty() && FBacklog.Gap() == 0)
+    if (FBacklog.IsEmpty() && FBacklog.Gap() == 0 && (FLogHead.isEmpty() || !FLogHandle.IsOpen()))
         return;
     // Stopped, the text waits for the file of the next start, and the failure it met stays
     // shown with its own reason.
     if (FState == TRecordState::rsStopped && !FLogHandle.IsOpen())
         return;
     FileSystem& files = *FEnvironment.Files;
-    if (FLogHandle.IsOpen() && RemovedLogCheckDue())
+    // Looked at once a second, not per line: at most that second's lines go with a removed
+    // file.
+    const bool syncDue = LogSyncDue();
+    if (syncDue)
         CheckRemovedLog();
     if (!FLogHandle.IsOpen() && !ReopenLogFile()) {
         ReportWriteFailure(FLastOpenError);
         return;
     }
+    if (!WriteLogHead())
+        return;
     for (;;) {
         const QByteArray& text = FBacklog.Text();
         if (!text.isEmpty()) {
             const WriteResult result = files.Append(FLogHandle, text.constData(), text.size());
-            if (result.Written > 0) {
-                FUnchecked.push_back(
-                    result.Written == text.size() ? text : text.first(qsizetype(result.Written)));
-                FUncheckedSize += qsizetype(result.Written);
-                if (!FRemovedCheckTimer.isActive())
-                    FRemovedCheckTimer.start();
-            }
+            if (result.Written > 0)
+                WrittenToLog();
             FBacklog.Written(qsizetype(result.Written));
             if (!result.Ok()) {
                 ReportWriteFailure(result.Error);
@@ -456,13 +595,11 @@ void TCEngine::FlushPendingLog() {
         // All that was kept is in the file: the count of what was dropped follows it.
         FBacklog.CloseGap(FEnvironment.Clock->Now());
     }
-    if (FWriteFailing) {
-        FWriteFailing = false;
-        if (FView) {
-            FView->ShowLogWriteFailure({});
-            FView->ShowDroppedBytes(0);
-        }
-    }
+    ForgetWrittenLoss();
+    // A flood is synced once a second, not once a chunk; the timer takes a burst's end.
+    if (syncDue)
+        SyncLog();
+    WritingRecovered();
 }
 
 bool TCEngine::ReopenLogFile() {
@@ -476,8 +613,15 @@ bool TCEngine::ReopenLogFile() {
 
 void TCEngine::MakeLogFolder() {
     const QString folder = FolderOf(FLogBaseName);
-    if (!folder.isEmpty() && !FEnvironment.Files->DirectoryExists(folder))
-        FEnvironment.Files->CreateDirectory(folder);
+    if (!folder.isEmpty() && !FEnvironment.Files->DirectoryExists(folder) &&
+        FEnvironment.Files->CreateDirectory(folder) == 0)
+        SyncFolder(FolderOf(folder.chopped(1)));
+}
+
+void TCEngine::SyncFolder(const QString& folder) {
+    if (const int error =
+            FEnvironment.Files->SyncFolder(folder.isEmpty() ? QStringLiteral(".") : folder))
+        ReportWriteFailure(error);
 }
 
 void TCEngine::ReportWriteFailure(int error) {
@@ -493,14 +637,14 @@ void TCEngine::ReportWriteFailure(int error) {
 void TCEngine::CloseLogFile() {
     if (!FLogHandle.IsOpen())
         return;
-    // The last look for a removal: what the file swallowed is kept for the next one.
-    CheckRemovedLog();
     FlushPendingLog();
-    if (FLogHandle.IsOpen())
-        CheckRemovedLog();
+    // Everything written is on the disk before the file is let go; a removed one is said.
+    if (!CheckRemovedLog())
+        SyncLog();
     FLogHandle.Close();
-    FUnchecked.clear();
-    FUncheckedSize = 0;
+    FLogHead.clear();
+    FLogUnsynced = false;
+    FLogSyncTimer.stop();
 }
 
 void TCEngine::RolloverTimerTick() {
@@ -517,7 +661,9 @@ void TCEngine::RolloverLog() {
         return;
     FLogDate = Today();
     // Each day's file holds whole lines.
+    const bool crHeld = FLineOpen && FHeldLineEnd.endsWith('\r');
     EndOpenLine();
+    FLineFeedDue = crHeld;
     // The new day's file comes whatever happens to the copy of the old day's memo.
     QString copyError;
     try {

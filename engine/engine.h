@@ -5,6 +5,7 @@
 #include "engine/day_figures.h"
 #include "engine/engine_view.h"
 #include "engine/log_backlog.h"
+#include "engine/lost_bytes_state.h"
 #include "engine/record_state.h"
 #include "engine/silence_alarm.h"
 #include "platform/clock.h"
@@ -13,9 +14,7 @@
 #include "settings/settings.h"
 
 #include <QByteArray>
-#include <QByteArrayList>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 
@@ -38,6 +37,9 @@ struct EngineEnvironment {
     SignalSettings Signals;
     // The device a port name opens, for the event lines; the name alone without it.
     std::function<QString(const QString& portName)> PortDevice;
+    // Where the count of bytes a run could not write is kept for the next run (the program's
+    // state folder); none kept when empty.
+    QString StateFolder;
 };
 
 // The recording: its state and commands, the daily log file and the received-text path.
@@ -45,10 +47,10 @@ class TCEngine {
 public:
     static constexpr int RolloverInterval = 60000; // ms
     static constexpr int ReconnectInterval = 2000; // ms
-    // How often at most the open log is looked at for having been removed, and how much may
-    // be written to it before the next look comes sooner.
-    static constexpr int RemovedLogCheckInterval = 1000; // ms
-    static constexpr qsizetype RemovedLogCheckBytes = qsizetype(1) << 20;
+    // How long at most what was written to the log stays off the disk: it is synced at most
+    // this often while data flows, and this long after the last write of a burst. The log is
+    // looked at for having been removed as often.
+    static constexpr int LogSyncInterval = 1000; // ms
 
     explicit TCEngine(EngineEnvironment environment);
     ~TCEngine();
@@ -96,6 +98,9 @@ public:
     void CloseLogFile();
     void RolloverTimerTick();
     void RolloverLog();
+    // What was written and is not on the disk yet goes there now; the log is first looked at
+    // for having been removed.
+    void LogSyncTimerTick();
     // Adds the memo's text to the day's copy, after what is already there, and clears the
     // memo. Raises EFileError when the copy cannot take it; the text then waits for the next
     // save.
@@ -146,12 +151,26 @@ private:
     void FlushPendingLog();
     void BeginDelivery();
     void EndDelivery();
-    bool RemovedLogCheckDue() const;
-    void CheckRemovedLog();
-    void RemovedLogCheckTick();
+    bool LogSyncDue() const;
+    // A log removed while open takes what is written to it: it is said, and the next lines go
+    // into a new file of its name. True when the open log has been removed.
+    bool CheckRemovedLog();
+    void SyncLog();
+    void WrittenToLog();
+    void WritingRecovered();
+    // What an opened log needs ahead of anything new: the end of a line a crash left open, and
+    // the mark of bytes an earlier run could not write into it.
+    void PrepareLogHead(const FileHandle& file, const QString& fileName);
+    void MarkEarlierDaysLosses(const QString& openLog);
+    // The head, then the kept text; false when the file refused.
+    bool WriteLogHead();
+    void KeepLostBytes(std::int64_t unwritten);
+    void ForgetWrittenLoss();
     bool ReopenLogFile();
     // Only the last level is made; a failure shows as a log file that will not open.
     void MakeLogFolder();
+    // The folder's names on the disk, so that a file just made there survives a power cut.
+    void SyncFolder(const QString& folder);
     void ReportWriteFailure(int error);
     void ReportUnwrittenAtStop();
     bool CopyWanted() const;
@@ -195,6 +214,9 @@ private:
     bool FLineOpen = false;
     // The line ends the open line ended with so far, not yet written.
     QByteArray FHeldLineEnd;
+    // A rollover ended the open line at a CR with our CR LF: an LF that starts the next chunk
+    // is that line end's own and is not written again.
+    bool FLineFeedDue = false;
 
     bool FPortLost = false;
     // The start's device was missing or busy: recording waits for it to open.
@@ -206,13 +228,20 @@ private:
     // Runs of chunks being delivered: their lines go to the log in one append at the end.
     int FDeliveries = 0;
     bool FDayChecked = false;
-    // Written to the open log since it was last found to have a name: what a removal
-    // swallowed, written again into a new file of its name.
-    // Pieces of the backlog's text as it was written, shared, not copied.
-    QByteArrayList FUnchecked;
-    qsizetype FUncheckedSize = 0;
-    QElapsedTimer FSinceRemovedCheck;
-    QTimer FRemovedCheckTimer;
+    // Written to the open log and not synced yet; when the log was last synced (the clock's
+    // ms, none yet: 0), and the timer that syncs the end of a burst.
+    bool FLogUnsynced = false;
+    std::int64_t FLastLogSyncMs = 0;
+    QTimer FLogSyncTimer;
+    bool FSyncFailing = false;
+    // Owed to the open log ahead of anything new (PrepareLogHead).
+    QByteArray FLogHead;
+    TLostBytesState FLostState{*FEnvironment.Files, FEnvironment.StateFolder};
+    // The log whose kept count the head's mark stands for, and the count; the log this run
+    // kept a count for at a stop. Each is cleared once its bytes or mark are in a log.
+    QString FCarriedLossFile;
+    std::int64_t FCarriedLoss = 0;
+    QString FKeptLossFile;
     TDayFigureCounter FFigures;
     bool FWriteFailing = false;
     int FLastWriteError = 0;

@@ -48,6 +48,9 @@ public:
     // An error that ends nothing (a copy that could not be written, text a stop could not
     // write): shown to the user without holding up the engine, which goes on.
     virtual void ReportError(const QString& text) = 0;
+    // Something that befell the log and needs no answer (it was removed while recording and
+    // is made again): said once, never in a box that would wait for somebody.
+    virtual void ShowLogNotice(const QString& text) = 0;
 
     // The silent-line alarm: since when recording has had no byte, once the set minutes have
     // passed; none once it has ended (data again, a pause or a stop).

@@ -52,8 +52,8 @@ bool TLogBacklog::Add(const QByteArray& line, const QDateTime& now) {
 
 void TLogBacklog::Written(qsizetype count) {
     if (count >= FText.size()) {
-        // The written text may live on elsewhere (kept for the removed-file check), so its
-        // buffer is let go; the next text gets as much room up front instead of growing.
+        // The buffer is let go, so that a flood's large one does not stay; the next text gets
+        // as much room up front instead of growing.
         FRoom = std::min(FText.capacity(), MaxRoom);
         FText = QByteArray();
     } else {

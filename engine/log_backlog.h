@@ -38,9 +38,6 @@ public:
     bool Fits(qsizetype size) const { return FText.size() + size <= Limit; }
     // The first `count` bytes reached the file.
     void Written(qsizetype count);
-    // Text that was written but did not stay (its file was removed) goes first again; it
-    // was counted when it came, so it is never dropped.
-    void PutBack(const QByteArray& text) { FText.prepend(text); }
 
     // Dropped since the last marker; the marker comes once the kept text is written.
     std::int64_t Gap() const { return FGap; }

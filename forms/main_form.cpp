@@ -188,6 +188,12 @@ void TfrmMain::ShowAlarmCommandFailure(const QString& message) {
     ReportOnStandardError(message);
 }
 
+void TfrmMain::ShowLogNotice(const QString& text) {
+    // No box: nobody may be at the window, and recording goes on.
+    FLogNotice = text;
+    ReportOnStandardError(text);
+}
+
 // --- commands ---
 
 void TfrmMain::UpdateEngineClick(TRecordCommand command) {

@@ -81,6 +81,7 @@ public:
     void ShowLineSilentSince(const std::optional<QDateTime>& since) override;
     void ShowDataBack(const QDateTime& since, const QDateTime& until) override;
     void ShowAlarmCommandFailure(const QString& message) override;
+    void ShowLogNotice(const QString& text) override;
     void ShowDayFigures(const TDayFigures& figures) override { FDayFigures = figures; }
 
     // Gives the engine a command of the tool bar or the tray menu.
@@ -198,6 +199,7 @@ private:
     std::optional<QDateTime> FSilentSince; // the silent-line alarm is raised
     QString FAlarmCommandFailure;          // the last one, in the state panel's hint
     QStringList FSettingsMistakes;         // values of the settings file not taken as stored
+    QString FLogNotice;                    // the last one, in the state panel's hint
 };
 
 } // namespace ostrel

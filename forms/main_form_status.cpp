@@ -100,7 +100,7 @@ QString TfrmMain::StatusHint(TStatusZone zone) const {
         lines << PortHint(FServices);
         if (FSilentSince)
             lines << SilenceText(*FSilentSince);
-        lines << FAlarmCommandFailure << DayFiguresText(FDayFigures);
+        lines << FAlarmCommandFailure << FLogNotice << DayFiguresText(FDayFigures);
         lines << FSettingsMistakes;
         if (TrayMissing())
             lines << NoTrayText();

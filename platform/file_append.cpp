@@ -16,20 +16,36 @@ void CutBack(int descriptor, off_t length) {
     Truncate(descriptor, length);
 }
 
+// A look of its own, since the write's descriptor cannot read; a file that cannot be looked
+// at is taken as whole.
+bool EndsTorn(const QByteArray& name) {
+    FileHandle file;
+    off_t size = 0;
+    if (!OpenRegularFile(name, O_RDONLY, 0, &file, &size).Ok() || size == 0)
+        return false;
+    char last = '\n';
+    while (::pread(file.Descriptor(), &last, 1, size - 1) < 0 && errno == EINTR) {
+    }
+    return last != '\r' && last != '\n';
+}
+
 } // namespace
 
-ReplaceResult AppendWhole(const QString& path, const QByteArray& data, unsigned newFileMode) {
+ReplaceResult AppendWhole(const QString& path, const QByteArray& givenData, unsigned newFileMode,
+                          TornLine tornLine) {
     const std::optional<QByteArray> name = SystemFileName(path);
     if (!name)
         return FileFailure(EINVAL, "Name contains a control character");
+    const bool torn = tornLine == TornLine::End && EndsTorn(*name);
     FileHandle file;
     off_t oldSize = 0;
     if (ReplaceResult opened = OpenRegularFile(*name, O_WRONLY | O_CREAT, mode_t(newFileMode),
                                                &file, &oldSize, FileOwner::Self);
         !opened.Ok())
         return opened;
-    if (data.isEmpty())
+    if (givenData.isEmpty())
         return {};
+    const QByteArray data = torn && oldSize > 0 ? "\r\n" + givenData : givenData;
     // A file system without reservations still gets the cut-back below. The file keeps its
     // length while the room is reserved: should the program die before the write, no block
     // of zeros is left at its end.

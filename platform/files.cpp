@@ -178,6 +178,49 @@ bool PosixFileSystem::IsDeleted(const FileHandle& file) const {
     return file.IsOpen() && ::fstat(file.Descriptor(), &info) == 0 && info.st_nlink == 0;
 }
 
+int PosixFileSystem::SyncData(FileHandle& file) {
+    if (!file.IsOpen())
+        return EBADF;
+    // The data and the length, not the times: half the writes of a full fsync.
+    while (::fdatasync(file.Descriptor()) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+int PosixFileSystem::SyncFolder(const QString& path) {
+    const std::optional<QByteArray> name = SystemFileName(path);
+    if (!name)
+        return EINVAL;
+    const FileHandle folder(::open(name->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen())
+        return errno;
+    while (::fsync(folder.Descriptor()) != 0) {
+        // Some file systems cannot sync a folder; their names are safe another way or not at all.
+        if (errno == EINVAL)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+std::optional<char> PosixFileSystem::LastByte(const FileHandle& file) const {
+    struct stat info {};
+    if (!file.IsOpen() || ::fstat(file.Descriptor(), &info) != 0 || info.st_size == 0)
+        return std::nullopt;
+    char last = 0;
+    for (;;) {
+        const ssize_t read = ::pread(file.Descriptor(), &last, 1, info.st_size - 1);
+        if (read == 1)
+            return last;
+        if (read < 0 && errno == EINTR)
+            continue;
+        return std::nullopt;
+    }
+}
+
 void PosixFileSystem::WriteWholeFile(const QString& path, const QByteArray& data) {
     // The copy sits beside the log, in a folder that may be shared: a link at its name is
     // refused like the log's, never replaced through.
@@ -187,8 +230,9 @@ void PosixFileSystem::WriteWholeFile(const QString& path, const QByteArray& data
     }
 }
 
-ReplaceResult PosixFileSystem::AppendWholeFile(const QString& path, const QByteArray& data) {
-    return AppendWhole(path, data, PrivateFileMode);
+ReplaceResult PosixFileSystem::AppendWholeFile(const QString& path, const QByteArray& data,
+                                               TornLine torn) {
+    return AppendWhole(path, data, PrivateFileMode, torn);
 }
 
 } // namespace ostrel

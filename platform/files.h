@@ -57,6 +57,10 @@ WriteResult WriteAll(int descriptor, const char* data, std::int64_t size);
 inline constexpr unsigned PrivateFileMode = 0640;
 inline constexpr unsigned PrivateFolderMode = 0750;
 
+// What an append does with a file whose last byte is neither CR nor LF: a line a crash cut
+// short is ended with CR LF first, so that the new text never joins it.
+enum class TornLine { Keep, End };
+
 // The file operations of the log: folders, creation without truncation, shared appends,
 // and whole-file replacement for copies.
 class FileSystem {
@@ -80,14 +84,24 @@ public:
     virtual WriteResult Append(FileHandle& file, const char* data, std::int64_t size) = 0;
     // True when the open file no longer has a name: what is written to it is lost.
     virtual bool IsDeleted(const FileHandle& file) const = 0;
+    // Puts what was written to the file on the disk, with what reading it back needs (its
+    // length), so that a power cut cannot take it. 0 or the errno of the failure.
+    virtual int SyncData(FileHandle& file) = 0;
+    // Puts the folder's names on the disk: a file just made in it is then there after a
+    // power cut too. 0 or the errno of the failure.
+    virtual int SyncFolder(const QString& path) = 0;
+    // The file's last byte; none for an empty file or one that cannot be read.
+    virtual std::optional<char> LastByte(const FileHandle& file) const = 0;
     // Creates or replaces the whole file; a half-written file never replaces the old one,
     // and a symbolic link at the name is refused. Raises EFileError naming the file and the
     // reason.
     virtual void WriteWholeFile(const QString& path, const QByteArray& data) = 0;
     // Adds all of `data` at the end of the file, creating it when missing, or nothing: on a
     // failure the file keeps what it held. As for OpenForAppend, only a regular file of the
-    // user's own is taken, and the reason says why another is not.
-    virtual ReplaceResult AppendWholeFile(const QString& path, const QByteArray& data) = 0;
+    // user's own is taken, and the reason says why another is not. With TornLine::End, a file
+    // whose last byte is neither CR nor LF gets CR LF ahead of `data`.
+    virtual ReplaceResult AppendWholeFile(const QString& path, const QByteArray& data,
+                                          TornLine torn) = 0;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -99,8 +113,12 @@ public:
     FileHandle OpenForAppend(const QString& path, int* error) override;
     WriteResult Append(FileHandle& file, const char* data, std::int64_t size) override;
     bool IsDeleted(const FileHandle& file) const override;
+    int SyncData(FileHandle& file) override;
+    int SyncFolder(const QString& path) override;
+    std::optional<char> LastByte(const FileHandle& file) const override;
     void WriteWholeFile(const QString& path, const QByteArray& data) override;
-    ReplaceResult AppendWholeFile(const QString& path, const QByteArray& data) override;
+    ReplaceResult AppendWholeFile(const QString& path, const QByteArray& data,
+                                  TornLine torn) override;
 };
 
 } // namespace ostrel

@@ -104,6 +104,10 @@ Last data: %7</translation>
             <numerusform>%2 bytes did not reach the copy &quot;%1&quot;: the file refused writes (the log file has them).</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Log-файл &quot;%1&quot; удалён во время записи; дальше запись идёт в новый файл с тем же именем.</source>
+        <translation>The log file &quot;%1&quot; was removed while recording; what comes next goes into a new file of the same name.</translation>
+    </message>
 </context>
 <context>
     <name>Files</name>

@@ -51,6 +51,7 @@ public:
     void ShowLogWriteFailure(const QString& message) override { WriteFailure = message; }
     void ShowDroppedBytes(std::int64_t count) override { Dropped = count; }
     void ReportError(const QString& text) override { Errors.push_back(text); }
+    void ShowLogNotice(const QString& text) override { Notices.push_back(text); }
     void ShowLineSilentSince(const std::optional<QDateTime>& since) override {
         Silences.push_back(since);
     }
@@ -71,6 +72,7 @@ public:
     QString WriteFailure;
     std::int64_t Dropped = 0;
     std::vector<QString> Errors;
+    std::vector<QString> Notices;
     std::vector<std::optional<QDateTime>> Silences; // every call, in order
     // What the last call showed; none before the first.
     std::optional<QDateTime> SilentSince() const {

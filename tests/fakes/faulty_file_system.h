@@ -2,13 +2,20 @@
 
 #include "platform/files.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <sys/stat.h>
+#include <vector>
 
 namespace ostrel::test {
 
 // The real files, with appends that fail on demand: all of them, or after a number of
-// bytes (a short write followed by an error).
+// bytes (a short write followed by an error). Syncs are counted, with the length the file
+// had at each, and fail on demand too.
 class FaultyFileSystem final : public FileSystem {
 public:
     bool DirectoryExists(const QString& path) const override { return FReal.DirectoryExists(path); }
@@ -31,11 +38,26 @@ public:
         return result;
     }
     bool IsDeleted(const FileHandle& file) const override { return FReal.IsDeleted(file); }
+    int SyncData(FileHandle& file) override {
+        struct stat info {};
+        SyncedLengths.push_back(file.IsOpen() && ::fstat(file.Descriptor(), &info) == 0
+                                    ? std::int64_t(info.st_size)
+                                    : -1);
+        return SyncError != 0 ? SyncError : FReal.SyncData(file);
+    }
+    int SyncFolder(const QString& path) override {
+        SyncedFolders.push_back(path);
+        return FReal.SyncFolder(path);
+    }
+    std::optional<char> LastByte(const FileHandle& file) const override {
+        return FReal.LastByte(file);
+    }
     void WriteWholeFile(const QString& path, const QByteArray& data) override {
         FReal.WriteWholeFile(path, data);
     }
-    ReplaceResult AppendWholeFile(const QString& path, const QByteArray& data) override {
-        return FReal.AppendWholeFile(path, data);
+    ReplaceResult AppendWholeFile(const QString& path, const QByteArray& data,
+                                  TornLine torn) override {
+        return FReal.AppendWholeFile(path, data, torn);
     }
 
     // Appends fail with `error` once `acceptedBytes` more bytes have been written.
@@ -44,13 +66,18 @@ public:
         AcceptedBytes = acceptedBytes;
     }
     void Heal() { AppendError = 0; }
+    void FailSyncs(int error) { SyncError = error; }
 
     int AppendCount = 0;
+    // The file's length at each sync of an open log, -1 for one that was closed.
+    std::vector<std::int64_t> SyncedLengths;
+    std::vector<QString> SyncedFolders;
 
 private:
     PosixFileSystem FReal;
     int AppendError = 0;
     std::int64_t AcceptedBytes = 0;
+    int SyncError = 0;
 };
 
 } // namespace ostrel::test

@@ -73,8 +73,10 @@ void HeadlessRecorder::Start(const QStringList& environment) {
     // A warning of Qt's is a fault of ours: the program ends on it and the test sees that.
     variables.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1"));
     // A service manager the tests run under is never told anything; a test gives its own.
-    for (const char* manager : {"NOTIFY_SOCKET", "WATCHDOG_USEC", "WATCHDOG_PID"})
+    for (const char* manager :
+         {"NOTIFY_SOCKET", "WATCHDOG_USEC", "WATCHDOG_PID", "STATE_DIRECTORY"})
         variables.remove(QString::fromLatin1(manager));
+    variables.insert(QStringLiteral("XDG_STATE_HOME"), FFolder + QStringLiteral("/state"));
     for (const QString& variable : environment)
         variables.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     FProcess.setProcessEnvironment(variables);

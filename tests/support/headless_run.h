@@ -52,6 +52,8 @@ public:
     void Set(const char* section, const char* key, const QString& value) const;
     QString Settings() const { return FFolder + QStringLiteral("/ostrel.ini"); }
     QString LogFolder() const { return FFolder + QStringLiteral("/LogFiles"); }
+    // The program's state between runs, in the folder and never the user's.
+    QString StateFolder() const { return FFolder + QStringLiteral("/state/ostrel"); }
     // The day's file in the default log folder with the default prefix and name format.
     QString Log(const QDate& day = QDate::currentDate(), const char* extension = ".log") const;
 

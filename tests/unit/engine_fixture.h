@@ -29,6 +29,7 @@ protected:
         environment.Clock = &clock;
         environment.Files = &files;
         environment.CreatePort = FakePortMaker(port);
+        environment.StateFolder = StateFolder();
         return environment;
     }
 
@@ -57,6 +58,7 @@ protected:
     }
 
     QString LogFolder() const { return dir.Path() + QStringLiteral("/LogFiles/"); }
+    QString StateFolder() const { return dir.Path() + QStringLiteral("/state"); }
     QString DefaultLog(const char* date, const char* extension = ".log") const {
         return LogFolder() + QStringLiteral("ATS_") + QString::fromLatin1(date) +
                QString::fromLatin1(extension);

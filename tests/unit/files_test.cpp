@@ -1,5 +1,7 @@
 #include "platform/exception.h"
 #include "platform/files.h"
+#include "platform/state_folder.h"
+#include "support/environment_variable.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -40,6 +42,42 @@ TEST_F(FilesTest, NoticesAnOpenFileThatLostItsName) {
     EXPECT_FALSE(files.IsDeleted(file));
     ASSERT_TRUE(QFile::remove(path));
     EXPECT_TRUE(files.IsDeleted(file));
+}
+
+TEST_F(FilesTest, TheLastByteAndTheSyncsOfAnOpenLog) {
+    const QString path = dir.File(QStringLiteral("a.log"));
+    int error = 0;
+    ASSERT_TRUE(files.CreateNewFile(path, &error));
+    FileHandle file = files.OpenForAppend(path, &error);
+    EXPECT_EQ(files.LastByte(file), std::nullopt);
+    ASSERT_TRUE(files.Append(file, "record\r", 7).Ok());
+    EXPECT_EQ(files.LastByte(file), '\r');
+    EXPECT_EQ(files.SyncData(file), 0);
+    EXPECT_EQ(files.SyncFolder(dir.Path()), 0);
+    EXPECT_EQ(files.SyncFolder(dir.File(QStringLiteral("missing"))), ENOENT);
+    FileHandle closed;
+    EXPECT_EQ(files.SyncData(closed), EBADF);
+    EXPECT_EQ(files.LastByte(closed), std::nullopt);
+}
+
+TEST(StateFolder, TheServicesFolderThenTheUsersStateFolder) {
+    struct Case {
+        std::optional<QByteArray> Service, XdgState;
+        QString Expected;
+    };
+    const Case cases[] = {
+        {"/var/lib/ostrel:/var/lib/other", "/x", "/var/lib/ostrel"},
+        {std::nullopt, "/home/u/state", "/home/u/state/ostrel"},
+        // Relative values are no folders: the XDG rule's fallback.
+        {"relative", "relative", "/home/u/.local/state/ostrel"},
+        {std::nullopt, std::nullopt, "/home/u/.local/state/ostrel"},
+    };
+    const EnvironmentVariable home("HOME", QByteArray("/home/u"));
+    for (const Case& c : cases) {
+        const EnvironmentVariable service("STATE_DIRECTORY", c.Service);
+        const EnvironmentVariable state("XDG_STATE_HOME", c.XdgState);
+        EXPECT_EQ(ProgramStateFolder(), c.Expected) << c.Service.value_or("-").constData();
+    }
 }
 
 TEST_F(FilesTest, WholeFileWritesReplaceAndFailuresNameTheFile) {
@@ -290,7 +328,7 @@ TEST_F(FilesTest, TheLogAndTheCopyAreNeverAnythingButARegularFile) {
         EXPECT_TRUE(reason.contains(QString::fromUtf8(c.Says))) << reason.toStdString();
         EXPECT_TRUE(reason.contains(QStringLiteral("Удалите"))) << reason.toStdString();
 
-        const ReplaceResult copied = files.AppendWholeFile(c.Path, "line\r\n");
+        const ReplaceResult copied = files.AppendWholeFile(c.Path, "line\r\n", TornLine::Keep);
         EXPECT_EQ(copied.Error, EINVAL);
         EXPECT_EQ(copied.Reason.toStdString(), reason.toStdString());
     }
@@ -316,7 +354,7 @@ TEST_F(FilesTest, AFileOfAnotherUserIsRefusedForTheLogAndTheCopy) {
         EXPECT_FALSE(files.OpenForAppend(path, &error).IsOpen());
         EXPECT_EQ(error, EPERM);
         const QString reason = FileErrorText(path, error);
-        const ReplaceResult copied = files.AppendWholeFile(path, "line\r\n");
+        const ReplaceResult copied = files.AppendWholeFile(path, "line\r\n", TornLine::Keep);
         EXPECT_EQ(copied.Error, EPERM);
         EXPECT_EQ(copied.Reason.toStdString(), reason.toStdString());
         for (const QString& part : {QStringLiteral("«%1»").arg(owner),
@@ -329,7 +367,7 @@ TEST_F(FilesTest, AFileOfAnotherUserIsRefusedForTheLogAndTheCopy) {
     WriteFile(own, "ours\n");
     int error = 0;
     EXPECT_TRUE(files.OpenForAppend(own, &error).IsOpen());
-    EXPECT_TRUE(files.AppendWholeFile(own, "more\n").Ok());
+    EXPECT_TRUE(files.AppendWholeFile(own, "more\n", TornLine::Keep).Ok());
 }
 
 } // namespace

@@ -110,27 +110,38 @@ TEST_F(EngineTest, LinesKeptAtAStopGoToTheNextStart) {
     EXPECT_EQ(ReadFile(DefaultLog("20040305")), "kept over the stop\r\nnext\r\n");
 }
 
-TEST_F(EngineTest, ALogRemovedWhileRecordingIsMadeAgain) {
+// What went into a removed log went with it: written once, never again into the new file (a
+// reader of the log would get it twice). The removal is said, and the next lines go into a
+// new file of the name.
+TEST_F(EngineTest, ALogRemovedWhileRecordingIsSaidAndMadeAgainForTheNextLines) {
     engine->ChangeState(TRecordCommand::rcStart);
     Receive("before");
     ASSERT_TRUE(QDir(LogFolder()).removeRecursively());
-    Receive("after");
-    // The log is looked at once a second, not per line: what went into the removed file
-    // since the last look is written again, so nothing received is lost.
-    EXPECT_TRUE(
-        WaitUntil([&] { return ReadFile(DefaultLog("20040305")).endsWith("after\r\n"); }, 10000));
-    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "before\r\nafter\r\n");
+    Receive("after"); // into the removed file: the log is looked at once a second
+    ASSERT_TRUE(WaitUntil([&] { return !view.Notices.empty(); }, 30000));
+    EXPECT_TRUE(view.Notices[0].contains(DefaultLog("20040305"))) << view.Notices[0].toStdString();
+    EXPECT_TRUE(QFile::exists(DefaultLog("20040305"))); // at once, for a reader of the name
+    Receive("next");
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "next\r\n");
     EXPECT_EQ(view.WriteFailure, QString());
+    EXPECT_EQ(view.Notices.size(), 1u);
+    EXPECT_TRUE(view.Errors.empty()); // no box that waits for somebody
+    EXPECT_EQ(engine->LostBytes(), 0);
 }
 
-TEST_F(EngineTest, AStopRightAfterTheLogWasRemovedKeepsTheLinesItSwallowed) {
+TEST_F(EngineTest, AStopRightAfterTheLogWasRemovedSaysSoAndWritesNothingAgain) {
     engine->ChangeState(TRecordCommand::rcStart);
     Receive("before");
     ASSERT_TRUE(QFile::remove(DefaultLog("20040305")));
     Receive("after");
     engine->ChangeState(TRecordCommand::rcStop);
-    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "before\r\nafter\r\n");
+    ASSERT_EQ(view.Notices.size(), 1u);
+    EXPECT_TRUE(view.Notices[0].contains(DefaultLog("20040305"))) << view.Notices[0].toStdString();
+    EXPECT_FALSE(QFile::exists(DefaultLog("20040305")));
     EXPECT_EQ(engine->LostBytes(), 0);
+    engine->ChangeState(TRecordCommand::rcStart);
+    Receive("next");
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "next\r\n");
 }
 
 TEST_F(EngineTest, DuplicateCopyAddsTheMemoToTheDaysTxtFileAndClearsTheMemo) {

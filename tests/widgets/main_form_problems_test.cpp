@@ -39,6 +39,7 @@ private slots:
     void trayHostThatGoesAway();
     void trayCommandsFromTheToolBar();
     void logFolderAndDayLog();
+    void removedLogGoesToTheHintWithoutABox();
     void linkPanelsWithoutTarget();
     void settingsMistakesInTheStateHint();
 };
@@ -236,6 +237,24 @@ void MainFormProblemsTest::logFolderAndDayLog() {
                  QUrl::fromLocalFile(f.dir.Path() + QStringLiteral("/LogFiles")).toString(),
                  QUrl::fromLocalFile(f.LogBase("20040305") + QStringLiteral(".log")).toString()}));
     QCOMPARE(f.dialogs.Errors.size(), 2);
+}
+
+void MainFormProblemsTest::removedLogGoesToTheHintWithoutABox() {
+    Fixture f;
+    f.Show();
+    Activate(*f.main, "btnStart");
+    f.port->Deliver("before");
+    const QString log = f.LogBase("20040305") + QStringLiteral(".log");
+    QVERIFY(QFile::remove(log));
+    f.port->Deliver("after");
+    const auto hint = [&f] {
+        MoveOver(*f.main->StatusBar, 60);
+        return f.main->StatusBar->Hint();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(hint().contains(log), 30000);
+    QVERIFY2(f.dialogs.Errors.isEmpty(), qPrintable(f.dialogs.Errors.join(u'\n')));
+    QCOMPARE(f.engine->State(), TRecordState::rsStarted);
+    QVERIFY(QFile::exists(log));
 }
 
 void MainFormProblemsTest::linkPanelsWithoutTarget() {
