@@ -188,9 +188,14 @@ struct DesktopNotifications::Shared {
     bool Finished = false;
 };
 
+// Under /dev/null, so no file can ever be there.
+const char* const NoBusAddress = "unix:path=/dev/null/ostrel-no-session-bus";
+
 QString SessionBusAddress() {
     QStringList usable;
     const QString given = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (given == QLatin1String(NoBusAddress))
+        return {};
     for (const QString& address : given.split(u';', Qt::SkipEmptyParts))
         if (!address.startsWith(QStringLiteral("autolaunch:")))
             usable << address;
@@ -212,6 +217,12 @@ QString SessionBusAddress() {
     const QString address = QStringLiteral("unix:path=") + QString::fromUtf8(escaped);
     dbus_free(escaped);
     return address;
+}
+
+void KeepABusFromBeingStarted() {
+    // libdbus starts a bus (dbus-launch) only where the variable is unset.
+    if (SessionBusAddress().isEmpty())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", NoBusAddress);
 }
 
 DesktopNotifications::DesktopNotifications(BusAddress address, QObject* parent)

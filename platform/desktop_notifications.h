@@ -14,6 +14,11 @@ namespace ostrel {
 // one started ("autolaunch:").
 QString SessionBusAddress();
 
+// Where there is no session bus, points libdbus at one that cannot exist, so that nothing in
+// the process (Qt's own tray and menu checks under X11 too) has it start a bus of its own,
+// which would outlive us. Call before the application object exists.
+void KeepABusFromBeingStarted();
+
 // Notifications straight to the desktop's notification service over the session bus, for
 // the desktops where no tray shows our icon. The bus is spoken to only from a thread of its
 // own with short time-outs, so a bus that does not answer costs the notification, never the

@@ -359,6 +359,14 @@ void DesktopNotificationsTest::noBusIsLookedForWhereThereIsNone() {
     QVERIFY(SessionBusAddress().startsWith(QStringLiteral("unix:path=")));
     QVERIFY(SessionBusAddress().endsWith(QStringLiteral("/bus")));
     ::close(socket);
+    // Nothing else in the process may have libdbus start one either, and it still counts as none.
+    ::unlink(path.constData());
+    KeepABusFromBeingStarted();
+    QVERIFY(!qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty());
+    QCOMPARE(SessionBusAddress(), QString());
+    QVERIFY(!QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("probe"))
+                 .isConnected());
+    QDBusConnection::disconnectFromBus(QStringLiteral("probe"));
     qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
     qputenv("XDG_RUNTIME_DIR", savedRuntime);
 
