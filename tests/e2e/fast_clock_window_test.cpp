@@ -22,11 +22,11 @@ namespace ostrel::test {
 namespace {
 
 // The real window program (offscreen) on a pseudo-terminal, with the silent-line alarm after a
-// minute and the clock thirty times as fast, so that its first desktop notification comes two
-// seconds after the start.
-class SessionBusTest : public ::testing::Test {
+// minute and the clock thirty times as fast, so that the alarm, its desktop notification and
+// its command come two seconds after the start.
+class FastClockWindowTest : public ::testing::Test {
 protected:
-    SessionBusTest() {
+    FastClockWindowTest() {
         const QString binary = dir.File(QStringLiteral("ostrel"));
         EXPECT_TRUE(QFile::copy(ProgramBinary(), binary));
         EXPECT_TRUE(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -43,7 +43,7 @@ protected:
         Set("Signals", "edtSilenceMinutes_Text", QStringLiteral("1"));
         Set("Signals", "cbxLogEvents_Checked", QStringLiteral("1"));
     }
-    ~SessionBusTest() override {
+    ~FastClockWindowTest() override {
         if (program.state() != QProcess::NotRunning) {
             program.kill();
             program.waitForFinished();
@@ -125,7 +125,7 @@ private:
     QString FAddress;
 };
 
-TEST_F(SessionBusTest, AStoppedBusHoldsNeitherRecordingNorTheEnd) {
+TEST_F(FastClockWindowTest, AStoppedBusHoldsNeitherRecordingNorTheEnd) {
     StoppableBus bus(dir);
     if (bus.Address().isEmpty())
         GTEST_SKIP() << "dbus-daemon is not installed or did not start";
@@ -148,7 +148,7 @@ TEST_F(SessionBusTest, AStoppedBusHoldsNeitherRecordingNorTheEnd) {
 }
 
 // With no address and no bus in the runtime folder, nothing is started to make one.
-TEST_F(SessionBusTest, WithoutABusNoneIsStarted) {
+TEST_F(FastClockWindowTest, WithoutABusNoneIsStarted) {
     if (!AdoptOrphans())
         GTEST_SKIP() << "cannot become the reaper of what the program leaves";
     // Where libdbus would start a bus of its own for the X display.
@@ -169,6 +169,40 @@ TEST_F(SessionBusTest, WithoutABusNoneIsStarted) {
             left << entry;
     }
     EXPECT_EQ(left, QStringList());
+}
+
+// The alarm's command, as a hung `curl` under a script: it ignores the request to end, and so
+// do the children it waits on. Closing the window ends all of them.
+TEST_F(FastClockWindowTest, NothingTheAlarmCommandStartedOutlivesTheWindow) {
+    if (!AdoptOrphans())
+        GTEST_SKIP() << "cannot become the reaper of what the program leaves";
+    const QString script = dir.File(QStringLiteral("stubborn.sh"));
+    WriteFile(script, "#!/bin/sh\n"
+                      "trap '' TERM\n"
+                      "sleep 1000 & echo $! >> \"$1children\"\n"
+                      "sleep 1000 & echo $! >> \"$1children\"\n"
+                      "echo $$ >> \"$1group\"\n"
+                      "wait\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Set("Signals", "edtAlarmCommand_Text",
+        QStringLiteral("\"%1\" \"%2/\"").arg(script, dir.Path()));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(
+        WaitUntil([&] { return !ReadFile(dir.File(QStringLiteral("group"))).isEmpty(); }, 30000))
+        << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(Terminate());
+
+    const QList<pid_t> children = ProcessIds(ReadFile(dir.File(QStringLiteral("children"))));
+    const QList<pid_t> groups = ProcessIds(ReadFile(dir.File(QStringLiteral("group"))));
+    ASSERT_EQ(children.size(), 2 * groups.size());
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (const pid_t group : groups)
+                if (!AllEnded(children, group))
+                    return false;
+            return true;
+        },
+        30000));
 }
 
 } // namespace
