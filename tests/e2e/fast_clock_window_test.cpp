@@ -36,7 +36,10 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        // The address sanitizer wants to be loaded first; the fake clock comes first here.
         environment.insert(QStringLiteral("LD_PRELOAD"), FakeClockLibrary());
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           QStringLiteral("verify_asan_link_order=0"));
         environment.insert(QStringLiteral("FAKETIME"), QStringLiteral("@2026-12-22 10:15:00 x30"));
         Set("Devices", "COM1", terminal.SlavePath());
         Set("Common", "cbxStartLog_Checked", QStringLiteral("1"));
