@@ -17,6 +17,7 @@
 #include "forms/setup_form.h"
 #include "platform/autostart_places.h"
 #include "platform/clock.h"
+#include "platform/desktop_notifications.h"
 #include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/notify_area.h"
@@ -108,6 +109,7 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
         return ExitStatus::StartFailed;
     }
 
+    KeepABusFromBeingStarted();
     TApplication application(argc, argv);
     application.setApplicationName(QString::fromLatin1(AppName));
     application.setApplicationDisplayName(QString::fromLatin1(AppTitle));

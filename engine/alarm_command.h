@@ -11,12 +11,18 @@ namespace ostrel {
 // The user's command for the silent-line alarm: a program and its arguments, started without
 // a shell and without waiting for it. Its output goes where ours goes (the journal under a
 // service). A command that cannot start, fails or hangs is reported, and one that hangs is
-// killed after KillAfterMs: recording never waits for it. Main thread only.
+// ended after KillAfterMs: recording never waits for it. The command runs in a process group
+// of its own, and the whole group is ended at that limit and at our end, so nothing it started
+// outlives it. Main thread only.
 class TAlarmCommand {
 public:
     static constexpr int KillAfterMs = 60000;
-    // What a command still running at the end gets before it is killed.
+    // Between the request to end (SIGTERM) and the kill of what is left.
+    static constexpr int KillGraceMs = 3000;
+    // What a command still running at the end gets before it is ended.
     static constexpr int FinishAtEndMs = 3000;
+    // And at the end, between the request to end and the kill.
+    static constexpr int KillGraceAtEndMs = 1000;
 
     using TFailureEvent = std::function<void(const QString& message)>;
 
@@ -28,12 +34,15 @@ public:
     // Split as QProcess::splitCommand does (quotes group, no shell expansion); empty runs
     // nothing.
     void SetCommandLine(const QString& commandLine);
-    void SetKillAfter(int milliseconds) { FKillAfterMs = milliseconds; }
+    void SetKillAfter(int milliseconds, int graceMs = KillGraceMs) {
+        FKillAfterMs = milliseconds;
+        FKillGraceMs = graceMs;
+    }
     void SetOnFailure(TFailureEvent handler) { FOnFailure = std::move(handler); }
 
     // Starts the program with the user's arguments followed by `arguments`; returns at once.
     void Run(const QStringList& arguments);
-    // Commands started and not finished yet.
+    // Commands whose processes are not all gone yet.
     int Running() const;
 
 private:
@@ -41,9 +50,10 @@ private:
 
     QString FCommandLine;
     int FKillAfterMs = KillAfterMs;
+    int FKillGraceMs = KillGraceMs;
     TFailureEvent FOnFailure;
-    // Parent of the running processes; each deletes itself once finished.
-    QObject FProcesses;
+    // Parent of one object per command run; each deletes itself once its group is gone.
+    QObject FRuns;
 };
 
 } // namespace ostrel

@@ -3,7 +3,7 @@
 namespace ostrel {
 
 QtNotifyArea::QtNotifyArea(TrayCheck trayAvailable, std::chrono::milliseconds recheck,
-                           DesktopNotifications::BusConnect notificationBus)
+                           DesktopNotifications::BusAddress notificationBus)
     : FTrayAvailable(std::move(trayAvailable)), FNotifications(std::move(notificationBus)) {
     FWaitForTray.setInterval(recheck);
     connect(&FWaitForTray, &QTimer::timeout, this, &QtNotifyArea::ShowWhereHosted);

@@ -50,10 +50,9 @@ public:
     // `trayAvailable` says whether a tray host runs now; asked at every show and, while an icon
     // waits for a host, every `recheck`. `notificationBus` is where messages go while the
     // icon is not shown.
-    explicit QtNotifyArea(
-        TrayCheck trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
-        std::chrono::milliseconds recheck = std::chrono::seconds(2),
-        DesktopNotifications::BusConnect notificationBus = &QDBusConnection::sessionBus);
+    explicit QtNotifyArea(TrayCheck trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
+                          std::chrono::milliseconds recheck = std::chrono::seconds(2),
+                          DesktopNotifications::BusAddress notificationBus = &SessionBusAddress);
     ~QtNotifyArea() override;
 
     void SetIcon(const QIcon& icon) override;

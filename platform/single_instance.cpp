@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdint>
@@ -63,10 +62,6 @@ void SendRestoreRequest(const QString& socketPath) {
 
 } // namespace
 
-QString PrivateRuntimeFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-}
-
 SingleInstance::SingleInstance(const QString& folder, const QString& name,
                                std::function<void()> onRestore)
     : FOnRestore(std::move(onRestore)) {
@@ -110,6 +105,13 @@ SingleInstance::SingleInstance(const QString& folder, const QString& name,
     FRole = Role::First;
     if (FOnRestore)
         Listen();
+}
+
+SingleInstance::SingleInstance(const GuardFolder& folder, const QString& name,
+                               std::function<void()> onRestore)
+    : SingleInstance(folder.Folder, name, std::move(onRestore)) {
+    if (folder.Folder.isEmpty() && !folder.Problem.isEmpty())
+        FProblem = folder.Problem;
 }
 
 SingleInstance::~SingleInstance() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/files.h"
+#include "platform/guard_folder.h"
 
 #include <QObject>
 #include <QString>
@@ -11,11 +12,6 @@
 class QSocketNotifier;
 
 namespace ostrel {
-
-// The folder of this user's guards: the runtime folder (XDG_RUNTIME_DIR, or a folder of the
-// user's own when it is unset), accepted only when it is a real folder owned by the user and
-// closed to everyone else. Empty when there is none; Qt has then said why on standard error.
-QString PrivateRuntimeFolder();
 
 // One running copy per user: the first process to lock `name` in the user's private folder
 // holds it until it ends (the lock dies with its process, so a crash never leaves it taken).
@@ -32,6 +28,8 @@ public:
     // `folder` must be private to the user (PrivateRuntimeFolder). With `onRestore` set, the
     // first instance runs it on its main loop for every request that comes from the same user.
     SingleInstance(const QString& folder, const QString& name, std::function<void()> onRestore);
+    // In the chosen folder; without one, unguarded for the reason the choice gave.
+    SingleInstance(const GuardFolder& folder, const QString& name, std::function<void()> onRestore);
     ~SingleInstance() override;
 
     Role GetRole() const { return FRole; }

@@ -539,6 +539,38 @@ Exit status:
         <source>работа без защиты от второй копии: %1</source>
         <translation>running without the one-copy guard: %1</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; — ссылка</source>
+        <translation>&quot;%1&quot; is a link</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; — не папка</source>
+        <translation>&quot;%1&quot; is not a folder</translation>
+    </message>
+    <message>
+        <source>папка &quot;%1&quot; принадлежит другому пользователю (uid %2)</source>
+        <translation>folder &quot;%1&quot; belongs to another user (uid %2)</translation>
+    </message>
+    <message>
+        <source>у папки &quot;%1&quot; права %2, а нужны 0700</source>
+        <translation>folder &quot;%1&quot; has mode %2, 0700 is needed</translation>
+    </message>
+    <message>
+        <source>папка &quot;%1&quot; недоступна: %2</source>
+        <translation>folder &quot;%1&quot; cannot be used: %2</translation>
+    </message>
+    <message>
+        <source>XDG_RUNTIME_DIR не задана</source>
+        <translation>XDG_RUNTIME_DIR is not set</translation>
+    </message>
+    <message>
+        <source>нет папки пользователя для блокировки</source>
+        <translation>the user has no folder for the lock</translation>
+    </message>
+    <message>
+        <source>нет своей папки для блокировки: %1; %2</source>
+        <translation>no private folder for the lock: %1; %2</translation>
+    </message>
 </context>
 <context>
     <name>StateTexts</name>

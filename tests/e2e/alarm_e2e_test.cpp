@@ -1,5 +1,6 @@
 #include "platform/code_page.h"
 #include "support/headless_run.h"
+#include "support/process_ends.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -68,6 +69,48 @@ TEST_F(AlarmRunTest, TheSilentLineIsSaidRunMarkedAndEndedByData) {
                     .match(QString::fromUtf8(ReadFile(calls)))
                     .hasMatch())
         << ReadFile(calls).toStdString();
+}
+
+// A command that ignores the request to end and waits on children that ignore it too, as a
+// hung `curl` under a script would, still runs when the program is asked to end.
+TEST_F(AlarmRunTest, NothingTheCommandStartedOutlivesTheProgram) {
+    if (FakeClockLibrary().isEmpty())
+        GTEST_SKIP() << "libfaketime is not installed";
+    if (!AdoptOrphans())
+        GTEST_SKIP() << "cannot become the reaper of the command's orphans";
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.IsOpen());
+    HeadlessRecorder recorder(Folder("ending"));
+    const QString script = dir.File(QStringLiteral("stubborn"));
+    WriteFile(script, "#!/bin/sh\n"
+                      "trap '' TERM\n"
+                      "sleep 1000 & echo $! >> \"$1children\"\n"
+                      "sleep 1000 & echo $! >> \"$1children\"\n"
+                      "echo $$ >> \"$1group\"\n"
+                      "wait\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    recorder.Set("Devices", "COM1", terminal.SlavePath());
+    recorder.Set("Signals", "edtSilenceMinutes_Text", QStringLiteral("1"));
+    recorder.Set("Signals", "edtAlarmCommand_Text",
+                 QStringLiteral("\"%1\" \"%2/\"").arg(script, dir.Path()));
+    recorder.StartAt("2026-12-22 10:15:00", 30);
+    ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.ErrorText().toStdString();
+    ASSERT_TRUE(
+        WaitUntil([&] { return !ReadFile(dir.File(QStringLiteral("group"))).isEmpty(); }, 30000))
+        << recorder.ErrorText().toStdString();
+    ASSERT_TRUE(recorder.Terminate()) << recorder.ErrorText().toStdString();
+
+    const QList<pid_t> children = ProcessIds(ReadFile(dir.File(QStringLiteral("children"))));
+    const QList<pid_t> groups = ProcessIds(ReadFile(dir.File(QStringLiteral("group"))));
+    ASSERT_EQ(children.size(), 2 * groups.size());
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (const pid_t group : groups)
+                if (!AllEnded(children, group))
+                    return false;
+            return true;
+        },
+        30000));
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ostrel::test {
 namespace {
@@ -162,6 +165,38 @@ TEST_F(HeadlessTest, TwoSettingsFilesRecordTwoPortsAndOneFileOnlyOnce) {
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(b.Log()) == second; }, 15000));
     EXPECT_TRUE(a.Terminate());
     EXPECT_TRUE(b.Terminate());
+}
+
+// With XDG_RUNTIME_DIR unset, Qt's runtime folder is "runtime-<user>" in the temporary folder,
+// where anyone may make it first: another user's folder there neither switches the guard off
+// nor decides it.
+TEST_F(HeadlessTest, AnotherUsersRuntimeFolderLeavesTheGuardInPlace) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a folder another user owns";
+    const QString temp = Folder("tmp");
+    const QByteArray taken =
+        QFile::encodeName(temp + QStringLiteral("/runtime-") +
+                          QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name));
+    ASSERT_EQ(::mkdir(taken.constData(), 0777), 0);
+    ASSERT_EQ(::chmod(taken.constData(), 0777), 0);
+    ASSERT_EQ(::chown(taken.constData(), 65534, 65534), 0);
+    const QStringList environment = {QStringLiteral("XDG_RUNTIME_DIR="),
+                                     QStringLiteral("TMPDIR=") + temp,
+                                     QStringLiteral("XDG_CACHE_HOME=") + Folder("cache")};
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.IsOpen());
+    Recorder first(Folder("guarded"));
+    first.Set("Devices", "COM1", terminal.SlavePath());
+    first.Start(environment);
+    ASSERT_TRUE(first.Reported("Процесс запущен")) << first.ErrorText().toStdString();
+
+    Recorder again(Folder("guarded"));
+    again.Start(environment);
+    ASSERT_TRUE(again.Finished()) << again.ErrorText().toStdString();
+    EXPECT_EQ(again.ExitCode(), 3);
+    EXPECT_TRUE(again.Errors().contains("другая копия уже записывает")) << again.Errors().data();
+    EXPECT_TRUE(first.Terminate());
+    EXPECT_FALSE(first.Errors().contains("без защиты")) << first.Errors().data();
 }
 
 TEST_F(HeadlessTest, AtMidnightTheFollowingLinesGoToTheNewDaysFile) {

@@ -1,7 +1,9 @@
 #include "engine_fixture.h"
 
+#include "support/process_ends.h"
 #include "support/wait.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 namespace ostrel::test {
@@ -52,6 +54,71 @@ TEST_F(AlarmCommandTest, RunsWithItsArgumentsOnEachAlarmAndItsEnd) {
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
 }
 
+// As a hung `curl` or `mail` under a script: ignores the request to end, as do the children
+// it waits on. Appends their process ids to "<first argument>children", then its own to
+// "<first argument>group".
+QString Stubborn(const TempDir& dir) {
+    const QString script = dir.File(QStringLiteral("stubborn"));
+    WriteFile(script, "#!/bin/sh\n"
+                      "trap '' TERM\n"
+                      "sleep 1000 & echo $! >> \"$1children\"\n"
+                      "sleep 1000 & echo $! >> \"$1children\"\n"
+                      "echo $$ >> \"$1group\"\n"
+                      "wait\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return QStringLiteral("\"%1\" \"%2/\"").arg(script, dir.Path());
+}
+
+class StubbornCommandTest : public AlarmCommandTest {
+protected:
+    void SetUp() override {
+        if (!AdoptOrphans())
+            GTEST_SKIP() << "cannot become the reaper of the command's orphans";
+    }
+    void StartStubborn() {
+        Alarm(Stubborn(dir));
+        engine->ChangeState(TRecordCommand::rcStart);
+        Wait(60);
+        ASSERT_TRUE(WaitUntil(
+            [this] { return !ReadFile(dir.File(QStringLiteral("group"))).isEmpty(); }, 30000));
+        ASSERT_EQ(Children().size(), 2);
+    }
+    QList<pid_t> Children() { return ProcessIds(ReadFile(dir.File(QStringLiteral("children")))); }
+    // Every group the command led has no process left, nor any child it started.
+    bool NothingLeft() {
+        const QList<pid_t> groups = ProcessIds(ReadFile(dir.File(QStringLiteral("group"))));
+        const QList<pid_t> children = Children();
+        return WaitUntil(
+            [&] {
+                for (const pid_t group : groups)
+                    if (!AllEnded(children, group))
+                        return false;
+                return !groups.isEmpty();
+            },
+            30000);
+    }
+};
+
+TEST_F(StubbornCommandTest, IsEndedWithAllItStartedAtTheLimit) {
+    engine->AlarmCommand().SetKillAfter(300, 300);
+    ASSERT_NO_FATAL_FAILURE(StartStubborn());
+    EXPECT_TRUE(NothingLeft());
+    EXPECT_TRUE(Finished());
+    ASSERT_TRUE(WaitUntil([this] { return !view.CommandFailures.empty(); }));
+    EXPECT_TRUE(view.CommandFailures.back().contains(QStringLiteral("не завершилась за 0.3 с")))
+        << view.CommandFailures.back().toStdString();
+}
+
+TEST_F(StubbornCommandTest, IsEndedWithAllItStartedWhenTheEngineEnds) {
+    ASSERT_NO_FATAL_FAILURE(StartStubborn());
+    QElapsedTimer ending;
+    ending.start();
+    engine.reset();
+    EXPECT_TRUE(NothingLeft());
+    // The command's few seconds and the grace, nothing like the minute of its limit.
+    EXPECT_LT(ending.elapsed(), 30000);
+}
+
 struct Failure {
     const char* Name;
     const char* Command;
@@ -62,7 +129,7 @@ class AlarmCommandFailureTest : public AlarmCommandTest,
                                 public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(AlarmCommandFailureTest, IsReportedAndNeverHoldsUpRecording) {
-    engine->AlarmCommand().SetKillAfter(300);
+    engine->AlarmCommand().SetKillAfter(300, 300);
     Alarm(QString::fromUtf8(GetParam().Command));
     engine->ChangeState(TRecordCommand::rcStart);
     Wait(60);

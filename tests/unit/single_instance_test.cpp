@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,46 +105,114 @@ TEST(SingleInstance, AnotherUserCanNeitherTakeNorSignalIt) {
     EXPECT_FALSE(WaitUntil([&] { return restores > 0; }, 300));
 }
 
-// Sets a variable for the test's length and puts the old value back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value)
-        : FName(name), FHad(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedVariable() {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
+bool PrivateFolderOfOurs(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::geteuid() && (status.st_mode & 07777) == 0700;
+}
 
-private:
-    const char* FName;
-    bool FHad;
-    QByteArray FOld;
-};
+void MakeFolder(const QString& path, mode_t mode, uid_t owner) {
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::mkdir(name.constData(), mode), 0);
+    ASSERT_EQ(::chmod(name.constData(), mode), 0);
+    ASSERT_EQ(::chown(name.constData(), owner, owner), 0);
+}
 
-TEST(SingleInstance, TheRuntimeFolderMustBeTheUsersAlone) {
+constexpr uid_t Nobody = 65534;
+
+// What may stand at the runtime folder's name; anything but a 0700 folder of ours sends the
+// guard to the user's own folder.
+TEST(GuardFolderTest, OnlyARuntimeFolderOfOursAloneIsUsed) {
     TempDir dir;
-    // The fallback for an unfit folder lands in the temporary folder: keep that one ours too.
-    ScopedVariable temp("TMPDIR", QFile::encodeName(dir.Path()));
-    const QString own = dir.File(QStringLiteral("own"));
-    const QString open = dir.File(QStringLiteral("open"));
-    ASSERT_TRUE(QDir().mkdir(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    ASSERT_TRUE(QDir().mkdir(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                       QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                       QFile::ExeOther));
-    {
-        ScopedVariable runtime("XDG_RUNTIME_DIR", QFile::encodeName(own));
-        EXPECT_EQ(PrivateRuntimeFolder(), own);
+    const QString own = dir.File(QStringLiteral("cache/ostrel"));
+    const QString runtime = dir.File(QStringLiteral("run"));
+    MakeFolder(runtime, 0700, ::geteuid());
+    EXPECT_EQ(ChooseGuardFolder(runtime, own).Folder, runtime);
+    EXPECT_FALSE(QFile::exists(own)) << "made only when needed";
+
+    struct Unfit {
+        const char* Name;
+        std::function<void(const QString&)> Make;
+        bool NeedsRoot;
+    };
+    const std::vector<Unfit> unfit = {
+        {"unset", {}, false},
+        {"missing", [](const QString&) {}, false},
+        {"open to all", [](const QString& path) { MakeFolder(path, 0777, ::geteuid()); }, false},
+        {"readable by all", [](const QString& path) { MakeFolder(path, 0755, ::geteuid()); },
+         false},
+        {"a link to ours",
+         [&runtime](const QString& path) { ASSERT_TRUE(QFile::link(runtime, path)); }, false},
+        {"a file", [](const QString& path) { WriteFile(path, ""); }, false},
+        {"another user's", [](const QString& path) { MakeFolder(path, 0700, Nobody); }, true},
+        {"another user's, open", [](const QString& path) { MakeFolder(path, 0777, Nobody); }, true},
+    };
+    int made = 0;
+    for (const Unfit& kind : unfit) {
+        SCOPED_TRACE(kind.Name);
+        if (kind.NeedsRoot && ::geteuid() != 0) {
+            std::printf("skipped \"%s\": needs root to make a folder another user owns\n",
+                        kind.Name);
+            continue;
+        }
+        QString path;
+        if (kind.Make) {
+            path = dir.File(QStringLiteral("unfit-%1").arg(++made));
+            kind.Make(path);
+        }
+        const GuardFolder chosen = ChooseGuardFolder(path, own);
+        EXPECT_EQ(chosen.Folder, own);
+        EXPECT_EQ(chosen.Problem, QString());
+        EXPECT_TRUE(PrivateFolderOfOurs(own));
     }
+}
+
+TEST(GuardFolderTest, TheUsersOwnFolderIsHeldToTheSameRules) {
+    TempDir dir;
+    const QString runtime = dir.File(QStringLiteral("missing"));
     {
-        ScopedVariable runtime("XDG_RUNTIME_DIR", QFile::encodeName(open));
-        const QString chosen = PrivateRuntimeFolder();
-        EXPECT_NE(chosen, open);
-        EXPECT_TRUE(chosen.isEmpty() || chosen.startsWith(dir.Path())) << chosen.toStdString();
+        // Ours but opened up: closed again.
+        const QString own = dir.File(QStringLiteral("opened"));
+        MakeFolder(own, 0755, ::geteuid());
+        EXPECT_EQ(ChooseGuardFolder(runtime, own).Folder, own);
+        EXPECT_TRUE(PrivateFolderOfOurs(own));
     }
+    const QString target = dir.File(QStringLiteral("target"));
+    MakeFolder(target, 0700, ::geteuid());
+    const QString link = dir.File(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(target, link));
+    QStringList refused = {link};
+    if (::geteuid() == 0) {
+        const QString foreign = dir.File(QStringLiteral("foreign"));
+        MakeFolder(foreign, 0700, Nobody);
+        refused << foreign;
+    }
+    for (const QString& own : refused) {
+        const GuardFolder chosen = ChooseGuardFolder(runtime, own);
+        EXPECT_EQ(chosen.Folder, QString()) << own.toStdString();
+        EXPECT_TRUE(chosen.Problem.contains(runtime) && chosen.Problem.contains(own))
+            << chosen.Problem.toStdString();
+
+        SingleInstance guard(chosen, Name, {});
+        EXPECT_EQ(guard.GetRole(), SingleInstance::Role::Unguarded);
+        EXPECT_EQ(guard.Problem(), chosen.Problem);
+    }
+}
+
+// Another user who made the runtime folder first (as Qt's fallback in the temporary folder
+// lets anyone do) no longer switches the guard off: a second start is still refused.
+TEST(GuardFolderTest, AnotherUsersRuntimeFolderLeavesTheGuardInPlace) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a folder another user owns";
+    TempDir dir;
+    const QString taken = dir.File(QStringLiteral("runtime-taken"));
+    MakeFolder(taken, 0777, Nobody);
+    const QString own = dir.File(QStringLiteral("cache/ostrel"));
+    SingleInstance first(ChooseGuardFolder(taken, own), Name, {});
+    ASSERT_EQ(first.GetRole(), SingleInstance::Role::First) << first.Problem().toStdString();
+    SingleInstance second(ChooseGuardFolder(taken, own), Name, {});
+    EXPECT_EQ(second.GetRole(), SingleInstance::Role::Second);
+    EXPECT_EQ(QDir(taken).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 } // namespace

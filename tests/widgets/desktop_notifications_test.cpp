@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QProcess>
@@ -15,6 +16,8 @@
 
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -74,6 +77,10 @@ public:
 
     QString Problem() const { return FProblem; }
     QString Address() const { return FAddress; }
+    // Stops or continues the daemon, as a hung desktop session would leave it.
+    void Pause(bool paused) const {
+        ::kill(pid_t(FDaemon.processId()), paused ? SIGSTOP : SIGCONT);
+    }
     // A connection of its own, as a separate program would have.
     QDBusConnection Connect(const QString& name) const {
         return QDBusConnection::connectToBus(FAddress, name);
@@ -187,10 +194,12 @@ private slots:
     void aShownIconKeepsItsOwnMessages();
     void missingServiceSaidOnce();
     void missingBusSaidOnce();
+    void aSilentBusNeverHoldsTheCaller();
+    void noBusIsLookedForWhereThereIsNone();
 
 private:
-    DesktopNotifications::BusConnect Client() const {
-        return [this] { return FBus->Connect(QStringLiteral("client")); };
+    DesktopNotifications::BusAddress Client() const {
+        return [this] { return FBus->Address(); };
     }
 
     const PrivateBus* FBus;
@@ -296,9 +305,79 @@ void DesktopNotificationsTest::missingBusSaidOnce() {
     const CapturedStandardError errors;
     area.ShowMessage(QStringLiteral("Ostrel"), QStringLiteral("alarm"), true);
     area.ShowMessage(QStringLiteral("Ostrel"), QStringLiteral("data back"), false);
+    QTRY_VERIFY(!errors.Lines().isEmpty());
+    QTest::qWait(200);
     const QStringList lines = errors.Lines();
     QCOMPARE(lines.size(), qsizetype(1));
     QVERIFY2(lines.front().contains(QStringLiteral("уведомления")), qPrintable(lines.front()));
+}
+
+// A bus that takes connections and never answers (stopped, as a hung session's may be): the
+// caller goes on at once, the notification is lost and said lost, and the end does not wait.
+void DesktopNotificationsTest::aSilentBusNeverHoldsTheCaller() {
+    FakeNotificationService service(*FBus);
+    QVERIFY(service.Registered());
+    FBus->Pause(true);
+    const CapturedStandardError errors;
+    QElapsedTimer took;
+    took.start();
+    {
+        DesktopNotifications notifications(Client());
+        for (int i = 0; i < 3; ++i)
+            notifications.Show(QStringLiteral("Ostrel"), QStringLiteral("alarm"),
+                               DesktopNotifications::Urgency::Critical);
+        QVERIFY(took.elapsed() < 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.Lines().isEmpty(), 60000);
+        QCOMPARE(errors.Lines().size(), qsizetype(1));
+        QVERIFY2(errors.Lines().front().contains(QStringLiteral("уведомления")),
+                 qPrintable(errors.Lines().front()));
+        took.restart();
+    }
+    QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+    FBus->Pause(false);
+    QVERIFY(service.Got.empty());
+}
+
+// Without an address and without the runtime folder's bus there is no bus, and none is made.
+void DesktopNotificationsTest::noBusIsLookedForWhereThereIsNone() {
+    const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    TempDir runtime;
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.Path()));
+    QCOMPARE(SessionBusAddress(), QString());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "autolaunch:");
+    QCOMPARE(SessionBusAddress(), QString());
+    // The bus of a systemd user session, found where it lives.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(runtime.File(QStringLiteral("bus")));
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    QCOMPARE(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    QVERIFY(SessionBusAddress().startsWith(QStringLiteral("unix:path=")));
+    QVERIFY(SessionBusAddress().endsWith(QStringLiteral("/bus")));
+    ::close(socket);
+    // Nothing else in the process may have libdbus start one either, and it still counts as none.
+    ::unlink(path.constData());
+    KeepABusFromBeingStarted();
+    QVERIFY(!qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty());
+    QCOMPARE(SessionBusAddress(), QString());
+    QVERIFY(!QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("probe"))
+                 .isConnected());
+    QDBusConnection::disconnectFromBus(QStringLiteral("probe"));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+
+    // Nothing connects: no bus of our own is started, and the line says why.
+    DesktopNotifications notifications([] { return QString(); });
+    const CapturedStandardError errors;
+    notifications.Show(QStringLiteral("Ostrel"), QStringLiteral("alarm"),
+                       DesktopNotifications::Urgency::Critical);
+    QCOMPARE(errors.Lines().size(), qsizetype(1));
+    QVERIFY2(errors.Lines().front().contains(QStringLiteral("нет сеансовой шины")),
+             qPrintable(errors.Lines().front()));
 }
 
 int main(int argc, char** argv) {

@@ -1,0 +1,212 @@
+#include "platform/code_page.h"
+#include "platform/ini_file.h"
+#include "support/headless_run.h"
+#include "support/process_ends.h"
+#include "support/pseudo_terminal.h"
+#include "support/temp_dir.h"
+#include "support/wait.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace ostrel::test {
+namespace {
+
+// The real window program (offscreen) on a pseudo-terminal, with the silent-line alarm after a
+// minute and the clock thirty times as fast, so that the alarm, its desktop notification and
+// its command come two seconds after the start.
+class FastClockWindowTest : public ::testing::Test {
+protected:
+    FastClockWindowTest() {
+        const QString binary = dir.File(QStringLiteral("ostrel"));
+        EXPECT_TRUE(QFile::copy(ProgramBinary(), binary));
+        EXPECT_TRUE(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        program.setProgram(binary);
+        program.setWorkingDirectory(dir.Path());
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        // The address sanitizer wants to be loaded first; the fake clock comes first here.
+        environment.insert(QStringLiteral("LD_PRELOAD"), FakeClockLibrary());
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           QStringLiteral("verify_asan_link_order=0"));
+        environment.insert(QStringLiteral("FAKETIME"), QStringLiteral("@2026-12-22 10:15:00 x30"));
+        Set("Devices", "COM1", terminal.SlavePath());
+        Set("Common", "cbxStartLog_Checked", QStringLiteral("1"));
+        Set("Signals", "edtSilenceMinutes_Text", QStringLiteral("1"));
+        Set("Signals", "cbxLogEvents_Checked", QStringLiteral("1"));
+    }
+    ~FastClockWindowTest() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
+    void SetUp() override {
+        if (!QFile::exists(FakeClockLibrary()))
+            GTEST_SKIP() << "libfaketime is not installed";
+        ASSERT_TRUE(terminal.IsOpen());
+    }
+
+    void Set(const char* section, const char* key, const QString& value) {
+        TIniFile(dir.File(QStringLiteral("ostrel.ini")))
+            .WriteString(QString::fromLatin1(section), QString::fromLatin1(key), value);
+    }
+    QByteArray Log() const {
+        return ReadFile(dir.File(QStringLiteral("LogFiles/ATS_20261222.log")));
+    }
+    QString Text() const { return DecodeCp1251(Log()); }
+    void Start() {
+        program.setProcessEnvironment(environment);
+        program.start();
+        ASSERT_TRUE(program.waitForStarted());
+    }
+    bool Terminate() {
+        ::kill(pid_t(program.processId()), SIGTERM);
+        return program.waitForFinished(10000) && program.exitStatus() == QProcess::NormalExit;
+    }
+
+    TempDir dir;
+    QString runtime = dir.File(QStringLiteral("run"));
+    PseudoTerminal terminal;
+    QProcessEnvironment environment;
+    QProcess program;
+};
+
+// A bus daemon of the test's own, with no service files, so nothing is started on demand.
+class StoppableBus {
+public:
+    explicit StoppableBus(const TempDir& dir) {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            return;
+        const QString config = dir.File(QStringLiteral("bus.conf"));
+        WriteFile(config, QStringLiteral("<busconfig><type>session</type>"
+                                         "<listen>unix:dir=%1</listen>"
+                                         "<auth>EXTERNAL</auth><policy context=\"default\">"
+                                         "<allow user=\"*\"/><allow send_destination=\"*\"/>"
+                                         "<allow receive_sender=\"*\"/><allow own=\"*\"/>"
+                                         "</policy></busconfig>")
+                              .arg(dir.Path())
+                              .toUtf8());
+        FDaemon.setProgram(daemon);
+        FDaemon.setArguments({QStringLiteral("--config-file=") + config,
+                              QStringLiteral("--print-address"), QStringLiteral("--nofork")});
+        FDaemon.setStandardErrorFile(QProcess::nullDevice());
+        FDaemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        FDaemon.start();
+        WaitUntil([this] { return FDaemon.canReadLine() || !FDaemon.waitForReadyRead(100); },
+                  10000);
+        FAddress = QString::fromUtf8(FDaemon.readLine()).trimmed();
+    }
+    ~StoppableBus() {
+        Stop(false);
+        FDaemon.kill();
+        FDaemon.waitForFinished();
+    }
+    StoppableBus(const StoppableBus&) = delete;
+    StoppableBus& operator=(const StoppableBus&) = delete;
+
+    QString Address() const { return FAddress; }
+    void Stop(bool stopped) {
+        if (FDaemon.state() == QProcess::Running)
+            ::kill(pid_t(FDaemon.processId()), stopped ? SIGSTOP : SIGCONT);
+    }
+
+private:
+    QProcess FDaemon;
+    QString FAddress;
+};
+
+TEST_F(FastClockWindowTest, AStoppedBusHoldsNeitherRecordingNorTheEnd) {
+    StoppableBus bus(dir);
+    if (bus.Address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed or did not start";
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
+    bus.Stop(true);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(terminal.Write("first\r\n"));
+    ASSERT_TRUE(WaitUntil([&] { return Log().contains("first\r\n"); }, 20000))
+        << program.readAllStandardError().toStdString();
+    // The alarm's event line is written, and the notification asked for, a minute later.
+    ASSERT_TRUE(WaitUntil([&] { return Text().contains(QStringLiteral("нет данных")); }, 30000))
+        << Text().toStdString();
+
+    ASSERT_TRUE(terminal.Write("after the alarm\r\n"));
+    EXPECT_TRUE(WaitUntil([&] { return Log().contains("after the alarm\r\n"); }, 20000))
+        << Text().toStdString();
+    EXPECT_TRUE(Terminate()) << "while the bus is still stopped";
+    EXPECT_TRUE(Text().endsWith(QStringLiteral("запись остановлена ---\r\n")))
+        << Text().toStdString();
+}
+
+// With no address and no bus in the runtime folder, nothing is started to make one.
+TEST_F(FastClockWindowTest, WithoutABusNoneIsStarted) {
+    if (!AdoptOrphans())
+        GTEST_SKIP() << "cannot become the reaper of what the program leaves";
+    // Where libdbus would start a bus of its own for the X display.
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitUntil([&] { return Text().contains(QStringLiteral("нет данных")); }, 30000))
+        << Text().toStdString();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return program.readAllStandardError().contains("нет сеансовой шины"); }, 20000));
+    ASSERT_TRUE(Terminate());
+
+    // Whatever the program started and left is ours now.
+    QStringList left;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const QByteArray status = ReadFile(QStringLiteral("/proc/%1/status").arg(entry));
+        if (status.contains(QStringLiteral("\nPPid:\t%1\n").arg(::getpid()).toUtf8()) &&
+            (status.startsWith("Name:\tdbus-daemon") || status.startsWith("Name:\tdbus-launch")))
+            left << entry;
+    }
+    EXPECT_EQ(left, QStringList());
+}
+
+// The alarm's command, as a hung `curl` under a script: it ignores the request to end, and so
+// do the children it waits on. Closing the window ends all of them.
+TEST_F(FastClockWindowTest, NothingTheAlarmCommandStartedOutlivesTheWindow) {
+    if (!AdoptOrphans())
+        GTEST_SKIP() << "cannot become the reaper of what the program leaves";
+    const QString script = dir.File(QStringLiteral("stubborn.sh"));
+    WriteFile(script, "#!/bin/sh\n"
+                      "trap '' TERM\n"
+                      "sleep 1000 & echo $! >> \"$1children\"\n"
+                      "sleep 1000 & echo $! >> \"$1children\"\n"
+                      "echo $$ >> \"$1group\"\n"
+                      "wait\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Set("Signals", "edtAlarmCommand_Text",
+        QStringLiteral("\"%1\" \"%2/\"").arg(script, dir.Path()));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(
+        WaitUntil([&] { return !ReadFile(dir.File(QStringLiteral("group"))).isEmpty(); }, 30000))
+        << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(Terminate());
+
+    const QList<pid_t> children = ProcessIds(ReadFile(dir.File(QStringLiteral("children"))));
+    const QList<pid_t> groups = ProcessIds(ReadFile(dir.File(QStringLiteral("group"))));
+    ASSERT_EQ(children.size(), 2 * groups.size());
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (const pid_t group : groups)
+                if (!AllEnded(children, group))
+                    return false;
+            return true;
+        },
+        30000));
+}
+
+} // namespace
+} // namespace ostrel::test
