@@ -38,7 +38,7 @@ TEST_F(AlarmRunTest, TheSilentLineIsSaidRunMarkedAndEndedByData) {
 
     ASSERT_TRUE(terminal.Write("first\r\n"));
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).contains("first\r\n"); }));
-    ASSERT_TRUE(recorder.Reported("Нет данных с 22.12.2026 10:1", 20000))
+    ASSERT_TRUE(recorder.Reported("Нет данных с 22.12.2026 10:1"))
         << recorder.ErrorText().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(calls).startsWith("silent|2026-12-22T10:1"); }))
         << ReadFile(calls).toStdString();

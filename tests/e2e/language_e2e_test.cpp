@@ -90,8 +90,7 @@ protected:
         EXPECT_TRUE(recorder.Reported(language.Started)) << recorder.ErrorText().toStdString();
         EXPECT_TRUE(terminal.Write("first\r\n"));
         EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).contains("first\r\n"); }));
-        EXPECT_TRUE(recorder.Reported(language.Silent, 20000))
-            << recorder.ErrorText().toStdString();
+        EXPECT_TRUE(recorder.Reported(language.Silent)) << recorder.ErrorText().toStdString();
         EXPECT_TRUE(terminal.Write("second\r\n"));
         EXPECT_TRUE(recorder.Reported(language.DataBack)) << recorder.ErrorText().toStdString();
         EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).contains("second\r\n"); }));

@@ -59,7 +59,7 @@ TEST_F(PortErrorsTest, ADeviceTheUserMayNotOpenNamesTheGroupAndTheCommand) {
     program.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
                             QStringLiteral("--clear-groups"), binary, QStringLiteral("--headless"),
                             QStringLiteral("--config"), settings.Settings()});
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(Patience()));
     const QByteArray errors = program.readAllStandardError();
     EXPECT_EQ(program.exitCode(), 1) << errors.toStdString();
     EXPECT_EQ(FirstLine(errors), QStringLiteral("Ostrel: Error opening com port"))

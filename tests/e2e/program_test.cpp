@@ -2,6 +2,7 @@
 #include "platform/port_open_failure.h"
 #include "support/pseudo_terminal.h"
 #include "support/qt_warnings.h"
+#include "support/reference_run.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
@@ -91,7 +92,7 @@ protected:
 
     bool Terminate() {
         ::kill(pid_t(program.processId()), SIGTERM);
-        return program.waitForFinished(10000) && program.exitStatus() == QProcess::NormalExit;
+        return program.waitForFinished(Patience()) && program.exitStatus() == QProcess::NormalExit;
     }
 
     TempDir dir;
@@ -107,15 +108,15 @@ TEST_F(ProgramTest, RecordsFromTheStartAndClosesCleanlyOnSigterm) {
     Set("Devices", "COM1", terminal.SlavePath());
     Set("Common", "cbxStartLog_Checked", QStringLiteral("1"));
     program.start();
-    ASSERT_TRUE(program.waitForStarted());
-    ASSERT_TRUE(WaitUntil([&] { return PortReady(); }, 10000)) << ReadFile(debugFile).data();
+    ASSERT_TRUE(program.waitForStarted(Patience()));
+    ASSERT_TRUE(WaitUntil([&] { return PortReady(); })) << ReadFile(debugFile).data();
 
     terminal.Write("12.03.04 09:15 201 01 84951234567 00:03:12\r\n");
-    ASSERT_TRUE(WaitUntil([&] { return !ReadFile(TodaysFile(".log")).isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !ReadFile(TodaysFile(".log")).isEmpty(); }));
     terminal.Write("12.03.04 09:17 202 02 84957654321 00:00:41\r\n");
     const QByteArray expected = "12.03.04 09:15 201 01 84951234567 00:03:12\r\n"
                                 "12.03.04 09:17 202 02 84957654321 00:00:41\r\n";
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(TodaysFile(".log")) == expected; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(TodaysFile(".log")) == expected; }));
 
     ASSERT_TRUE(Terminate());
     EXPECT_EQ(program.exitCode(), 0) << ReadErrors().data();
@@ -127,19 +128,28 @@ TEST_F(ProgramTest, RecordsFromTheStartAndClosesCleanlyOnSigterm) {
 
 TEST_F(ProgramTest, ASecondStartEndsAtOnce) {
     program.start();
-    ASSERT_TRUE(program.waitForStarted());
-    ASSERT_TRUE(WaitUntil([&] { return Listening(); }, 10000));
+    ASSERT_TRUE(program.waitForStarted(Patience()));
+    ASSERT_TRUE(WaitUntil([&] { return Listening(); }));
 
-    QProcess second;
-    second.setProgram(program.program());
-    second.setProcessEnvironment(program.processEnvironment());
-    QElapsedTimer elapsed;
-    elapsed.start();
-    second.start();
-    ASSERT_TRUE(second.waitForFinished(5000));
-    EXPECT_LT(elapsed.elapsed(), 1000);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(program.state(), QProcess::Running);
+    // Held against plain runs of the same binary beside it, which a busy machine slows alike: a
+    // second start that waited on the first copy's answer or on a window of its own would take
+    // many times what printing the version takes.
+    qint64 plainMs = 0;
+    qint64 secondMs = 0;
+    for (int round = 0; round < 3; ++round) {
+        plainMs += PlainRunMs(program.program(), program.processEnvironment());
+        QProcess second;
+        second.setProgram(program.program());
+        second.setProcessEnvironment(program.processEnvironment());
+        QElapsedTimer elapsed;
+        elapsed.start();
+        second.start();
+        ASSERT_TRUE(second.waitForFinished(Patience()));
+        secondMs += elapsed.elapsed();
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(program.state(), QProcess::Running);
+    }
+    EXPECT_LT(secondMs, 10 * plainMs + 1000) << "plain runs took " << plainMs << " ms";
     ASSERT_TRUE(Terminate());
 }
 
@@ -148,15 +158,12 @@ TEST_F(ProgramTest, AMissingPortIsReportedAndALaterStartWorks) {
     Set("Devices", "COM1", missing);
     Set("Common", "cbxStartLog_Checked", QStringLiteral("1"));
     program.start();
-    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(program.waitForStarted(Patience()));
     QByteArray errors;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            errors += ReadErrors();
-            return QString::fromUtf8(errors).contains(PortOpenFailureText(missing, ENOENT));
-        },
-        10000))
-        << errors.data();
+    ASSERT_TRUE(WaitUntil([&] {
+        errors += ReadErrors();
+        return QString::fromUtf8(errors).contains(PortOpenFailureText(missing, ENOENT));
+    })) << errors.data();
     ASSERT_TRUE(Terminate());
     EXPECT_EQ(program.exitCode(), 0);
 
@@ -164,16 +171,16 @@ TEST_F(ProgramTest, AMissingPortIsReportedAndALaterStartWorks) {
     Set("Devices", "COM1", terminal.SlavePath());
     QFile::remove(debugFile);
     program.start();
-    ASSERT_TRUE(WaitUntil([&] { return PortReady(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return PortReady(); }));
     terminal.Write("works now\r\n");
-    EXPECT_TRUE(WaitUntil([&] { return ReadFile(TodaysFile(".log")) == "works now\r\n"; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(TodaysFile(".log")) == "works now\r\n"; }));
     ASSERT_TRUE(Terminate());
 }
 
 TEST_F(ProgramTest, AFirstRunWithoutSettingsOpensBottomRightAndCreatesNoLog) {
     program.start();
-    ASSERT_TRUE(program.waitForStarted());
-    ASSERT_TRUE(WaitUntil([&] { return Listening(); }, 10000));
+    ASSERT_TRUE(program.waitForStarted(Patience()));
+    ASSERT_TRUE(WaitUntil([&] { return Listening(); }));
     ASSERT_TRUE(Terminate());
     EXPECT_EQ(program.exitCode(), 0);
     // The offscreen screen is 800 x 800 and the window has no frame there.

@@ -13,8 +13,6 @@ namespace ostrel::test {
 
 namespace {
 
-constexpr int EndTimeoutMs = 10000;
-
 QString SharedRuntimeFolder() {
     static const QTemporaryDir folder; // made with mode 0700, as a runtime folder must be
     return folder.path();
@@ -116,7 +114,7 @@ bool HeadlessRecorder::Terminate() {
 }
 
 bool HeadlessRecorder::Finished() {
-    const bool ended = FProcess.waitForFinished(EndTimeoutMs);
+    const bool ended = FProcess.waitForFinished(Patience());
     FErrors += FProcess.readAllStandardError();
     return ended && FProcess.exitStatus() == QProcess::NormalExit;
 }

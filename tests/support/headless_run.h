@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -61,7 +62,7 @@ public:
     // fast as the real one; `environment` as for Start.
     void StartAt(const char* start, int rate = 1, const QStringList& environment = {});
 
-    bool Reported(const QByteArray& text, int timeoutMs = 10000);
+    bool Reported(const QByteArray& text, int timeoutMs = Patience());
     bool Running() const { return FProcess.state() == QProcess::Running; }
     // Sends `signal` and waits for a normal end.
     bool EndsOn(int signal);

@@ -117,8 +117,7 @@ TEST_F(EngineTest, ALogRemovedWhileRecordingIsMadeAgain) {
     Receive("after");
     // The log is looked at once a second, not per line: what went into the removed file
     // since the last look is written again, so nothing received is lost.
-    EXPECT_TRUE(
-        WaitUntil([&] { return ReadFile(DefaultLog("20040305")).endsWith("after\r\n"); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(DefaultLog("20040305")).endsWith("after\r\n"); }));
     EXPECT_EQ(ReadFile(DefaultLog("20040305")), "before\r\nafter\r\n");
     EXPECT_EQ(view.WriteFailure, QString());
 }
