@@ -100,6 +100,16 @@ bool HeadlessRecorder::Reported(const QByteArray& text, int timeoutMs) {
         timeoutMs);
 }
 
+QRegularExpressionMatch HeadlessRecorder::Reported(const QRegularExpression& pattern) {
+    QRegularExpressionMatch match;
+    WaitUntil([&] {
+        FErrors += FProcess.readAllStandardError();
+        match = pattern.match(ErrorText());
+        return match.hasMatch();
+    });
+    return match;
+}
+
 bool HeadlessRecorder::EndsOn(int signal) {
     // A process id of 0 would signal the test's own process group.
     const auto id = pid_t(FProcess.processId());
