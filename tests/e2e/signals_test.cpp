@@ -1,4 +1,5 @@
 #include "platform/ini_file.h"
+#include "support/child_signals.h"
 #include "support/pseudo_terminal.h"
 #include "support/qt_warnings.h"
 #include "support/reference_run.h"
@@ -76,6 +77,7 @@ public:
         environment.insert(QStringLiteral("OSTREL_REPORT_STARTUP"), QStringLiteral("1"));
         FProcess.setProcessEnvironment(environment);
         FProcess.setWorkingDirectory(FFolder);
+        WithDefaultSignals(FProcess);
         if (FAsNobody)
             FProcess.start(QStringLiteral("setpriv"),
                            QStringList{QStringLiteral("--reuid=nobody"),

@@ -2,6 +2,7 @@
 
 #include "demo/call_record_generator.h"
 #include "platform/ini_file.h"
+#include "support/child_signals.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -47,7 +48,9 @@ bool DemoDevice::Done() {
     return FOutput.contains("done");
 }
 
-HeadlessRecorder::HeadlessRecorder(QString folder) : FFolder(std::move(folder)) {}
+HeadlessRecorder::HeadlessRecorder(QString folder) : FFolder(std::move(folder)) {
+    WithDefaultSignals(FProcess);
+}
 
 HeadlessRecorder::~HeadlessRecorder() {
     if (FProcess.state() != QProcess::NotRunning) {
