@@ -45,4 +45,15 @@ template <typename Condition> bool WaitUntil(Condition condition, int timeoutMs 
     return true;
 }
 
+// As WaitUntil, without running the event loop, so that nothing is delivered meanwhile.
+template <typename Condition> bool HoldUntil(Condition condition, int timeoutMs = Patience()) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
 } // namespace ostrel::test

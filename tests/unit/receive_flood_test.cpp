@@ -27,17 +27,6 @@
 namespace ostrel::test {
 namespace {
 
-// Waits without running the event loop, so that nothing is delivered meanwhile.
-template <typename Condition> bool HoldUntil(Condition condition, int timeoutMs = Patience()) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 // Records of 80 bytes, each numbered, so that a byte out of place shows.
 QByteArray Records(int count) {
     QByteArray records;
