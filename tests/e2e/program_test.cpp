@@ -36,6 +36,7 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         environment.insert(QStringLiteral("OSTREL_DEBUG_FILE"), debugFile);
+        environment.insert(QStringLiteral("OSTREL_REPORT_STARTUP"), QStringLiteral("1"));
         program.setProcessEnvironment(environment);
     }
 
@@ -90,6 +91,15 @@ protected:
         return ReadFile(debugFile).contains("Waiting for data from comm connection.");
     }
 
+    // The window is up and the loop runs. A signal that comes earlier, while the toolkit still
+    // starts its threads, the thread sanitizer now and then never hands to the program.
+    bool WindowShown() {
+        return WaitUntil([&] {
+            ReadErrors();
+            return allErrors.contains("Ostrel: window shown");
+        });
+    }
+
     bool Terminate() {
         ::kill(pid_t(program.processId()), SIGTERM);
         return program.waitForFinished(Patience()) && program.exitStatus() == QProcess::NormalExit;
@@ -130,6 +140,7 @@ TEST_F(ProgramTest, ASecondStartEndsAtOnce) {
     program.start();
     ASSERT_TRUE(program.waitForStarted(Patience()));
     ASSERT_TRUE(WaitUntil([&] { return Listening(); }));
+    ASSERT_TRUE(WindowShown()) << allErrors.data();
 
     // Held against plain runs of the same binary beside it, which a busy machine slows alike: a
     // second start that waited on the first copy's answer or on a window of its own would take
@@ -181,6 +192,7 @@ TEST_F(ProgramTest, AFirstRunWithoutSettingsOpensBottomRightAndCreatesNoLog) {
     program.start();
     ASSERT_TRUE(program.waitForStarted(Patience()));
     ASSERT_TRUE(WaitUntil([&] { return Listening(); }));
+    ASSERT_TRUE(WindowShown()) << allErrors.data();
     ASSERT_TRUE(Terminate());
     EXPECT_EQ(program.exitCode(), 0);
     // The offscreen screen is 800 x 800 and the window has no frame there.
