@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -37,15 +38,23 @@ TEST_F(AlarmRunTest, TheSilentLineIsSaidRunMarkedAndEndedByData) {
     ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.ErrorText().toStdString();
     const QString log = recorder.Log(QDate(2026, 12, 22));
 
+    QElapsedTimer clock;
+    clock.start();
     ASSERT_TRUE(terminal.Write("first\r\n"));
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).contains("first\r\n"); }));
-    ASSERT_TRUE(recorder.Reported("Нет данных с 22.12.2026 10:1", 20000))
+    const qint64 firstSeen = clock.elapsed();
+    ASSERT_TRUE(recorder.Reported("Нет данных с 22.12.2026 10:1"))
         << recorder.ErrorText().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(calls).startsWith("silent|2026-12-22T10:1"); }))
         << ReadFile(calls).toStdString();
+    const qint64 secondSent = clock.elapsed();
     ASSERT_TRUE(terminal.Write("second\r\n"));
-    ASSERT_TRUE(recorder.Reported("Данные снова поступают, тишина длилась 1 мин"))
-        << recorder.ErrorText().toStdString();
+    const QRegularExpressionMatch back = recorder.Reported(QRegularExpression(
+        QStringLiteral("Данные снова поступают, тишина длилась (\\d+) мин \\d+ с\n")));
+    ASSERT_TRUE(back.hasMatch()) << recorder.ErrorText().toStdString();
+    const SilenceMinutes silence(30, 0, firstSeen, secondSent, clock.elapsed());
+    EXPECT_TRUE(silence.Holds(back.captured(1).toLongLong()))
+        << silence.Least << ".." << silence.Most << " min: " << recorder.ErrorText().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(calls).contains("\ndata|"); }));
     ASSERT_TRUE(recorder.Terminate());
     EXPECT_EQ(recorder.ExitCode(), 0) << recorder.ErrorText().toStdString();
@@ -57,12 +66,14 @@ TEST_F(AlarmRunTest, TheSilentLineIsSaidRunMarkedAndEndedByData) {
         QStringLiteral("^%1запись начата, порт %2 ---\r\n"
                        "first\r\n"
                        "%1нет данных с 22\\.12\\.2026 10:1\\d:\\d\\d ---\r\n"
-                       "%1данные снова поступают, тишина длилась 1 мин \\d+ с ---\r\n"
+                       "%1данные снова поступают, тишина длилась (\\d+) мин \\d+ с ---\r\n"
                        "second\r\n"
                        "%1запись остановлена ---\r\n$")
             .arg(at, QRegularExpression::escape(terminal.SlavePath())));
     const QString logged = DecodeCp1251(ReadFile(log));
     EXPECT_TRUE(expected.match(logged).hasMatch()) << logged.toStdString();
+    EXPECT_TRUE(silence.Holds(expected.match(logged).captured(1).toLongLong()))
+        << logged.toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^silent\\|2026-12-22T10:1\\d:\\d\\d\\|\n"
                                                   "data\\|2026-12-22T10:1\\d:\\d\\d\\|"
                                                   "2026-12-22T10:1\\d:\\d\\d\\|\n$"))

@@ -48,10 +48,9 @@ TEST_P(AcrossMidnightTest, LinesAfterMidnightGoToTheNewDaysFileBeforeTheMinutesC
     }
     recorder.StartAt("2026-12-22 23:59:57");
 
-    ASSERT_TRUE(WaitUntil(
-        [&] { return ReadFile(recorder.Log(first)) + ReadFile(recorder.Log(second)) == calls; },
-        20000))
-        << recorder.Errors().toStdString();
+    ASSERT_TRUE(WaitUntil([&] {
+        return ReadFile(recorder.Log(first)) + ReadFile(recorder.Log(second)) == calls;
+    })) << recorder.Errors().toStdString();
     EXPECT_FALSE(ReadFile(recorder.Log(first)).isEmpty());
     EXPECT_FALSE(ReadFile(recorder.Log(second)).isEmpty());
     if (GetParam().CopyFails) {
@@ -83,7 +82,7 @@ TEST_F(HeadlessFaultsTest, AStopWithTextTheFullDiskRefusedReportsTheLossAndFails
     recorder.Start();
     ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.Errors().toStdString();
     ASSERT_TRUE(recorder.Reported("Ошибка записи log-файла")) << recorder.Errors().toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return device.Done(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return device.Done(); }));
 
     ASSERT_TRUE(recorder.Terminate());
     EXPECT_EQ(recorder.ExitCode(), 4) << recorder.Errors().toStdString();
@@ -106,7 +105,7 @@ TEST_F(HeadlessFaultsTest, TextTheFullDiskRefusedIsWrittenOnceItHasRoomAndNothin
     disk.Fill();
     recorder.Start();
     ASSERT_TRUE(recorder.Reported("Ошибка записи log-файла")) << recorder.Errors().toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return device.Done(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return device.Done(); }));
     disk.Free();
 
     // The stop gives the kept text its last try, and it goes in whole.
@@ -124,7 +123,7 @@ TEST_F(HeadlessFaultsTest, ZeroBytesReachTheLogAndTheCopy) {
     Recorder recorder(Folder("zero"));
     recorder.Set("Devices", "COM1", device.Path());
     recorder.Start();
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == calls; }, 10000))
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == calls; }))
         << ReadFile(recorder.Log()).toStdString();
     ASSERT_TRUE(recorder.Terminate());
     EXPECT_EQ(recorder.ExitCode(), 0);

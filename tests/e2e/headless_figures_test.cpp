@@ -19,7 +19,7 @@ TEST_F(HeadlessFiguresTest, TheStopSaysWhatCame) {
     recorder.Set("Devices", "COM1", device.Path());
     recorder.Start();
     ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.Errors().data();
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == calls; }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == calls; }));
     ASSERT_TRUE(recorder.Terminate());
     EXPECT_EQ(recorder.ExitCode(), 0);
     const QString bytesAndLines =

@@ -39,7 +39,7 @@ TEST_F(HeadlessTest, RecordsExactlyTheBytesPlayedAndStopsCleanly) {
     recorder.Set("Devices", "COM1", device.Path());
     recorder.Start();
     ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.Errors().data();
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == calls; }, 15000))
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == calls; }))
         << ReadFile(recorder.Log()).data();
     ASSERT_TRUE(recorder.Terminate());
     EXPECT_EQ(recorder.ExitCode(), 0);
@@ -60,7 +60,7 @@ TEST_F(HeadlessTest, TheDaysCopyHoldsTheLinesOfEveryRunOfTheDay) {
         recorder.Start();
         ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.Errors().data();
         recorded += calls;
-        ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == recorded; }, 15000))
+        ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == recorded; }))
             << ReadFile(recorder.Log()).data();
         ASSERT_TRUE(recorder.Terminate());
         EXPECT_EQ(recorder.ExitCode(), 0);
@@ -76,7 +76,7 @@ TEST_F(HeadlessTest, WithTheCopyOffNoTxtFileIsWritten) {
     recorder.Set("Log", "cbxDoubleLog_Checked", QStringLiteral("0"));
     recorder.Start();
     ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.Errors().data();
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == calls; }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == calls; }));
     ASSERT_TRUE(recorder.Terminate());
     EXPECT_EQ(recorder.ExitCode(), 0);
     EXPECT_FALSE(QFile::exists(recorder.Log(QDate::currentDate(), ".txt")));
@@ -103,7 +103,7 @@ TEST_F(HeadlessTest, SigtermDuringABurstKeepsEverythingThatWasRead) {
     recorder.Set("Devices", "COM1", device.Path());
     recorder.Start();
     ASSERT_TRUE(recorder.Reported("Процесс запущен"));
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()).size() > 100000; }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()).size() > 100000; }));
     ASSERT_TRUE(recorder.Terminate());
     EXPECT_EQ(recorder.ExitCode(), 0);
     // The engine ends each chunk with its own line break; no other byte may move or go.
@@ -161,8 +161,8 @@ TEST_F(HeadlessTest, TwoSettingsFilesRecordTwoPortsAndOneFileOnlyOnce) {
     EXPECT_NE(again.ExitCode(), 0);
     EXPECT_TRUE(again.Errors().contains("другая копия уже записывает")) << again.Errors().data();
 
-    EXPECT_TRUE(WaitUntil([&] { return ReadFile(a.Log()) == first; }, 15000));
-    EXPECT_TRUE(WaitUntil([&] { return ReadFile(b.Log()) == second; }, 15000));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(a.Log()) == first; }));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(b.Log()) == second; }));
     EXPECT_TRUE(a.Terminate());
     EXPECT_TRUE(b.Terminate());
 }
@@ -212,8 +212,7 @@ TEST_F(HeadlessTest, AtMidnightTheFollowingLinesGoToTheNewDaysFile) {
     const QDate first(2026, 12, 22);
     const QDate second(2026, 12, 23);
     ASSERT_TRUE(WaitUntil(
-        [&] { return ReadFile(recorder.Log(first)) + ReadFile(recorder.Log(second)) == calls; },
-        20000));
+        [&] { return ReadFile(recorder.Log(first)) + ReadFile(recorder.Log(second)) == calls; }));
     ASSERT_TRUE(recorder.Terminate());
     EXPECT_FALSE(ReadFile(recorder.Log(first)).isEmpty());
     EXPECT_FALSE(ReadFile(recorder.Log(second)).isEmpty());

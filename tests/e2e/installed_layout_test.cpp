@@ -41,7 +41,7 @@ protected:
 
     QString HelpSettingsFile(const QString& binary) {
         program.start(binary, {QStringLiteral("--help")});
-        EXPECT_TRUE(program.waitForFinished(10000));
+        EXPECT_TRUE(program.waitForFinished(Patience()));
         const QString help = QString::fromLocal8Bit(program.readAllStandardOutput());
         const QString mark = QStringLiteral("Файл настроек: ");
         return help.mid(help.indexOf(mark) + mark.size()).trimmed();
@@ -70,21 +70,18 @@ TEST_F(InstalledLayoutTest, UsesTheUsersFoldersAndWritesNothingBesideTheExecutab
     program.start(installed, {QStringLiteral("--headless")});
     ASSERT_TRUE(program.waitForStarted());
     QByteArray errors;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            errors += program.readAllStandardError();
-            return errors.contains("Процесс запущен");
-        },
-        10000))
-        << errors.toStdString();
+    ASSERT_TRUE(WaitUntil([&] {
+        errors += program.readAllStandardError();
+        return errors.contains("Процесс запущен");
+    })) << errors.toStdString();
     const QByteArray line = "12.03.04 09:15 201 01 84951234567 00:03:12\r\n";
     ASSERT_TRUE(terminal.Write(line));
     const QString log = home + QStringLiteral("/.local/share/ostrel/LogFiles/ATS_") +
                         QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
                         QStringLiteral(".log");
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(log) == line; }, 5000)) << log.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(log) == line; })) << log.toStdString();
     ::kill(pid_t(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(Patience()));
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 
     EXPECT_EQ(beside(), QStringList{QStringLiteral("ostrel")});

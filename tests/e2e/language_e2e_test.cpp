@@ -4,6 +4,7 @@
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ struct Language {
     QStringList Environment;
     QByteArray Started;
     QByteArray Silent;
-    QByteArray DataBack;
+    const char* DataBack; // the silence's whole minutes caught
     QByteArray Stopped;
     QByteArray Summary;
 };
@@ -29,7 +30,7 @@ const Language English{"English",
                         QStringLiteral("LANGUAGE=en"), QStringLiteral("LANG=en_US.UTF-8")},
                        "Ostrel: Recording started: ",
                        "Ostrel: No data since 22.12.2026 10:1",
-                       "Ostrel: Data is coming in again, the silence lasted 1 min ",
+                       "Ostrel: Data is coming in again, the silence lasted (\\d+) min \\d+ s\n",
                        "Ostrel: Recording stopped\n",
                        "Ostrel: Summary: Today - bytes: "};
 
@@ -38,7 +39,7 @@ const Language Russian{"Russian",
                         QStringLiteral("LANGUAGE="), QStringLiteral("LANG=C")},
                        "Ostrel: Процесс запущен: ",
                        "Ostrel: Нет данных с 22.12.2026 10:1",
-                       "Ostrel: Данные снова поступают, тишина длилась 1 мин ",
+                       "Ostrel: Данные снова поступают, тишина длилась (\\d+) мин \\d+ с\n",
                        "Ostrel: Процесс остановлен\n",
                        "Ostrel: Итоги: Сегодня - байт: "};
 
@@ -46,6 +47,7 @@ struct Recorded {
     QByteArray Errors;
     QByteArray Log;
     QString Device;
+    SilenceMinutes Silence;
 };
 
 // The event lines carry the moments they were written and the silence's length: the same
@@ -76,7 +78,8 @@ bool SaysAnyRussian(const QByteArray& text) {
 
 class LanguageRunTest : public HeadlessRunTest {
 protected:
-    // A line, a minute of silence (two seconds on the fast clock) and a line after it.
+    // A line, a minute of silence (two seconds on the fast clock) and a line after it; the
+    // minutes the silence can have lasted on a busy machine, from the test's own clock.
     Recorded RecordIn(const Language& language, const char* folder) {
         SCOPED_TRACE(language.Name);
         PseudoTerminal terminal;
@@ -88,18 +91,26 @@ protected:
         recorder.StartAt("2026-12-22 10:15:00", 30, language.Environment);
         const QString log = recorder.Log(QDate(2026, 12, 22));
         EXPECT_TRUE(recorder.Reported(language.Started)) << recorder.ErrorText().toStdString();
+        QElapsedTimer clock;
+        clock.start();
         EXPECT_TRUE(terminal.Write("first\r\n"));
         EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).contains("first\r\n"); }));
-        EXPECT_TRUE(recorder.Reported(language.Silent, 20000))
-            << recorder.ErrorText().toStdString();
+        const qint64 firstSeen = clock.elapsed();
+        EXPECT_TRUE(recorder.Reported(language.Silent)) << recorder.ErrorText().toStdString();
+        const qint64 secondSent = clock.elapsed();
         EXPECT_TRUE(terminal.Write("second\r\n"));
-        EXPECT_TRUE(recorder.Reported(language.DataBack)) << recorder.ErrorText().toStdString();
+        const QRegularExpressionMatch back =
+            recorder.Reported(QRegularExpression(QString::fromUtf8(language.DataBack)));
+        const SilenceMinutes silence(30, 0, firstSeen, secondSent, clock.elapsed());
+        EXPECT_TRUE(back.hasMatch() && silence.Holds(back.captured(1).toLongLong()))
+            << silence.Least << ".." << silence.Most
+            << " min: " << recorder.ErrorText().toStdString();
         EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).contains("second\r\n"); }));
         EXPECT_TRUE(recorder.Terminate());
         EXPECT_EQ(recorder.ExitCode(), 0) << recorder.ErrorText().toStdString();
         for (const QByteArray& said : {language.Stopped, language.Summary})
             EXPECT_TRUE(recorder.Errors().contains(said)) << recorder.ErrorText().toStdString();
-        return {recorder.Errors(), ReadFile(log), terminal.SlavePath()};
+        return {recorder.Errors(), ReadFile(log), terminal.SlavePath(), silence};
     }
 };
 
@@ -117,12 +128,14 @@ TEST_F(LanguageRunTest, ReportsInTheUsersLanguageAndLogsTheSameBytes) {
         QStringLiteral("^%1запись начата, порт %2 ---\r\n"
                        "first\r\n"
                        "%1нет данных с 22\\.12\\.2026 10:1\\d:\\d\\d ---\r\n"
-                       "%1данные снова поступают, тишина длилась 1 мин \\d+ с ---\r\n"
+                       "%1данные снова поступают, тишина длилась (\\d+) мин \\d+ с ---\r\n"
                        "second\r\n"
                        "%1запись остановлена ---\r\n$")
             .arg(at, QRegularExpression::escape(english.Device)));
     const QString logged = DecodeCp1251(english.Log);
     EXPECT_TRUE(expected.match(logged).hasMatch()) << logged.toStdString();
+    EXPECT_TRUE(english.Silence.Holds(expected.match(logged).captured(1).toLongLong()))
+        << logged.toStdString();
 }
 
 } // namespace

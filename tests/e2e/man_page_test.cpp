@@ -2,6 +2,7 @@
 // help lists has its entry.
 
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,7 +16,7 @@ namespace {
 QString Help() {
     QProcess program;
     program.start(QStringLiteral(OSTREL_BINARY), {QStringLiteral("--help")});
-    EXPECT_TRUE(program.waitForFinished(10000));
+    EXPECT_TRUE(program.waitForFinished(Patience()));
     return QString::fromLocal8Bit(program.readAllStandardOutput());
 }
 

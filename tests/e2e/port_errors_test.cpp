@@ -86,7 +86,7 @@ protected:
 // Waiting would not mend it: the start fails at once.
 TEST_F(NobodyTest, ADeviceTheUserMayNotOpenNamesTheGroupAndTheCommand) {
     StartAsNobody({QStringLiteral("--headless")});
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(Patience()));
     const QByteArray errors = program.readAllStandardError();
     EXPECT_EQ(program.exitCode(), 1) << errors.toStdString();
     EXPECT_EQ(FirstLine(errors), QStringLiteral("Ostrel: Error opening com port"))

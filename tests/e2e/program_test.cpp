@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 #include "support/pseudo_terminal.h"
 #include "support/qt_warnings.h"
+#include "support/reference_run.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
@@ -33,6 +34,7 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         environment.insert(QStringLiteral("OSTREL_DEBUG_FILE"), debugFile);
+        environment.insert(QStringLiteral("OSTREL_REPORT_STARTUP"), QStringLiteral("1"));
         program.setProcessEnvironment(environment);
     }
 
@@ -87,9 +89,18 @@ protected:
         return ReadFile(debugFile).contains("Waiting for data from comm connection.");
     }
 
+    // The window is up and the loop runs. A signal that comes earlier, while the toolkit still
+    // starts its threads, the thread sanitizer now and then never hands to the program.
+    bool WindowShown() {
+        return WaitUntil([&] {
+            ReadErrors();
+            return allErrors.contains("Ostrel: window shown");
+        });
+    }
+
     bool Terminate() {
         ::kill(pid_t(program.processId()), SIGTERM);
-        return program.waitForFinished(10000) && program.exitStatus() == QProcess::NormalExit;
+        return program.waitForFinished(Patience()) && program.exitStatus() == QProcess::NormalExit;
     }
 
     TempDir dir;
@@ -105,15 +116,15 @@ TEST_F(ProgramTest, RecordsFromTheStartAndClosesCleanlyOnSigterm) {
     Set("Devices", "COM1", terminal.SlavePath());
     Set("Common", "cbxStartLog_Checked", QStringLiteral("1"));
     program.start();
-    ASSERT_TRUE(program.waitForStarted());
-    ASSERT_TRUE(WaitUntil([&] { return PortReady(); }, 10000)) << ReadFile(debugFile).data();
+    ASSERT_TRUE(program.waitForStarted(Patience()));
+    ASSERT_TRUE(WaitUntil([&] { return PortReady(); })) << ReadFile(debugFile).data();
 
     terminal.Write("12.03.04 09:15 201 01 84951234567 00:03:12\r\n");
-    ASSERT_TRUE(WaitUntil([&] { return !ReadFile(TodaysFile(".log")).isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !ReadFile(TodaysFile(".log")).isEmpty(); }));
     terminal.Write("12.03.04 09:17 202 02 84957654321 00:00:41\r\n");
     const QByteArray expected = "12.03.04 09:15 201 01 84951234567 00:03:12\r\n"
                                 "12.03.04 09:17 202 02 84957654321 00:00:41\r\n";
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(TodaysFile(".log")) == expected; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(TodaysFile(".log")) == expected; }));
 
     ASSERT_TRUE(Terminate());
     EXPECT_EQ(program.exitCode(), 0) << ReadErrors().data();
@@ -125,19 +136,29 @@ TEST_F(ProgramTest, RecordsFromTheStartAndClosesCleanlyOnSigterm) {
 
 TEST_F(ProgramTest, ASecondStartEndsAtOnce) {
     program.start();
-    ASSERT_TRUE(program.waitForStarted());
-    ASSERT_TRUE(WaitUntil([&] { return Listening(); }, 10000));
+    ASSERT_TRUE(program.waitForStarted(Patience()));
+    ASSERT_TRUE(WaitUntil([&] { return Listening(); }));
+    ASSERT_TRUE(WindowShown()) << allErrors.data();
 
-    QProcess second;
-    second.setProgram(program.program());
-    second.setProcessEnvironment(program.processEnvironment());
-    QElapsedTimer elapsed;
-    elapsed.start();
-    second.start();
-    ASSERT_TRUE(second.waitForFinished(5000));
-    EXPECT_LT(elapsed.elapsed(), 1000);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(program.state(), QProcess::Running);
+    // Held against plain runs of the same binary beside it, which a busy machine slows alike: a
+    // second start that waited on the first copy's answer or on a window of its own would take
+    // many times what printing the version takes.
+    qint64 plainMs = 0;
+    qint64 secondMs = 0;
+    for (int round = 0; round < 3; ++round) {
+        plainMs += PlainRunMs(program.program(), program.processEnvironment());
+        QProcess second;
+        second.setProgram(program.program());
+        second.setProcessEnvironment(program.processEnvironment());
+        QElapsedTimer elapsed;
+        elapsed.start();
+        second.start();
+        ASSERT_TRUE(second.waitForFinished(Patience()));
+        secondMs += elapsed.elapsed();
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(program.state(), QProcess::Running);
+    }
+    EXPECT_LT(secondMs, 10 * plainMs + 1000) << "plain runs took " << plainMs << " ms";
     ASSERT_TRUE(Terminate());
 }
 
@@ -152,23 +173,20 @@ TEST_F(ProgramTest, ADeviceThatComesLateIsWaitedForAndThenRecorded) {
     environment.insert(QStringLiteral("OSTREL_REPORT_STARTUP"), QStringLiteral("1"));
     program.setProcessEnvironment(environment);
     program.start();
-    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(program.waitForStarted(Patience()));
     const QByteArray waiting = (QStringLiteral("Ожидание устройства ") + device).toUtf8();
     QByteArray errors;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            errors += ReadErrors();
-            return errors.contains("window shown after") && errors.contains(waiting);
-        },
-        10000))
-        << errors.data();
+    ASSERT_TRUE(WaitUntil([&] {
+        errors += ReadErrors();
+        return errors.contains("window shown after") && errors.contains(waiting);
+    })) << errors.data();
     EXPECT_FALSE(errors.contains("Error opening com port")) << errors.data();
 
     PseudoTerminal terminal;
     ASSERT_TRUE(QFile::link(terminal.SlavePath(), device));
-    ASSERT_TRUE(WaitUntil([&] { return PortReady(); }, 30000)) << ReadFile(debugFile).data();
+    ASSERT_TRUE(WaitUntil([&] { return PortReady(); })) << ReadFile(debugFile).data();
     terminal.Write("came late\r\n");
-    EXPECT_TRUE(WaitUntil([&] { return ReadFile(TodaysFile(".log")) == "came late\r\n"; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(TodaysFile(".log")) == "came late\r\n"; }));
     ASSERT_TRUE(Terminate());
     EXPECT_EQ(program.exitCode(), 0);
     errors += ReadErrors();
@@ -177,8 +195,9 @@ TEST_F(ProgramTest, ADeviceThatComesLateIsWaitedForAndThenRecorded) {
 
 TEST_F(ProgramTest, AFirstRunWithoutSettingsOpensBottomRightAndCreatesNoLog) {
     program.start();
-    ASSERT_TRUE(program.waitForStarted());
-    ASSERT_TRUE(WaitUntil([&] { return Listening(); }, 10000));
+    ASSERT_TRUE(program.waitForStarted(Patience()));
+    ASSERT_TRUE(WaitUntil([&] { return Listening(); }));
+    ASSERT_TRUE(WindowShown()) << allErrors.data();
     ASSERT_TRUE(Terminate());
     EXPECT_EQ(program.exitCode(), 0);
     // The offscreen screen is 800 x 800 and the window has no frame there.

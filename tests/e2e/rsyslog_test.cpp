@@ -22,8 +22,11 @@
 namespace ostrel::test {
 namespace {
 
-// rsyslog tries a centre that was away again after 10 s, and later ones further apart.
-constexpr int ArrivalTimeoutMs = 60000;
+// rsyslog tries a centre that was away again after 10 s, and later ones further apart: a
+// minute of its retries on top of the usual patience.
+int ArrivalTimeoutMs() {
+    return 60000 + Patience();
+}
 
 struct Value {
     QByteArray Shipped; // as the file is shipped: what an admin edits
@@ -85,14 +88,14 @@ protected:
 
     void StartCentre() {
         ASSERT_TRUE(centre->Start()) << centre->Errors().data();
-        ASSERT_TRUE(WaitUntil([&] { return Listens(port); }, 20000)) << centre->Errors().data();
+        ASSERT_TRUE(WaitUntil([&] { return Listens(port); })) << centre->Errors().data();
     }
     void StartSite() { ASSERT_TRUE(site->Start()) << site->Errors().data(); }
 
     // Records `records` through the program, then waits until its log of `day` ends so.
     void Record(const QByteArray& records, const QDate& day = QDate::currentDate()) {
         ASSERT_TRUE(terminal.Write(records));
-        ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log(day)).endsWith(records); }, 15000))
+        ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log(day)).endsWith(records); }))
             << ReadFile(recorder.Log(day)).data();
     }
 
@@ -101,7 +104,7 @@ protected:
         const QByteArray written = ReadFile(recorder.Log(day));
         ASSERT_FALSE(written.isEmpty());
         EXPECT_TRUE(
-            WaitUntil([&] { return ReadFile(CentreLog(day)) == written; }, ArrivalTimeoutMs))
+            WaitUntil([&] { return ReadFile(CentreLog(day)) == written; }, ArrivalTimeoutMs()))
             << "the site wrote:\n"
             << written.toHex(' ').data() << "\nthe centre has:\n"
             << ReadFile(CentreLog(day)).toHex(' ').data() << "\nsite:\n"
@@ -163,7 +166,7 @@ TEST_F(ShippingTest, RecordsWrittenWhileTheCentreIsStoppedArriveWhenItIsBack) {
     ASSERT_TRUE(centre->Stop()) << centre->Errors().data();
     Record(Records("B"));
     Record(Records("C"));
-    ASSERT_TRUE(WaitUntil([&] { return site->Errors().contains("127.0.0.1"); }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return site->Errors().contains("127.0.0.1"); }))
         << "the site never missed the centre: " << site->Errors().data();
     Record(Records("D"));
     StartCentre();
@@ -178,7 +181,7 @@ TEST_F(ShippingTest, ASiteUpBeforeItsCentreSendsEachLineOnce) {
     recorder.Start();
     ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.Errors().data();
     Record(Records("A"));
-    ASSERT_TRUE(WaitUntil([&] { return site->Errors().contains("127.0.0.1"); }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return site->Errors().contains("127.0.0.1"); }))
         << "the site never missed the centre: " << site->Errors().data();
     StartCentre();
     ExpectArrived();
@@ -212,7 +215,7 @@ TEST_F(ShippingTest, LinesQueuedForTheCentreOutliveACrashOfTheSite) {
     ASSERT_TRUE(centre->Stop()) << centre->Errors().data();
     Record(Records("B"));
     const QString queue = dir.File(QStringLiteral("site/ostrel-site.00000001"));
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(queue).contains("  B 5\t"); }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(queue).contains("  B 5\t"); }))
         << "not in the queue: " << site->Errors().data();
     ASSERT_TRUE(site->Kill());
     Record(Records("D"));
@@ -221,7 +224,7 @@ TEST_F(ShippingTest, LinesQueuedForTheCentreOutliveACrashOfTheSite) {
     const QString log = recorder.Log();
     const QString centreLog = CentreLog(QDate::currentDate());
     EXPECT_TRUE(WaitUntil([&] { return InOrderWithin(ReadFile(log), ReadFile(centreLog)); },
-                          ArrivalTimeoutMs))
+                          ArrivalTimeoutMs()))
         << "the site wrote:\n"
         << ReadFile(log).data() << "\nthe centre has:\n"
         << ReadFile(centreLog).data();
@@ -236,7 +239,7 @@ TEST_F(ShippingTest, TheCentreKeepsLinesWithoutASafeSiteOrDayInUnfiled) {
                              "<133>1 2026-12-22T09:00:02Z north-7 other - 20261222 - c\n";
     ASSERT_TRUE(Send(port, lines));
     const QString unfiled = Centre() + QStringLiteral("/unfiled.log");
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(unfiled).count('\n') == 3; }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(unfiled).count('\n') == 3; }))
         << ReadFile(unfiled).data() << centre->Errors().data();
     EXPECT_TRUE(centre->Stop()) << centre->Errors().data();
     QStringList written;

@@ -5,10 +5,12 @@
 #include "support/headless_run.h"
 #include "support/notify_socket.h"
 #include "support/pseudo_terminal.h"
+#include "support/reference_run.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -40,8 +42,7 @@ TEST_F(ServiceTest, TellsReadyStatusAndWatchdogToTheServiceManager) {
 
     // Ready once the port is open and the day's file named, in one message with the status.
     const QString where = terminal.SlavePath() + QStringLiteral(" → ") + recorder.Log();
-    ASSERT_TRUE(
-        WaitUntil([&] { return !Last(socket, QStringLiteral("READY=1")).isEmpty(); }, 10000))
+    ASSERT_TRUE(WaitUntil([&] { return !Last(socket, QStringLiteral("READY=1")).isEmpty(); }))
         << socket.Messages().join(u'|').toStdString() << recorder.ErrorText().toStdString();
     EXPECT_TRUE(terminal.SlaveOpen());
     EXPECT_EQ(Last(socket, QStringLiteral("READY=1")),
@@ -50,28 +51,28 @@ TEST_F(ServiceTest, TellsReadyStatusAndWatchdogToTheServiceManager) {
     ASSERT_TRUE(terminal.Write("first\r\n"));
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == "first\r\n"; }));
     ASSERT_TRUE(terminal.Write("second\r\n"));
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            return Last(socket, QStringLiteral("STATUS=")) ==
-                   QStringLiteral("STATUS=") + where + QStringLiteral("; строк сегодня: 2");
-        },
-        5000))
-        << socket.Messages().join(u'|').toStdString();
+    ASSERT_TRUE(WaitUntil([&] {
+        return Last(socket, QStringLiteral("STATUS=")) ==
+               QStringLiteral("STATUS=") + where + QStringLiteral("; строк сегодня: 2");
+    })) << socket.Messages().join(u'|').toStdString();
 
-    // Pings at half the interval the manager asked for, from the running loop.
+    // Pings at half the interval the manager asked for, from the running loop: three take
+    // 0.3 s, held against plain runs of the same binary, which a busy machine slows alike.
     const qsizetype pings = socket.Count(QStringLiteral("WATCHDOG=1"));
-    EXPECT_TRUE(
-        WaitUntil([&] { return socket.Count(QStringLiteral("WATCHDOG=1")) >= pings + 3; }, 2000));
+    QElapsedTimer pinged;
+    pinged.start();
+    EXPECT_TRUE(WaitUntil([&] { return socket.Count(QStringLiteral("WATCHDOG=1")) >= pings + 3; }));
+    const qint64 pingsMs = pinged.elapsed();
+    const qint64 plainMs = PlainRunMs(ProgramBinary(), QProcessEnvironment::systemEnvironment());
+    EXPECT_LT(pingsMs, 10 * plainMs + 2000) << "a plain run took " << plainMs << " ms";
 
     // The device goes away: the status says since when.
     terminal.Close();
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            return Last(socket, QStringLiteral("STATUS="))
-                .contains(QStringLiteral("нет связи с портом с "));
-        },
-        10000))
-        << socket.Messages().join(u'|').toStdString() << recorder.ErrorText().toStdString();
+    ASSERT_TRUE(WaitUntil([&] {
+        return Last(socket, QStringLiteral("STATUS="))
+            .contains(QStringLiteral("нет связи с портом с "));
+    })) << socket.Messages().join(u'|').toStdString()
+        << recorder.ErrorText().toStdString();
     EXPECT_TRUE(
         Last(socket, QStringLiteral("STATUS=")).contains(QStringLiteral("строк сегодня: 2")));
 

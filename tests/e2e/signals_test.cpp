@@ -1,12 +1,15 @@
 #include "platform/ini_file.h"
+#include "support/child_signals.h"
 #include "support/pseudo_terminal.h"
 #include "support/qt_warnings.h"
+#include "support/reference_run.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -74,6 +77,7 @@ public:
         environment.insert(QStringLiteral("OSTREL_REPORT_STARTUP"), QStringLiteral("1"));
         FProcess.setProcessEnvironment(environment);
         FProcess.setWorkingDirectory(FFolder);
+        WithDefaultSignals(FProcess);
         if (FAsNobody)
             FProcess.start(QStringLiteral("setpriv"),
                            QStringList{QStringLiteral("--reuid=nobody"),
@@ -86,7 +90,7 @@ public:
     }
 
     // Whether the copy said `text` on standard error while it still runs.
-    bool Says(const char* text, int timeoutMs = 10000) {
+    bool Says(const char* text, int timeoutMs = Patience()) {
         return WaitUntil(
             [&] {
                 FErrors += FProcess.readAllStandardError();
@@ -95,16 +99,17 @@ public:
             timeoutMs);
     }
     bool PortReady() {
-        return WaitUntil(
-            [&] {
-                return ReadFile(DebugFile()).contains("Waiting for data from comm connection.");
-            },
-            10000);
+        return WaitUntil([&] {
+            return ReadFile(DebugFile()).contains("Waiting for data from comm connection.");
+        });
     }
-    // Sends `signal` and waits for a clean end, `timeoutMs` at most.
-    bool EndsOn(int signal, int timeoutMs = 10000) {
+    // Sends `signal` and waits for a clean end.
+    bool EndsOn(int signal) {
+        QElapsedTimer elapsed;
+        elapsed.start();
         ::kill(pid_t(FProcess.processId()), signal);
-        const bool ended = FProcess.waitForFinished(timeoutMs);
+        const bool ended = FProcess.waitForFinished(Patience());
+        FEndMs = elapsed.elapsed();
         FErrors += FProcess.readAllStandardError();
         return ended && FProcess.exitStatus() == QProcess::NormalExit;
     }
@@ -115,6 +120,8 @@ public:
         return ended && FProcess.exitStatus() == QProcess::NormalExit;
     }
     int ExitCode() const { return FProcess.exitCode(); }
+    // How long the last EndsOn took.
+    qint64 EndMs() const { return FEndMs; }
     QByteArray Errors() const { return FErrors; }
 
 private:
@@ -122,6 +129,7 @@ private:
     bool FAsNobody;
     QProcess FProcess;
     QByteArray FErrors;
+    qint64 FEndMs = 0;
 };
 
 enum class Mode { Window, Headless };
@@ -185,8 +193,12 @@ TEST(Signals, ASigtermWhoseCloseCannotWriteTheCopyStillEndsAtOnce) {
     terminal.Write((Line1 + "\r\n").toLatin1());
     ASSERT_TRUE(WaitUntil([&] { return !ReadFile(copy.Today(".log")).isEmpty(); }));
 
-    ASSERT_TRUE(copy.EndsOn(SIGTERM, 5000)) << copy.Errors().data();
+    ASSERT_TRUE(copy.EndsOn(SIGTERM)) << copy.Errors().data();
     EXPECT_EQ(copy.ExitCode(), 0);
+    // At once: held against a plain run of the same binary, which a busy machine slows alike;
+    // a close that waited on a box or on retries of the copy would take many times as long.
+    const qint64 plainMs = PlainRunMs(copy.Binary(), QProcessEnvironment::systemEnvironment());
+    EXPECT_LT(copy.EndMs(), 10 * plainMs + 1000) << "a plain run took " << plainMs << " ms";
     EXPECT_TRUE(copy.Errors().contains(".txt"))
         << "the failed copy is reported: " << copy.Errors().data();
     EXPECT_EQ(ReadFile(copy.Today(".log")), (Line1 + "\r\n").toLatin1());

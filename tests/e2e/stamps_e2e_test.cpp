@@ -28,12 +28,12 @@ TEST_F(StampsTest, HeadlessStampsEveryLineStartOverAPseudoTerminal) {
     const QByteArray pair = "22.12.26 09:15 201 01 8495123456 00:03:12\r\n"
                             "22.12.26 09:16 202 02 8495654321 00:00:41\r\n";
     ASSERT_TRUE(terminal.Write(pair));
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()).count("\r\n") == 2; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()).count("\r\n") == 2; }));
     QByteArray longLine(3000, 'x');
     for (qsizetype i = 0; i < longLine.size(); ++i)
         longLine[i] = char('a' + i % 26);
     ASSERT_TRUE(terminal.Write(longLine + "\r\n"));
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()).count("\r\n") == 3; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()).count("\r\n") == 3; }));
     ASSERT_TRUE(recorder.Terminate()) << recorder.Errors().data();
     EXPECT_EQ(recorder.ExitCode(), 0);
     const QDateTime after = QDateTime::currentDateTime().addMSecs(1);

@@ -1,3 +1,5 @@
+#include "support/wait.h"
+
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
         poll.stop();
         application.quit();
     });
-    QTimer::singleShot(10000, &application, [&] { application.exit(3); });
+    QTimer::singleShot(ostrel::test::Patience(), &application, [&] { application.exit(3); });
 
     std::thread worker([&shared] { WriteFromWorker(shared); });
     poll.start(1);

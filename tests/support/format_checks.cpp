@@ -1,5 +1,7 @@
 #include "format_checks.h"
 
+#include "support/wait.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -13,7 +15,7 @@ std::optional<ToolRun> RunIfInstalled(const QString& tool, const QStringList& ar
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(Patience()))
         return ToolRun{-1, QStringLiteral("timed out")};
     return ToolRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                    QString::fromUtf8(process.readAll())};

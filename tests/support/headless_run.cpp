@@ -2,6 +2,7 @@
 
 #include "demo/call_record_generator.h"
 #include "platform/ini_file.h"
+#include "support/child_signals.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -12,8 +13,6 @@
 namespace ostrel::test {
 
 namespace {
-
-constexpr int EndTimeoutMs = 10000;
 
 QString SharedRuntimeFolder() {
     static const QTemporaryDir folder; // made with mode 0700, as a runtime folder must be
@@ -49,7 +48,9 @@ bool DemoDevice::Done() {
     return FOutput.contains("done");
 }
 
-HeadlessRecorder::HeadlessRecorder(QString folder) : FFolder(std::move(folder)) {}
+HeadlessRecorder::HeadlessRecorder(QString folder) : FFolder(std::move(folder)) {
+    WithDefaultSignals(FProcess);
+}
 
 HeadlessRecorder::~HeadlessRecorder() {
     if (FProcess.state() != QProcess::NotRunning) {
@@ -104,6 +105,16 @@ bool HeadlessRecorder::Reported(const QByteArray& text, int timeoutMs) {
         timeoutMs);
 }
 
+QRegularExpressionMatch HeadlessRecorder::Reported(const QRegularExpression& pattern) {
+    QRegularExpressionMatch match;
+    WaitUntil([&] {
+        FErrors += FProcess.readAllStandardError();
+        match = pattern.match(ErrorText());
+        return match.hasMatch();
+    });
+    return match;
+}
+
 bool HeadlessRecorder::EndsOn(int signal) {
     // A process id of 0 would signal the test's own process group.
     const auto id = pid_t(FProcess.processId());
@@ -118,7 +129,7 @@ bool HeadlessRecorder::Terminate() {
 }
 
 bool HeadlessRecorder::Finished() {
-    const bool ended = FProcess.waitForFinished(EndTimeoutMs);
+    const bool ended = FProcess.waitForFinished(Patience());
     FErrors += FProcess.readAllStandardError();
     return ended && FProcess.exitStatus() == QProcess::NormalExit;
 }

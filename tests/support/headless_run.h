@@ -1,11 +1,13 @@
 #pragma once
 
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -63,7 +65,9 @@ public:
     // fast as the real one; `environment` as for Start.
     void StartAt(const char* start, int rate = 1, const QStringList& environment = {});
 
-    bool Reported(const QByteArray& text, int timeoutMs = 10000);
+    bool Reported(const QByteArray& text, int timeoutMs = Patience());
+    // Waits until standard error holds a match of `pattern`; the match, or none.
+    QRegularExpressionMatch Reported(const QRegularExpression& pattern);
     bool Running() const { return FProcess.state() == QProcess::Running; }
     // Sends `signal` and waits for a normal end.
     bool EndsOn(int signal);
@@ -79,6 +83,20 @@ private:
     QString FFolder;
     QProcess FProcess;
     QByteArray FErrors;
+};
+
+// The whole minutes a silence on a clock `rate` times as fast can have lasted, from moments
+// on the test's real clock: the line before it sent and seen in the log, the line after it
+// sent and its report seen. A busy machine stretches the silence, so a test asks for a minute
+// within these, never for one fixed number.
+struct SilenceMinutes {
+    SilenceMinutes(int rate, qint64 beforeSentMs, qint64 beforeSeenMs, qint64 afterSentMs,
+                   qint64 afterSeenMs)
+        : Least(rate * (afterSentMs - beforeSeenMs) / 60000),
+          Most(rate * (afterSeenMs - beforeSentMs) / 60000) {}
+    bool Holds(qint64 minutes) const { return minutes >= Least && minutes <= Most; }
+    qint64 Least;
+    qint64 Most;
 };
 
 // `count` generated call records from `start` on, the same for the same seed.

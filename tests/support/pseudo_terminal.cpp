@@ -1,5 +1,7 @@
 #include "pseudo_terminal.h"
 
+#include "support/wait.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -43,7 +45,7 @@ bool PseudoTerminal::Write(const QByteArray& bytes) {
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             return false;
         pollfd waiting{FMaster, POLLOUT, 0};
-        if (::poll(&waiting, 1, 5000) == 0)
+        if (::poll(&waiting, 1, Patience()) == 0)
             return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "rsyslog_daemon.h"
 
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -10,8 +11,6 @@
 namespace ostrel::test {
 
 namespace {
-
-constexpr int EndTimeoutMs = 20000;
 
 // Lines rsyslogd prints on every check of a configuration; anything else is a complaint.
 bool IsCheckBanner(const QByteArray& line) {
@@ -49,7 +48,7 @@ bool RsyslogDaemon::Start() {
     const QString config = FFolder + QStringLiteral("/rsyslog.conf");
     QProcess check;
     check.start(RsyslogBinary(), {QStringLiteral("-N1"), QStringLiteral("-f"), config});
-    check.waitForFinished(EndTimeoutMs);
+    check.waitForFinished(Patience());
     const QByteArray said = check.readAllStandardError() + check.readAllStandardOutput();
     FErrors += said;
     if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
@@ -67,7 +66,7 @@ bool RsyslogDaemon::Stop() {
     if (!Running())
         return false; // a process id of 0 would signal our whole process group
     ::kill(pid_t(FProcess.processId()), SIGTERM);
-    const bool ended = FProcess.waitForFinished(EndTimeoutMs);
+    const bool ended = FProcess.waitForFinished(Patience());
     FErrors += FProcess.readAllStandardError();
     return ended && FProcess.exitStatus() == QProcess::NormalExit && FProcess.exitCode() == 0;
 }
@@ -76,7 +75,7 @@ bool RsyslogDaemon::Kill() {
     if (!Running())
         return false;
     FProcess.kill();
-    const bool ended = FProcess.waitForFinished(EndTimeoutMs);
+    const bool ended = FProcess.waitForFinished(Patience());
     FErrors += FProcess.readAllStandardError();
     return ended;
 }

@@ -429,16 +429,25 @@ TEST_F(CommComponentTest, LineErrorsArriveAsReportsAndReceptionGoesOn) {
 }
 
 TEST_F(CommComponentTest, ADeviceThatGoesAwayHandsOverItsBytesAndAsksForAHangup) {
+    // The reader asks its clock at the read that brings a chunk's first byte: from then on the
+    // bytes are its own, which a hang-up no longer throws away with the driver's.
+    SteppingClock clock;
+    TKestComm32 dated(devices, ChunkMailbox::DefaultBound, &clock);
+    dated.SetDataBits(TDataBits::_8);
+    dated.SetOnReceiveData(
+        [&](const void* buffer, std::uint16_t length, TChunkEnd end, std::int64_t) {
+            chunks.push_back({QByteArray(static_cast<const char*>(buffer), length), end});
+        });
     int hangups = 0;
-    comm.SetOnRequestHangup([&] { ++hangups; });
-    ASSERT_TRUE(comm.OpenPort());
+    dated.SetOnRequestHangup([&] { ++hangups; });
+    ASSERT_TRUE(dated.OpenPort());
     terminal.Write("last words");
-    QThread::msleep(50); // taken in, not yet quiet
+    ASSERT_TRUE(HoldUntil([&] { return clock.Asked() >= 1; })); // taken in, not yet quiet
     terminal.Close();
     EXPECT_TRUE(WaitUntil([&] { return hangups > 0; }));
     EXPECT_EQ(chunks, (std::vector<Chunk>{{"last words", TChunkEnd::Quiet}}));
-    EXPECT_TRUE(comm.IsOpen()) << "only the owner closes it";
-    comm.ClosePort();
+    EXPECT_TRUE(dated.IsOpen()) << "only the owner closes it";
+    dated.ClosePort();
 }
 
 TEST_F(CommComponentTest, DataReadJustBeforeTheCloseArrivesAfterIt) {

@@ -118,7 +118,7 @@ TEST_F(EngineTest, ALogRemovedWhileRecordingIsSaidAndMadeAgainForTheNextLines) {
     Receive("before");
     ASSERT_TRUE(QDir(LogFolder()).removeRecursively());
     Receive("after"); // into the removed file: the log is looked at once a second
-    ASSERT_TRUE(WaitUntil([&] { return !view.Notices.empty(); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return !view.Notices.empty(); }));
     EXPECT_TRUE(view.Notices[0].contains(DefaultLog("20040305"))) << view.Notices[0].toStdString();
     EXPECT_TRUE(QFile::exists(DefaultLog("20040305"))); // at once, for a reader of the name
     Receive("next");

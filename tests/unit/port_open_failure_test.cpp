@@ -49,9 +49,9 @@ public:
     }
     ~Probe() {
         FProcess.closeWriteChannel();
-        if (!FProcess.waitForFinished(10000)) {
+        if (!FProcess.waitForFinished(test::Patience())) {
             FProcess.kill();
-            FProcess.waitForFinished(10000);
+            FProcess.waitForFinished(test::Patience());
         }
     }
     Probe(const Probe&) = delete;
@@ -70,7 +70,7 @@ public:
 
     bool Finish() {
         FProcess.closeWriteChannel();
-        return FProcess.waitForFinished(10000);
+        return FProcess.waitForFinished(test::Patience());
     }
 
 private:
@@ -314,7 +314,7 @@ TEST(PortOpenFailureTest, DeniedDeviceSaysWhichGroupGivesAccess) {
         probe.start(setpriv,
                     {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
                      QStringLiteral(OSTREL_PORT_OPEN_PROBE), "open", terminal.SlavePath()});
-        ASSERT_TRUE(probe.waitForFinished(10000));
+        ASSERT_TRUE(probe.waitForFinished(test::Patience()));
         const QString text = QString::fromUtf8(probe.readAllStandardOutput());
         ASSERT_EQ(probe.exitCode(), 1) << text.toStdString() << probe.readAllStandardError().data();
         EXPECT_EQ(FirstLine(text), OpenFailed);

@@ -27,17 +27,6 @@
 namespace ostrel::test {
 namespace {
 
-// Waits without running the event loop, so that nothing is delivered meanwhile.
-template <typename Condition> bool HoldUntil(Condition condition, int timeoutMs = 10000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 // Records of 80 bytes, each numbered, so that a byte out of place shows.
 QByteArray Records(int count) {
     QByteArray records;
@@ -234,7 +223,7 @@ TEST_F(ReceiveFloodTest, TheReaderWaitsAtTheBoundAndResumesAndAStopWhileItWaitsK
     EXPECT_TRUE(received.isEmpty());
     EXPECT_FALSE(feeder.Done()) << "the rest stays with the terminal";
     // Taken, the reader goes on; the flood arrives whole and in order.
-    ASSERT_TRUE(WaitUntil([&] { return received.size() >= records.size(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return received.size() >= records.size(); }));
     EXPECT_EQ(received, records);
 
     // Again at the bound, then a stop: it neither hangs nor drops what was read.

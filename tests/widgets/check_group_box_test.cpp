@@ -1,4 +1,5 @@
 #include "controls/check_group_box.h"
+#include "support/qt_test_wait.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -119,7 +120,7 @@ private slots:
     void UserClickRaisesEventsOnce() {
         Form form;
         form.host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form.host));
+        QVERIFY(ostrel::test::WindowExposed(&form.host));
         bool enabledAtClick = false;
         bool enabledAtBox = true;
         form.group->SetOnClick([&](QObject*) {

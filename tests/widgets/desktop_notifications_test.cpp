@@ -1,5 +1,6 @@
 #include "platform/desktop_notifications.h"
 #include "platform/notify_area.h"
+#include "support/qt_test_wait.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
@@ -61,7 +62,7 @@ public:
         QElapsedTimer waited;
         waited.start();
         while (!FDaemon.canReadLine() && FDaemon.state() != QProcess::NotRunning &&
-               waited.elapsed() < 10000)
+               waited.elapsed() < Patience())
             FDaemon.waitForReadyRead(100);
         FAddress = QString::fromUtf8(FDaemon.readLine()).trimmed();
         if (FAddress.isEmpty())
@@ -230,7 +231,7 @@ void DesktopNotificationsTest::withoutTrayTheServiceIsAsked() {
     // Not waited for: the service, in this very thread, cannot have answered yet.
     QVERIFY(took.elapsed() < 1000);
     QVERIFY(service.Got.empty());
-    QTRY_COMPARE(service.Got.size(), size_t(1));
+    OSTREL_TRY_COMPARE(service.Got.size(), size_t(1));
 
     const Notification& got = service.Got.front();
     QCOMPARE(got.AppName, QStringLiteral("Ostrel"));
@@ -261,7 +262,7 @@ void DesktopNotificationsTest::aShownIconKeepsItsOwnMessages() {
     area.ShowMessage(QStringLiteral("Ostrel"), QStringLiteral("beside the icon"), true);
     area.Hide();
     area.ShowMessage(QStringLiteral("Ostrel"), QStringLiteral("from the service"), false);
-    QTRY_COMPARE(service.Got.size(), size_t(1));
+    OSTREL_TRY_COMPARE(service.Got.size(), size_t(1));
     QCOMPARE(service.Got.front().Body, QStringLiteral("from the service"));
     QLoggingCategory::setFilterRules(QString());
 }
@@ -277,7 +278,7 @@ void DesktopNotificationsTest::missingServiceSaidOnce() {
         notifications.Show(QStringLiteral("Ostrel"), QStringLiteral("alarm"),
                            DesktopNotifications::Urgency::Critical);
     QVERIFY(took.elapsed() < 1000);
-    QTRY_COMPARE(errors.Lines().size(), qsizetype(1));
+    OSTREL_TRY_COMPARE(errors.Lines().size(), qsizetype(1));
     QVERIFY2(errors.Lines().front().startsWith(QStringLiteral("Ostrel: ")),
              qPrintable(errors.Lines().front()));
     QVERIFY(errors.Lines().front().contains(QStringLiteral("org.freedesktop.Notifications")));
@@ -287,15 +288,15 @@ void DesktopNotificationsTest::missingServiceSaidOnce() {
         FakeNotificationService service(*FBus);
         notifications.Show(QStringLiteral("Ostrel"), QStringLiteral("back"),
                            DesktopNotifications::Urgency::Normal);
-        QTRY_COMPARE(service.Got.size(), size_t(1));
+        OSTREL_TRY_COMPARE(service.Got.size(), size_t(1));
     }
-    QTRY_VERIFY(!FBus->Connect(QStringLiteral("client"))
-                     .interface()
-                     ->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications"))
-                     .value());
+    OSTREL_TRY_VERIFY(!FBus->Connect(QStringLiteral("client"))
+                           .interface()
+                           ->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications"))
+                           .value());
     notifications.Show(QStringLiteral("Ostrel"), QStringLiteral("alarm"),
                        DesktopNotifications::Urgency::Critical);
-    QTRY_COMPARE(errors.Lines().size(), qsizetype(2));
+    OSTREL_TRY_COMPARE(errors.Lines().size(), qsizetype(2));
 }
 
 // No session bus at all, through the program's own default: one line and nothing else.

@@ -9,6 +9,7 @@
 #include "forms/main_tool_bar.h"
 #include "platform/code_page.h"
 #include "settings/setting_keys.h"
+#include "support/qt_test_wait.h"
 #include "widgets/main_form_fixture.h"
 
 #include <QCheckBox>
@@ -258,7 +259,7 @@ void EnglishWindowsTest::settingsDialog() {
     Fixture f(Fixture::Setup::Dialog);
     TfrmSetup& setup = *f.setup;
     setup.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&setup));
+    QVERIFY(ostrel::test::WindowExposed(&setup));
     QStringList tabs;
     for (int page = 0; page < setup.PageControl->count(); ++page)
         tabs << setup.PageControl->tabText(page);

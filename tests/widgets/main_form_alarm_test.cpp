@@ -2,6 +2,7 @@
 #include "controls/zor_tray.h"
 #include "forms/state_words.h"
 #include "platform/ini_file.h"
+#include "support/qt_test_wait.h"
 #include "widgets/main_form_fixture.h"
 
 using namespace ostrel;
@@ -70,8 +71,8 @@ void MainFormAlarmTest::commandFailureGoesToTheHintWithoutABox() {
         MoveOver(*f.main->StatusBar, 60);
         return f.main->StatusBar->Hint();
     };
-    QTRY_VERIFY(hint().contains(QStringLiteral("Команда сигнала \"/nonexistent/page-me\" не "
-                                               "запускается")));
+    OSTREL_TRY_VERIFY(hint().contains(QStringLiteral("Команда сигнала \"/nonexistent/page-me\" не "
+                                                     "запускается")));
     QVERIFY(f.dialogs.Errors.isEmpty());
     QCOMPARE(f.engine->State(), TRecordState::rsStarted);
 }

@@ -10,6 +10,7 @@
 #include "forms/main_status_bar.h"
 #include "forms/setup_form.h"
 #include "settings/settings.h"
+#include "support/qt_test_wait.h"
 #include "support/temp_dir.h"
 
 #include <QAction>
@@ -51,7 +52,7 @@ public:
 
     void Show() {
         main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        QVERIFY(ostrel::test::WindowExposed(main.get()));
     }
 
     EngineEnvironment Environment() {

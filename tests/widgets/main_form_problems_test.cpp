@@ -5,6 +5,7 @@
 #include "forms/status_widths.h"
 #include "forms/status_zones.h"
 #include "platform/notify_area.h"
+#include "support/qt_test_wait.h"
 #include "widgets/main_form_fixture.h"
 
 #include <QCheckBox>
@@ -164,7 +165,7 @@ void MainFormProblemsTest::withoutTrayHost() {
     f.Show();
     TMainStatusBar& bar = *f.main->StatusBar;
     // Said once by itself, a few seconds after the window came.
-    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 6000);
+    OSTREL_TRY_VERIFY(QToolTip::isVisible());
     QVERIFY(QToolTip::text().contains(QStringLiteral("трея) нет")));
     QToolTip::hideText();
     QVERIFY(StateHint(bar).contains(QStringLiteral("трея) нет")));
@@ -179,9 +180,9 @@ void MainFormProblemsTest::withoutTrayHost() {
     f.tray.Show(); // as the notify area does once a host comes
     QVERIFY(!StateHint(bar).contains(QStringLiteral("трея) нет")));
     f.main->pmiMinimize->trigger();
-    QTRY_VERIFY(!f.main->isVisible());
+    OSTREL_TRY_VERIFY(!f.main->isVisible());
     QVERIFY(f.tray.Inject(QSystemTrayIcon::Trigger));
-    QTRY_VERIFY(f.main->isVisible());
+    OSTREL_TRY_VERIFY(f.main->isVisible());
 
     // With the tray option off there is nothing missing to speak of.
     f.setup->cbxSysTray->setChecked(false);

@@ -2,6 +2,7 @@
 #include "forms/app_info.h"
 #include "forms/main_tool_bar.h"
 #include "platform/ini_file.h"
+#include "support/qt_test_wait.h"
 #include "widgets/main_form_fixture.h"
 
 #include <QPainter>
@@ -37,10 +38,10 @@ private slots:
 
 void MainFormStatusTest::clockFollowsTime() {
     Fixture f;
-    QTRY_COMPARE(f.Panel(1), QStringLiteral("14:05:09"));
+    OSTREL_TRY_COMPARE(f.Panel(1), QStringLiteral("14:05:09"));
     QCOMPARE(f.Panel(2), QStringLiteral("05.03.2004"));
     f.clock.Set(QDateTime(QDate(2004, 3, 6), QTime(0, 0, 1)));
-    QTRY_COMPARE(f.Panel(1), QStringLiteral("00:00:01"));
+    OSTREL_TRY_COMPARE(f.Panel(1), QStringLiteral("00:00:01"));
     QCOMPARE(f.Panel(2), QStringLiteral("06.03.2004"));
 }
 
@@ -135,13 +136,13 @@ void MainFormStatusTest::hintShowsAfterPause() {
     TMainStatusBar& bar = *f.main->StatusBar;
     MoveOver(bar, bar.PanelLeft(1) + 10);
     QVERIFY(!QToolTip::isVisible());
-    QTRY_VERIFY(QToolTip::isVisible());
+    OSTREL_TRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), QStringLiteral("14 часов 05 минут"));
 
     MoveOver(bar, 460);
-    QTRY_COMPARE(QToolTip::text(), QStringLiteral("О программе"));
+    OSTREL_TRY_COMPARE(QToolTip::text(), QStringLiteral("О программе"));
     MoveOver(bar, 453);
-    QTRY_VERIFY(!QToolTip::isVisible());
+    OSTREL_TRY_VERIFY(!QToolTip::isVisible());
 }
 
 void MainFormStatusTest::linkPanels_data() {

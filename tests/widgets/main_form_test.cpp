@@ -4,6 +4,7 @@
 #include "forms/main_tool_bar.h"
 #include "forms/state_words.h"
 #include "platform/ini_file.h"
+#include "support/qt_test_wait.h"
 #include "widgets/main_form_fixture.h"
 
 #include <QAction>
@@ -85,7 +86,7 @@ void MainFormTest::formAndControls() {
 
     f.Show();
     main.activateWindow();
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(main.Memo));
+    OSTREL_TRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(main.Memo));
 
     // The clock's panels stay empty until its first tick.
     QCOMPARE(f.Panel(1), QString());
@@ -308,7 +309,7 @@ void MainFormTest::engineErrorsWaitForTheEngineAndNeverHoldUpTheClose() {
     f.clock.Set(QDateTime(QDate(2004, 3, 6), QTime(0, 0, 10)));
     f.port->Deliver("on the sixth"); // the rollover and its failing copy run in here
     QCOMPARE(f.dialogs.Errors.size(), 0);
-    QTRY_COMPARE(f.dialogs.Errors.size(), 1);
+    OSTREL_TRY_COMPARE(f.dialogs.Errors.size(), 1);
     QVERIFY2(f.dialogs.Errors[0].contains(copy), qPrintable(f.dialogs.Errors[0]));
     QCOMPARE(f.Panel(3), QStringLiteral("ATS_20040306.log"));
 
@@ -330,7 +331,7 @@ void MainFormTest::positionDefaultAndRoundTrip() {
 
     f.Show();
     f.main->move(123, 45);
-    QTRY_COMPARE(f.main->pos(), QPoint(123, 45));
+    OSTREL_TRY_COMPARE(f.main->pos(), QPoint(123, 45));
     QVERIFY(f.main->close());
     const TIniFile ini(f.SettingsFile());
     QCOMPARE(ini.ReadInteger("Main", "frmMain_Left", 0), 123);
@@ -374,7 +375,7 @@ void MainFormTest::closePaths() {
     else
         Activate(*f.main, way);
 
-    QTRY_VERIFY(!f.main->isVisible());
+    OSTREL_TRY_VERIFY(!f.main->isVisible());
     QCOMPARE(closed.size(), 1);
     const QString copy = f.LogBase("20040305") + QStringLiteral(".txt");
     if (doubleLog)
@@ -442,7 +443,7 @@ void MainFormTest::minimise() {
     f.main->pmiMinimize->trigger();
     QVERIFY(f.main->isMinimized());
     if (hides) {
-        QTRY_VERIFY(!f.main->isVisible());
+        OSTREL_TRY_VERIFY(!f.main->isVisible());
     } else {
         QCoreApplication::processEvents(); // the deferred hide would run here
         QVERIFY(f.main->isVisible());
@@ -453,7 +454,7 @@ void MainFormTest::minimise() {
     QVERIFY(!f.main->isMinimized());
     // The window system's active window: the offscreen platform never tells the widgets that
     // a hidden window lost it, so they do not learn that it came back either.
-    QTRY_COMPARE(QGuiApplication::focusWindow(), f.main->windowHandle());
+    OSTREL_TRY_COMPARE(QGuiApplication::focusWindow(), f.main->windowHandle());
 }
 
 void MainFormTest::trayClickRestores() {
@@ -461,10 +462,10 @@ void MainFormTest::trayClickRestores() {
     f.Show();
     QVERIFY(f.main->TrayIcon->Visible());
     f.main->pmiMinimize->trigger();
-    QTRY_VERIFY(!f.main->isVisible());
+    OSTREL_TRY_VERIFY(!f.main->isVisible());
 
     QVERIFY(f.tray.Inject(QSystemTrayIcon::Trigger));
-    QTRY_VERIFY(f.main->isVisible());
+    OSTREL_TRY_VERIFY(f.main->isVisible());
     QVERIFY(!f.main->isMinimized());
 }
 
@@ -492,7 +493,7 @@ void MainFormTest::setupFromToolBarAndTray() {
     f.main->pmiSetup->trigger();
     QCOMPARE(opened, 2);
     QVERIFY(f.tray.Inject(QSystemTrayIcon::DoubleClick));
-    QTRY_COMPARE(opened, 3);
+    OSTREL_TRY_COMPARE(opened, 3);
     QVERIFY(!f.setup->isVisible());
 }
 

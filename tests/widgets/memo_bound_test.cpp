@@ -1,4 +1,5 @@
 #include "controls/memo.h"
+#include "support/qt_test_wait.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -23,7 +24,7 @@ struct Bounded {
                          [this](const QByteArray& lines) { left += lines; });
         memo->resize(300, 120);
         memo->show();
-        QVERIFY(QTest::qWaitForWindowExposed(memo.get()));
+        QVERIFY(ostrel::test::WindowExposed(memo.get()));
     }
     TMemo* operator->() { return memo.get(); }
 };

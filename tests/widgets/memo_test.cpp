@@ -1,4 +1,5 @@
 #include "controls/memo.h"
+#include "support/qt_test_wait.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,7 +39,7 @@ struct Shown {
         memo->show();
         memo->activateWindow();
         memo->setFocus();
-        QVERIFY(QTest::qWaitForWindowExposed(memo.get()));
+        QVERIFY(ostrel::test::WindowExposed(memo.get()));
     }
 
     TMemo& operator*() { return *memo; }
@@ -297,11 +298,11 @@ void MemoTest::resizeRewrapsAndKeepsTheTopLine() {
     QVERIFY(memo->VisibleRows().first().startsWith(u'4'));
     const int wide = memo->width();
     memo->resize(wide / 2, memo->height());
-    QTRY_VERIFY(memo->Columns() < 20);
+    OSTREL_TRY_VERIFY(memo->Columns() < 20);
     QVERIFY(memo->VisibleRows().first().startsWith(u'4'));
     QCOMPARE(memo->RowCount(), 10 * ostrel::CountRows('0' + tail, memo->Columns()) + 1);
     memo->resize(wide, memo->height());
-    QTRY_COMPARE(memo->Columns(), 40);
+    OSTREL_TRY_COMPARE(memo->Columns(), 40);
     QCOMPARE(memo->RowCount(), 10 + 1);
 }
 

@@ -1,5 +1,6 @@
 #include "controls/memo.h"
 #include "platform/ini_file.h"
+#include "support/qt_test_wait.h"
 
 #include "widgets/main_form_fixture.h"
 #include <QCheckBox>
@@ -99,7 +100,7 @@ void ReceivedTextWindowTest::utf8CharactersAreNeverParted() {
     memo.SetCodePage(TCodePage::Utf8);
     memo.resize(400, 200);
     memo.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    QVERIFY(ostrel::test::WindowExposed(&memo));
     const QByteArray word = "\xD0\x96"; // Ж
     QByteArray line;
     for (int i = 0; i < memo.Columns() + 3; ++i)
@@ -134,7 +135,7 @@ void ReceivedTextWindowTest::dialogRowsTakeEffectOnApply() {
     Activate(*f.main, "btnStart");
     f.port->Deliver("\xD0\x96");
     f.setup->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.setup.get()));
+    QVERIFY(ostrel::test::WindowExposed(f.setup.get()));
     f.setup->cbxTimeStamps->setChecked(true);
     f.setup->cmbCodePage->setCurrentIndex(int(TCodePage::Utf8));
     QTest::mouseClick(f.setup->btnApply, Qt::LeftButton);

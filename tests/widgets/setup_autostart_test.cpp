@@ -14,6 +14,7 @@
 #include "settings/settings.h"
 #include "support/autostart_readers.h"
 #include "support/format_checks.h"
+#include "support/qt_test_wait.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
@@ -83,7 +84,7 @@ struct Rig {
 
     void Show() const {
         setup->show();
-        QVERIFY(QTest::qWaitForWindowExposed(setup.get()));
+        QVERIFY(ostrel::test::WindowExposed(setup.get()));
     }
 
     AutoStartScope Scope(Place place) const {

@@ -1,5 +1,6 @@
 #include "app/program_translations.h"
 #include "controls/radio_group.h"
+#include "support/qt_test_wait.h"
 #include "widgets/setup_form_rig.h"
 
 #include <QApplication>
@@ -136,7 +137,7 @@ private slots:
         QVERIFY(!rig.main->TrayIcon->Visible());
         QCOMPARE(rig.main->TrayIcon->IconUsed(), iconUsed);
         // With no icon to bring it back, the main window comes to the front.
-        QTRY_VERIFY(rig.main->isVisible());
+        OSTREL_TRY_VERIFY(rig.main->isVisible());
         QVERIFY(!rig.main->isMinimized());
         QCOMPARE(rig.Stored("Common", "cbxSysTray_Checked"), QStringLiteral("0"));
         QCOMPARE(rig.Stored("Common", "cbxAnimate_Checked"), QString::number(int(animate)));

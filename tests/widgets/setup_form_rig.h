@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "settings/settings.h"
+#include "support/qt_test_wait.h"
 #include "support/temp_dir.h"
 
 #include <QPushButton>
@@ -98,7 +99,7 @@ struct Rig {
 
     void Show() const {
         setup->show();
-        QVERIFY(QTest::qWaitForWindowExposed(setup.get()));
+        QVERIFY(ostrel::test::WindowExposed(setup.get()));
     }
 
     ostrel::test::TempDir dir;

@@ -1,3 +1,4 @@
+#include "support/qt_test_wait.h"
 #include "widgets/tray_fixture.h"
 
 #include <QLoggingCategory>
@@ -74,11 +75,11 @@ void TrayAreaTest::qtAreaTrayComesLate() {
     tray.SetVisible(true);
     tray.SetHint("Recording COM1");
     QVERIFY(area.WaitsForTray());
-    QTRY_VERIFY(asked > 3);
+    OSTREL_TRY_VERIFY(asked > 3);
     QCOMPARE(area.Icon(), nullptr);
 
     hosted = true;
-    QTRY_VERIFY(area.Icon() != nullptr);
+    OSTREL_TRY_VERIFY(area.Icon() != nullptr);
     QVERIFY(area.Icon()->isVisible());
     QVERIFY(!area.WaitsForTray());
     QCOMPARE(area.Icon()->toolTip(), QString("Recording COM1"));
@@ -170,7 +171,7 @@ void TrayAreaTest::trayOnQtArea() {
     QCOMPARE(icon->icon().cacheKey(), FStaticIcon.cacheKey());
 
     emit icon->activated(QSystemTrayIcon::Context);
-    QTRY_COMPARE(popups.size(), 1);
+    OSTREL_TRY_COMPARE(popups.size(), 1);
     QCOMPARE(popups[0].Button, TMouseButton::mbRight);
 
     // Deleted while its activation is on its way: nothing is raised on it.

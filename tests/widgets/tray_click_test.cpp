@@ -1,4 +1,5 @@
 #include "controls/popup_menu.h"
+#include "support/qt_test_wait.h"
 #include "widgets/tray_fixture.h"
 
 #include <QAction>
@@ -37,7 +38,7 @@ void TrayClickTest::singleClickAfterClickTime() {
     Fixture f;
     f.Show();
     QVERIFY(f.Area.Inject(QSystemTrayIcon::Trigger));
-    QTRY_VERIFY(f.Tray.ClickTimer().isActive());
+    OSTREL_TRY_VERIFY(f.Tray.ClickTimer().isActive());
     QVERIFY(f.Clicks.empty());
 
     f.Tray.ClickTimerTick();
@@ -51,8 +52,8 @@ void TrayClickTest::singleClickAfterClickTime() {
     // The timer itself reports the click, once.
     f.Tray.ClickTimer().setInterval(1);
     QVERIFY(f.Area.Inject(QSystemTrayIcon::Trigger));
-    QTRY_COMPARE(f.Clicks.size(), 2);
-    QTRY_VERIFY(!f.Tray.ClickTimer().isActive());
+    OSTREL_TRY_COMPARE(f.Clicks.size(), 2);
+    OSTREL_TRY_VERIFY(!f.Tray.ClickTimer().isActive());
     QCOMPARE(f.Clicks.size(), 2);
 }
 
@@ -94,7 +95,7 @@ void TrayClickTest::doubleClick() {
     // As the tray reports a double click: the first press, then the double click itself.
     QVERIFY(f.Area.Inject(QSystemTrayIcon::Trigger));
     QVERIFY(f.Area.Inject(QSystemTrayIcon::DoubleClick));
-    QTRY_COMPARE(f.DblClicks.size(), 1);
+    OSTREL_TRY_COMPARE(f.DblClicks.size(), 1);
     QCOMPARE(f.DblClicks[0].Button, TMouseButton::mbLeft);
     QCOMPARE(f.DblClicks[0].Sender, &f.Tray);
     QCOMPARE(openRuns, runs);
@@ -108,7 +109,7 @@ void TrayClickTest::doubleClick() {
     f.Tray.ClickTimerTick();
     QVERIFY(f.Clicks.empty());
     QVERIFY(f.Area.Inject(QSystemTrayIcon::Trigger));
-    QTRY_VERIFY(f.Tray.ClickTimer().isActive());
+    OSTREL_TRY_VERIFY(f.Tray.ClickTimer().isActive());
     f.Tray.ClickTimerTick();
     QCOMPARE(f.Clicks.size(), 1);
     QCOMPARE(openRuns, runs);
@@ -151,7 +152,7 @@ void TrayClickTest::rightPress() {
     f.Show();
 
     QVERIFY(f.Area.Inject(QSystemTrayIcon::Context));
-    QTRY_COMPARE(f.Popups.size(), 1);
+    OSTREL_TRY_COMPARE(f.Popups.size(), 1);
     QCOMPARE(f.Popups[0].Button, TMouseButton::mbRight);
     QCOMPARE(f.Popups[0].Sender, &f.Tray);
     QCOMPARE(f.Popups[0].At, QCursor::pos());
@@ -188,7 +189,7 @@ void TrayClickTest::ignoredNotifications() {
     // Activations arrive in order: once the press is seen, the one before it was handled.
     QVERIFY(f.Area.Inject(QSystemTrayIcon::ActivationReason(reason)));
     QVERIFY(f.Area.Inject(QSystemTrayIcon::Trigger));
-    QTRY_VERIFY(f.Tray.ClickTimer().isActive());
+    OSTREL_TRY_VERIFY(f.Tray.ClickTimer().isActive());
     QVERIFY(f.DblClicks.empty() && f.Popups.empty());
     QCOMPARE(shows, 0);
     QCOMPARE(openRuns, 0);
@@ -232,7 +233,7 @@ void TrayClickTest::shiftState() {
     f.Show();
     QVERIFY(f.Area.Inject(QSystemTrayIcon::Trigger));
     QVERIFY(f.Area.Inject(QSystemTrayIcon::Context));
-    QTRY_COMPARE(f.Popups.size(), 1);
+    OSTREL_TRY_COMPARE(f.Popups.size(), 1);
     f.Tray.ClickTimerTick();
     QCOMPARE(f.Clicks.size(), 1);
     QCOMPARE(f.Clicks[0].Shift, shift);

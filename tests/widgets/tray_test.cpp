@@ -1,4 +1,5 @@
 #include "controls/popup_menu.h"
+#include "support/qt_test_wait.h"
 #include "widgets/tray_fixture.h"
 
 #include <QStyleHints>
@@ -297,7 +298,7 @@ void TrayTest::animationRunsOnItsTimer() {
     f.Show();
     QVERIFY(f.Area.Calls().empty());
     f.Tray.SetIconUsed(TOIconUsed::iuAnimate);
-    QTRY_VERIFY(f.Area.Calls().size() >= 3);
+    OSTREL_TRY_VERIFY(f.Area.Calls().size() >= 3);
     QCOMPARE(f.Area.IconKeys()[2], FFrames.Icon(2).cacheKey());
 
     f.Tray.SetIconUsed(TOIconUsed::iuStatic);
@@ -334,7 +335,7 @@ void TrayTest::destroyedListsAndMenuAreForgotten() {
     QCOMPARE(f.Tray.PopupMenu(), nullptr);
     QVERIFY(f.Area.Inject(QSystemTrayIcon::DoubleClick));
     QVERIFY(f.Area.Inject(QSystemTrayIcon::Context));
-    QTRY_COMPARE(f.Popups.size(), 1);
+    OSTREL_TRY_COMPARE(f.Popups.size(), 1);
     QCOMPARE(f.DblClicks.size(), 1);
 }
 

@@ -2,6 +2,7 @@
 #include "controls/memo.h"
 #include "controls/zor_tray.h"
 #include "controls/zor_tray_icon.h"
+#include "support/qt_test_wait.h"
 #include "widgets/main_form_fixture.h"
 
 #include <QScrollBar>
@@ -80,7 +81,7 @@ private slots:
 void WindowFramesTest::aBurstOfLinesIsDrawnInOneFrameWithTheLastLineInView() {
     FramesFixture fixture;
     fixture.main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(fixture.main.get()));
+    QVERIFY(ostrel::test::WindowExposed(fixture.main.get()));
     fixture.engine->ChangeState(TRecordCommand::rcStart);
     fixture.main->Frames().RunFrame();
     QCoreApplication::processEvents();
@@ -120,7 +121,7 @@ void WindowFramesTest::aBurstOfLinesIsDrawnInOneFrameWithTheLastLineInView() {
 void WindowFramesTest::idleTheWindowDrawsNothing() {
     FramesFixture fixture;
     fixture.main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(fixture.main.get()));
+    QVERIFY(ostrel::test::WindowExposed(fixture.main.get()));
     fixture.engine->ChangeState(TRecordCommand::rcStart);
     fixture.port->Deliver(Record(0));
     fixture.main->Frames().RunFrame();
@@ -141,7 +142,7 @@ void WindowFramesTest::idleTheWindowDrawsNothing() {
 void WindowFramesTest::statusAndTrayChangesAreShownOnceAFrame() {
     FramesFixture fixture;
     fixture.main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(fixture.main.get()));
+    QVERIFY(ostrel::test::WindowExposed(fixture.main.get()));
     fixture.main->TrayIcon->SetVisible(true);
     fixture.main->ShowLogWriteFailure(QStringLiteral("Ошибка записи log-файла"));
     fixture.main->Frames().RunFrame();
