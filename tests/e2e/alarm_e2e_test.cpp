@@ -106,22 +106,19 @@ TEST_F(AlarmRunTest, NothingTheCommandStartedOutlivesTheProgram) {
                  QStringLiteral("\"%1\" \"%2/\"").arg(script, dir.Path()));
     recorder.StartAt("2026-12-22 10:15:00", 30);
     ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.ErrorText().toStdString();
-    ASSERT_TRUE(
-        WaitUntil([&] { return !ReadFile(dir.File(QStringLiteral("group"))).isEmpty(); }, 30000))
+    ASSERT_TRUE(WaitUntil([&] { return !ReadFile(dir.File(QStringLiteral("group"))).isEmpty(); }))
         << recorder.ErrorText().toStdString();
     ASSERT_TRUE(recorder.Terminate()) << recorder.ErrorText().toStdString();
 
     const QList<pid_t> children = ProcessIds(ReadFile(dir.File(QStringLiteral("children"))));
     const QList<pid_t> groups = ProcessIds(ReadFile(dir.File(QStringLiteral("group"))));
     ASSERT_EQ(children.size(), 2 * groups.size());
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            for (const pid_t group : groups)
-                if (!AllEnded(children, group))
-                    return false;
-            return true;
-        },
-        30000));
+    EXPECT_TRUE(WaitUntil([&] {
+        for (const pid_t group : groups)
+            if (!AllEnded(children, group))
+                return false;
+        return true;
+    }));
 }
 
 } // namespace

@@ -73,7 +73,7 @@ protected:
     }
     bool Terminate() {
         ::kill(pid_t(program.processId()), SIGTERM);
-        return program.waitForFinished(10000) && program.exitStatus() == QProcess::NormalExit;
+        return program.waitForFinished(Patience()) && program.exitStatus() == QProcess::NormalExit;
     }
 
     TempDir dir;
@@ -136,14 +136,14 @@ TEST_F(FastClockWindowTest, AStoppedBusHoldsNeitherRecordingNorTheEnd) {
     bus.Stop(true);
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(terminal.Write("first\r\n"));
-    ASSERT_TRUE(WaitUntil([&] { return Log().contains("first\r\n"); }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return Log().contains("first\r\n"); }))
         << program.readAllStandardError().toStdString();
     // The alarm's event line is written, and the notification asked for, a minute later.
-    ASSERT_TRUE(WaitUntil([&] { return Text().contains(QStringLiteral("нет данных")); }, 30000))
+    ASSERT_TRUE(WaitUntil([&] { return Text().contains(QStringLiteral("нет данных")); }))
         << Text().toStdString();
 
     ASSERT_TRUE(terminal.Write("after the alarm\r\n"));
-    EXPECT_TRUE(WaitUntil([&] { return Log().contains("after the alarm\r\n"); }, 20000))
+    EXPECT_TRUE(WaitUntil([&] { return Log().contains("after the alarm\r\n"); }))
         << Text().toStdString();
     EXPECT_TRUE(Terminate()) << "while the bus is still stopped";
     EXPECT_TRUE(Text().endsWith(QStringLiteral("запись остановлена ---\r\n")))
@@ -157,10 +157,10 @@ TEST_F(FastClockWindowTest, WithoutABusNoneIsStarted) {
     // Where libdbus would start a bus of its own for the X display.
     environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
     ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitUntil([&] { return Text().contains(QStringLiteral("нет данных")); }, 30000))
+    ASSERT_TRUE(WaitUntil([&] { return Text().contains(QStringLiteral("нет данных")); }))
         << Text().toStdString();
-    ASSERT_TRUE(WaitUntil(
-        [&] { return program.readAllStandardError().contains("нет сеансовой шины"); }, 20000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return program.readAllStandardError().contains("нет сеансовой шины"); }));
     ASSERT_TRUE(Terminate());
 
     // Whatever the program started and left is ours now.
@@ -190,22 +190,19 @@ TEST_F(FastClockWindowTest, NothingTheAlarmCommandStartedOutlivesTheWindow) {
     Set("Signals", "edtAlarmCommand_Text",
         QStringLiteral("\"%1\" \"%2/\"").arg(script, dir.Path()));
     ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(
-        WaitUntil([&] { return !ReadFile(dir.File(QStringLiteral("group"))).isEmpty(); }, 30000))
+    ASSERT_TRUE(WaitUntil([&] { return !ReadFile(dir.File(QStringLiteral("group"))).isEmpty(); }))
         << program.readAllStandardError().toStdString();
     ASSERT_TRUE(Terminate());
 
     const QList<pid_t> children = ProcessIds(ReadFile(dir.File(QStringLiteral("children"))));
     const QList<pid_t> groups = ProcessIds(ReadFile(dir.File(QStringLiteral("group"))));
     ASSERT_EQ(children.size(), 2 * groups.size());
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            for (const pid_t group : groups)
-                if (!AllEnded(children, group))
-                    return false;
-            return true;
-        },
-        30000));
+    EXPECT_TRUE(WaitUntil([&] {
+        for (const pid_t group : groups)
+            if (!AllEnded(children, group))
+                return false;
+        return true;
+    }));
 }
 
 } // namespace

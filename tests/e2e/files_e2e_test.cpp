@@ -187,7 +187,7 @@ TEST_F(NameOfTheLogTest, AnotherUsersFileInASharedFolderIsRefused) {
                             QStringLiteral("--regid=%1").arg(NobodyId),
                             QStringLiteral("--clear-groups"), QStringLiteral("/bin/sh"),
                             QStringLiteral("-c"), QStringLiteral("umask 0 && : > \"$0\""), log});
-    ASSERT_TRUE(creator.waitForFinished(30000));
+    ASSERT_TRUE(creator.waitForFinished(Patience()));
     ASSERT_EQ(creator.exitCode(), 0) << creator.readAllStandardError().toStdString();
     struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(log).constData(), &before), 0);
@@ -226,7 +226,7 @@ TEST_F(NameOfTheLogTest, APipeAtTheCopysNameIsRefusedAndTheLogIsWhole) {
         recorder.Start();
         ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.Errors().toStdString();
         terminal.Write("the first call\r\nthe second call\r\n");
-        ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()).count("\r\n") == 2; }, 15000))
+        ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()).count("\r\n") == 2; }))
             << ReadFile(recorder.Log()).toStdString();
         ASSERT_TRUE(recorder.Terminate());
 

@@ -102,18 +102,15 @@ TEST_F(NobodyTest, AtLaunchTheWindowSaysAtOnceThatTheDeviceMayNotBeOpened) {
     settings->Set("Common", "cbxStartLog_Checked", QStringLiteral("1"));
     StartAsNobody({});
     QByteArray errors;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            errors += program.readAllStandardError();
-            return errors.contains("Permission denied");
-        },
-        10000))
-        << errors.toStdString();
+    ASSERT_TRUE(WaitUntil([&] {
+        errors += program.readAllStandardError();
+        return errors.contains("Permission denied");
+    })) << errors.toStdString();
     EXPECT_TRUE(errors.contains("Ostrel: Error opening com port")) << errors.toStdString();
     EXPECT_TRUE(errors.contains("sudo usermod -aG dialout nobody")) << errors.toStdString();
     EXPECT_FALSE(errors.contains("Ожидание устройства")) << errors.toStdString();
     ::kill(pid_t(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(Patience()));
     EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
 }
 
@@ -138,7 +135,7 @@ TEST_F(PortErrorsTest, ADeviceAnotherCopyRecordsFromIsWaitedForUntilItIsFree) {
 
     EXPECT_TRUE(first.Terminate());
     EXPECT_EQ(first.ExitCode(), 0);
-    ASSERT_TRUE(second.Reported("Процесс запущен", 30000)) << second.Errors().toStdString();
+    ASSERT_TRUE(second.Reported("Процесс запущен")) << second.Errors().toStdString();
     ASSERT_TRUE(terminal.Write("second's\r\n"));
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(second.Log()) == "second's\r\n"; }));
     EXPECT_TRUE(second.Terminate());

@@ -64,10 +64,9 @@ TEST_F(RunEdgesTest, ARecordAKillCutShortIsEndedBeforeTheNextRunsFirstRecord) {
     EXPECT_TRUE(ReadFile(recorder.Log()) == torn + "\r\n")
         << ReadFile(recorder.Log()).right(40).toStdString();
     ASSERT_TRUE(device.Write("22.12.26 10:15 202 00:01\r\n"));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return ReadFile(recorder.Log()) == torn + "\r\n22.12.26 10:15 202 00:01\r\n"; },
-        20000))
-        << ReadFile(recorder.Log()).right(80).toStdString();
+    ASSERT_TRUE(WaitUntil([&] {
+        return ReadFile(recorder.Log()) == torn + "\r\n22.12.26 10:15 202 00:01\r\n";
+    })) << ReadFile(recorder.Log()).right(80).toStdString();
     ASSERT_TRUE(recorder.Terminate());
     EXPECT_EQ(recorder.ExitCode(), 0) << recorder.Errors().toStdString();
 }
@@ -84,7 +83,7 @@ TEST_F(RunEdgesTest, BytesAFullDiskRefusedAtTheStopAreMarkedInTheLogByTheNextRun
     disk.Fill();
     first.Start();
     ASSERT_TRUE(first.Reported("Ошибка записи log-файла")) << first.Errors().toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return device.Done(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return device.Done(); }));
     ASSERT_TRUE(first.Terminate());
     ASSERT_EQ(first.ExitCode(), 4) << first.Errors().toStdString();
     const QRegularExpressionMatch lost =
@@ -129,18 +128,17 @@ TEST_F(RunEdgesTest, ALogRemovedWhileRecordingIsSaidAndNoRecordIsWrittenTwice) {
     };
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(send());
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == sent; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == sent; }));
     // Held open, the removed file still shows all that went into it.
     QFile removed(recorder.Log());
     ASSERT_TRUE(removed.open(QIODevice::ReadOnly));
     ASSERT_TRUE(QFile::remove(recorder.Log()));
-    ASSERT_TRUE(
-        WaitUntil([&] { return send() && recorder.Reported("удалён во время записи", 0); }, 30000))
+    ASSERT_TRUE(WaitUntil([&] { return send() && recorder.Reported("удалён во время записи", 0); }))
         << recorder.Errors().toStdString();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(send());
     const QByteArray before = removed.readAll();
-    ASSERT_TRUE(WaitUntil([&] { return before + ReadFile(recorder.Log()) == sent; }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return before + ReadFile(recorder.Log()) == sent; }))
         << before.size() << " + " << ReadFile(recorder.Log()).size() << " bytes for "
         << sent.size();
     ASSERT_TRUE(recorder.Terminate());
@@ -172,7 +170,7 @@ TEST_F(RunEdgesTest, RecordsAreOnTheDiskWithinASecondAndAllOfThemAfterTheStop) {
     DemoDevice device(CallsFile(calls), 20);
     recorder.Set("Devices", "COM1", device.Path());
     recorder.Start();
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == calls; }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == calls; }))
         << recorder.Errors().toStdString();
     const QString inDisk = QStringLiteral("/") + QFileInfo(recorder.Log()).fileName();
     EXPECT_TRUE(

@@ -96,15 +96,13 @@ TEST_F(ServiceTest, ADeviceThatComesLateIsWaitedForAndThenRecorded) {
                     QStringLiteral("OSTREL_DEBUG_FILE=") + debugFile});
 
     const QString waiting = QStringLiteral("Ожидание устройства ") + device;
-    ASSERT_TRUE(
-        WaitUntil([&] { return !Last(socket, QStringLiteral("READY=1")).isEmpty(); }, 10000))
+    ASSERT_TRUE(WaitUntil([&] { return !Last(socket, QStringLiteral("READY=1")).isEmpty(); }))
         << socket.Messages().join(u'|').toStdString() << recorder.ErrorText().toStdString();
     EXPECT_EQ(Last(socket, QStringLiteral("READY=1")),
               QStringLiteral("READY=1\nSTATUS=") + waiting + QStringLiteral("; строк сегодня: 0"));
     ASSERT_TRUE(recorder.Reported(waiting.toUtf8())) << recorder.ErrorText().toStdString();
     // Tried again and again, and said once.
-    ASSERT_TRUE(
-        WaitUntil([&] { return ReadFile(debugFile).count("Error opening com port") >= 3; }, 30000))
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(debugFile).count("Error opening com port") >= 3; }))
         << ReadFile(debugFile).toStdString();
     EXPECT_TRUE(recorder.Running());
     EXPECT_EQ(recorder.ErrorText().count(waiting), 1) << recorder.ErrorText().toStdString();
@@ -114,7 +112,7 @@ TEST_F(ServiceTest, ADeviceThatComesLateIsWaitedForAndThenRecorded) {
     // Plugged in: udev makes the link to the new device.
     PseudoTerminal terminal;
     ASSERT_TRUE(QFile::link(terminal.SlavePath(), device));
-    ASSERT_TRUE(recorder.Reported("Процесс запущен", 30000)) << recorder.ErrorText().toStdString();
+    ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.ErrorText().toStdString();
     const QString where = device + QStringLiteral(" → ") + recorder.Log();
     ASSERT_TRUE(terminal.Write("came late\r\n"));
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(recorder.Log()) == "came late\r\n"; }));
@@ -135,8 +133,7 @@ TEST_F(ServiceTest, ASigtermWhileWaitingEndsCleanly) {
     HeadlessRecorder recorder(Folder("never"));
     recorder.Set("Devices", "COM1", device);
     recorder.Start({QStringLiteral("NOTIFY_SOCKET=") + socket.Path()});
-    ASSERT_TRUE(
-        WaitUntil([&] { return !Last(socket, QStringLiteral("READY=1")).isEmpty(); }, 10000))
+    ASSERT_TRUE(WaitUntil([&] { return !Last(socket, QStringLiteral("READY=1")).isEmpty(); }))
         << recorder.ErrorText().toStdString();
 
     ASSERT_TRUE(recorder.Terminate());

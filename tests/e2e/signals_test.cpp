@@ -114,7 +114,7 @@ public:
         return ended && FProcess.exitStatus() == QProcess::NormalExit;
     }
     // Waits for the copy to end by itself; true for a normal end.
-    bool Finished(int timeoutMs = 10000) {
+    bool Finished(int timeoutMs = Patience()) {
         const bool ended = FProcess.waitForFinished(timeoutMs);
         FErrors += FProcess.readAllStandardError();
         return ended && FProcess.exitStatus() == QProcess::NormalExit;

@@ -79,8 +79,8 @@ protected:
         Alarm(Stubborn(dir));
         engine->ChangeState(TRecordCommand::rcStart);
         Wait(60);
-        ASSERT_TRUE(WaitUntil(
-            [this] { return !ReadFile(dir.File(QStringLiteral("group"))).isEmpty(); }, 30000));
+        ASSERT_TRUE(
+            WaitUntil([this] { return !ReadFile(dir.File(QStringLiteral("group"))).isEmpty(); }));
         ASSERT_EQ(Children().size(), 2);
     }
     QList<pid_t> Children() { return ProcessIds(ReadFile(dir.File(QStringLiteral("children")))); }

@@ -34,7 +34,7 @@ TEST_F(LogSyncTest, AFloodIsSyncedOncePerSecondAndTheEndOfABurstByTheTimer) {
 
     // The last line of a burst waits for no next line: the timer syncs it.
     Receive("last");
-    ASSERT_TRUE(WaitUntil([&] { return files.SyncedLengths.size() == 3; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return files.SyncedLengths.size() == 3; }));
     EXPECT_EQ(files.SyncedLengths.back(), LengthOf(DefaultLog("20040305")));
 }
 

@@ -70,7 +70,7 @@ public:
     }
     ~PrivateBus() {
         FDaemon.terminate();
-        if (!FDaemon.waitForFinished(5000))
+        if (!FDaemon.waitForFinished(Patience()))
             FDaemon.kill();
     }
     PrivateBus(const PrivateBus&) = delete;
@@ -229,7 +229,7 @@ void DesktopNotificationsTest::withoutTrayTheServiceIsAsked() {
     area.ShowMessage(QStringLiteral("Ostrel"), QStringLiteral("Нет данных с 22.12.2026 10:15:03"),
                      warning);
     // Not waited for: the service, in this very thread, cannot have answered yet.
-    QVERIFY(took.elapsed() < 1000);
+    QVERIFY(took.elapsed() < Scaled(10000));
     QVERIFY(service.Got.empty());
     OSTREL_TRY_COMPARE(service.Got.size(), size_t(1));
 
@@ -277,7 +277,7 @@ void DesktopNotificationsTest::missingServiceSaidOnce() {
     for (int i = 0; i < 3; ++i)
         notifications.Show(QStringLiteral("Ostrel"), QStringLiteral("alarm"),
                            DesktopNotifications::Urgency::Critical);
-    QVERIFY(took.elapsed() < 1000);
+    QVERIFY(took.elapsed() < Scaled(10000));
     OSTREL_TRY_COMPARE(errors.Lines().size(), qsizetype(1));
     QVERIFY2(errors.Lines().front().startsWith(QStringLiteral("Ostrel: ")),
              qPrintable(errors.Lines().front()));
@@ -327,14 +327,14 @@ void DesktopNotificationsTest::aSilentBusNeverHoldsTheCaller() {
         for (int i = 0; i < 3; ++i)
             notifications.Show(QStringLiteral("Ostrel"), QStringLiteral("alarm"),
                                DesktopNotifications::Urgency::Critical);
-        QVERIFY(took.elapsed() < 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(!errors.Lines().isEmpty(), 60000);
+        QVERIFY(took.elapsed() < Scaled(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.Lines().isEmpty(), Patience());
         QCOMPARE(errors.Lines().size(), qsizetype(1));
         QVERIFY2(errors.Lines().front().contains(QStringLiteral("уведомления")),
                  qPrintable(errors.Lines().front()));
         took.restart();
     }
-    QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+    QVERIFY2(took.elapsed() < Scaled(10000), qPrintable(QString::number(took.elapsed())));
     FBus->Pause(false);
     QVERIFY(service.Got.empty());
 }

@@ -252,7 +252,7 @@ void MainFormProblemsTest::removedLogGoesToTheHintWithoutABox() {
         MoveOver(*f.main->StatusBar, 60);
         return f.main->StatusBar->Hint();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(hint().contains(log), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(hint().contains(log), Patience());
     QVERIFY2(f.dialogs.Errors.isEmpty(), qPrintable(f.dialogs.Errors.join(u'\n')));
     QCOMPARE(f.engine->State(), TRecordState::rsStarted);
     QVERIFY(QFile::exists(log));
