@@ -1,6 +1,7 @@
 #include "desktop_notifications.h"
 
 #include "standard_error.h"
+#include "termination_signals.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -257,6 +258,7 @@ void DesktopNotifications::Show(const QString& summary, const QString& body, Urg
     }
     if (!FSender.joinable()) {
         FShared = std::make_shared<Shared>();
+        const TerminationSignalsHeld held;
         FSender = std::thread([shared = FShared, address = FAddress.toUtf8(), owner = this] {
             BusConnection bus(shared->Stop);
             std::unique_lock lock(shared->Mutex);

@@ -61,6 +61,18 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal)
     }
 }
 
+TerminationSignalsHeld::TerminationSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : HandledSignals)
+        sigaddset(&held, signal);
+    ::pthread_sigmask(SIG_BLOCK, &held, &FPrevious);
+}
+
+TerminationSignalsHeld::~TerminationSignalsHeld() {
+    ::pthread_sigmask(SIG_SETMASK, &FPrevious, nullptr);
+}
+
 TerminationSignals::~TerminationSignals() {
     for (std::size_t i = 0; i < HandledSignals.size(); ++i) {
         if (FPrevious->Taken[i])

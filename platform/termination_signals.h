@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include <signal.h>
+
 class QSocketNotifier;
 
 namespace ostrel {
@@ -23,6 +25,21 @@ private:
     std::function<void(int)> FOnSignal;
     std::unique_ptr<QSocketNotifier> FNotifier;
     std::unique_ptr<PreviousActions> FPrevious;
+};
+
+// Held while a worker thread is started, so that it is born with SIGTERM, SIGINT and SIGHUP
+// blocked: the kernel then hands them to the main thread, whose loop takes them. A worker
+// parked in a long wait would otherwise get one and, under a sanitizer that runs handlers
+// only at its own safe points, hold it for good. A signal that comes meanwhile waits.
+class TerminationSignalsHeld {
+public:
+    TerminationSignalsHeld();
+    ~TerminationSignalsHeld();
+    TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
+    TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
+
+private:
+    sigset_t FPrevious;
 };
 
 } // namespace ostrel

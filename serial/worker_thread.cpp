@@ -1,5 +1,7 @@
 #include "worker_thread.h"
 
+#include "platform/termination_signals.h"
+
 #include <QThread>
 
 #include <cerrno>
@@ -38,7 +40,10 @@ void TWorkerThread::Start(Priority priority) {
         Execute();
         ended.set_value();
     }));
-    FThread->start();
+    {
+        const TerminationSignalsHeld held;
+        FThread->start();
+    }
     if (!FThread->isRunning() && !FThread->isFinished()) {
         FThread.reset();
         FEnded = {};
