@@ -179,30 +179,15 @@ TEST_F(FastClockWindowTest, WithoutABusNoneIsStarted) {
 TEST_F(FastClockWindowTest, NothingTheAlarmCommandStartedOutlivesTheWindow) {
     if (!AdoptOrphans())
         GTEST_SKIP() << "cannot become the reaper of what the program leaves";
-    const QString script = dir.File(QStringLiteral("stubborn.sh"));
-    WriteFile(script, "#!/bin/sh\n"
-                      "trap '' TERM\n"
-                      "sleep 1000 & echo $! >> \"$1children\"\n"
-                      "sleep 1000 & echo $! >> \"$1children\"\n"
-                      "echo $$ >> \"$1group\"\n"
-                      "wait\n");
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    Set("Signals", "edtAlarmCommand_Text",
-        QStringLiteral("\"%1\" \"%2/\"").arg(script, dir.Path()));
+    Set("Signals", "edtAlarmCommand_Text", StubbornCommand(dir));
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitUntil([&] { return !ReadFile(dir.File(QStringLiteral("group"))).isEmpty(); }))
         << program.readAllStandardError().toStdString();
     ASSERT_TRUE(Terminate());
 
-    const QList<pid_t> children = ProcessIds(ReadFile(dir.File(QStringLiteral("children"))));
-    const QList<pid_t> groups = ProcessIds(ReadFile(dir.File(QStringLiteral("group"))));
-    ASSERT_EQ(children.size(), 2 * groups.size());
-    EXPECT_TRUE(WaitUntil([&] {
-        for (const pid_t group : groups)
-            if (!AllEnded(children, group))
-                return false;
-        return true;
-    }));
+    const StubbornRuns runs = StubbornRunsIn(dir);
+    ASSERT_EQ(runs.Children.size(), 2 * runs.Groups.size());
+    EXPECT_TRUE(AllEnded(runs));
 }
 
 } // namespace
