@@ -85,22 +85,6 @@ std::optional<QByteArray> ReadLink(const QByteArray& path) {
     return target;
 }
 
-std::optional<QString> FindGroupName(gid_t gid) {
-    std::vector<char> buffer(1024);
-    for (;;) {
-        group entry{};
-        group* found = nullptr;
-        const int error = ::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found);
-        if (error == ERANGE && buffer.size() < (1u << 20)) {
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        if (error != 0 || !found)
-            return std::nullopt;
-        return QString::fromLocal8Bit(entry.gr_name);
-    }
-}
-
 bool ProcessHasGroup(gid_t gid) {
     if (::getegid() == gid)
         return true;

@@ -17,4 +17,7 @@ std::optional<UserEntry> FindUser(uid_t uid);
 // The user's name, or the number when the database has no name for it.
 QString UserName(uid_t uid);
 
+// The group's name, as the group database knows it.
+std::optional<QString> FindGroupName(gid_t gid);
+
 } // namespace ostrel

@@ -92,33 +92,18 @@ TEST_F(AlarmRunTest, NothingTheCommandStartedOutlivesTheProgram) {
     PseudoTerminal terminal;
     ASSERT_TRUE(terminal.IsOpen());
     HeadlessRecorder recorder(Folder("ending"));
-    const QString script = dir.File(QStringLiteral("stubborn"));
-    WriteFile(script, "#!/bin/sh\n"
-                      "trap '' TERM\n"
-                      "sleep 1000 & echo $! >> \"$1children\"\n"
-                      "sleep 1000 & echo $! >> \"$1children\"\n"
-                      "echo $$ >> \"$1group\"\n"
-                      "wait\n");
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     recorder.Set("Devices", "COM1", terminal.SlavePath());
     recorder.Set("Signals", "edtSilenceMinutes_Text", QStringLiteral("1"));
-    recorder.Set("Signals", "edtAlarmCommand_Text",
-                 QStringLiteral("\"%1\" \"%2/\"").arg(script, dir.Path()));
+    recorder.Set("Signals", "edtAlarmCommand_Text", StubbornCommand(dir));
     recorder.StartAt("2026-12-22 10:15:00", 30);
     ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.ErrorText().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return !ReadFile(dir.File(QStringLiteral("group"))).isEmpty(); }))
         << recorder.ErrorText().toStdString();
     ASSERT_TRUE(recorder.Terminate()) << recorder.ErrorText().toStdString();
 
-    const QList<pid_t> children = ProcessIds(ReadFile(dir.File(QStringLiteral("children"))));
-    const QList<pid_t> groups = ProcessIds(ReadFile(dir.File(QStringLiteral("group"))));
-    ASSERT_EQ(children.size(), 2 * groups.size());
-    EXPECT_TRUE(WaitUntil([&] {
-        for (const pid_t group : groups)
-            if (!AllEnded(children, group))
-                return false;
-        return true;
-    }));
+    const StubbornRuns runs = StubbornRunsIn(dir);
+    ASSERT_EQ(runs.Children.size(), 2 * runs.Groups.size());
+    EXPECT_TRUE(AllEnded(runs));
 }
 
 } // namespace

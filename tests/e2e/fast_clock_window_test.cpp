@@ -1,6 +1,7 @@
 #include "platform/code_page.h"
 #include "platform/ini_file.h"
 #include "support/headless_run.h"
+#include "support/private_bus.h"
 #include "support/process_ends.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
@@ -10,12 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace ostrel::test {
@@ -83,57 +82,12 @@ protected:
     QProcess program;
 };
 
-// A bus daemon of the test's own, with no service files, so nothing is started on demand.
-class StoppableBus {
-public:
-    explicit StoppableBus(const TempDir& dir) {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return;
-        const QString config = dir.File(QStringLiteral("bus.conf"));
-        WriteFile(config, QStringLiteral("<busconfig><type>session</type>"
-                                         "<listen>unix:dir=%1</listen>"
-                                         "<auth>EXTERNAL</auth><policy context=\"default\">"
-                                         "<allow user=\"*\"/><allow send_destination=\"*\"/>"
-                                         "<allow receive_sender=\"*\"/><allow own=\"*\"/>"
-                                         "</policy></busconfig>")
-                              .arg(dir.Path())
-                              .toUtf8());
-        FDaemon.setProgram(daemon);
-        FDaemon.setArguments({QStringLiteral("--config-file=") + config,
-                              QStringLiteral("--print-address"), QStringLiteral("--nofork")});
-        FDaemon.setStandardErrorFile(QProcess::nullDevice());
-        FDaemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        FDaemon.start();
-        WaitUntil([this] { return FDaemon.canReadLine() || !FDaemon.waitForReadyRead(100); },
-                  10000);
-        FAddress = QString::fromUtf8(FDaemon.readLine()).trimmed();
-    }
-    ~StoppableBus() {
-        Stop(false);
-        FDaemon.kill();
-        FDaemon.waitForFinished();
-    }
-    StoppableBus(const StoppableBus&) = delete;
-    StoppableBus& operator=(const StoppableBus&) = delete;
-
-    QString Address() const { return FAddress; }
-    void Stop(bool stopped) {
-        if (FDaemon.state() == QProcess::Running)
-            ::kill(pid_t(FDaemon.processId()), stopped ? SIGSTOP : SIGCONT);
-    }
-
-private:
-    QProcess FDaemon;
-    QString FAddress;
-};
-
 TEST_F(FastClockWindowTest, AStoppedBusHoldsNeitherRecordingNorTheEnd) {
-    StoppableBus bus(dir);
-    if (bus.Address().isEmpty())
-        GTEST_SKIP() << "dbus-daemon is not installed or did not start";
+    const PrivateBus bus;
+    if (!bus.Problem().isEmpty())
+        GTEST_SKIP() << bus.Problem().toStdString();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
-    bus.Stop(true);
+    bus.Pause(true);
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(terminal.Write("first\r\n"));
     ASSERT_TRUE(WaitUntil([&] { return Log().contains("first\r\n"); }))
@@ -179,30 +133,15 @@ TEST_F(FastClockWindowTest, WithoutABusNoneIsStarted) {
 TEST_F(FastClockWindowTest, NothingTheAlarmCommandStartedOutlivesTheWindow) {
     if (!AdoptOrphans())
         GTEST_SKIP() << "cannot become the reaper of what the program leaves";
-    const QString script = dir.File(QStringLiteral("stubborn.sh"));
-    WriteFile(script, "#!/bin/sh\n"
-                      "trap '' TERM\n"
-                      "sleep 1000 & echo $! >> \"$1children\"\n"
-                      "sleep 1000 & echo $! >> \"$1children\"\n"
-                      "echo $$ >> \"$1group\"\n"
-                      "wait\n");
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    Set("Signals", "edtAlarmCommand_Text",
-        QStringLiteral("\"%1\" \"%2/\"").arg(script, dir.Path()));
+    Set("Signals", "edtAlarmCommand_Text", StubbornCommand(dir));
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitUntil([&] { return !ReadFile(dir.File(QStringLiteral("group"))).isEmpty(); }))
         << program.readAllStandardError().toStdString();
     ASSERT_TRUE(Terminate());
 
-    const QList<pid_t> children = ProcessIds(ReadFile(dir.File(QStringLiteral("children"))));
-    const QList<pid_t> groups = ProcessIds(ReadFile(dir.File(QStringLiteral("group"))));
-    ASSERT_EQ(children.size(), 2 * groups.size());
-    EXPECT_TRUE(WaitUntil([&] {
-        for (const pid_t group : groups)
-            if (!AllEnded(children, group))
-                return false;
-        return true;
-    }));
+    const StubbornRuns runs = StubbornRunsIn(dir);
+    ASSERT_EQ(runs.Children.size(), 2 * runs.Groups.size());
+    EXPECT_TRUE(AllEnded(runs));
 }
 
 } // namespace

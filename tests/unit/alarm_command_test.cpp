@@ -54,21 +54,6 @@ TEST_F(AlarmCommandTest, RunsWithItsArgumentsOnEachAlarmAndItsEnd) {
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
 }
 
-// As a hung `curl` or `mail` under a script: ignores the request to end, as do the children
-// it waits on. Appends their process ids to "<first argument>children", then its own to
-// "<first argument>group".
-QString Stubborn(const TempDir& dir) {
-    const QString script = dir.File(QStringLiteral("stubborn"));
-    WriteFile(script, "#!/bin/sh\n"
-                      "trap '' TERM\n"
-                      "sleep 1000 & echo $! >> \"$1children\"\n"
-                      "sleep 1000 & echo $! >> \"$1children\"\n"
-                      "echo $$ >> \"$1group\"\n"
-                      "wait\n");
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return QStringLiteral("\"%1\" \"%2/\"").arg(script, dir.Path());
-}
-
 class StubbornCommandTest : public AlarmCommandTest {
 protected:
     void SetUp() override {
@@ -76,26 +61,17 @@ protected:
             GTEST_SKIP() << "cannot become the reaper of the command's orphans";
     }
     void StartStubborn() {
-        Alarm(Stubborn(dir));
+        Alarm(StubbornCommand(dir));
         engine->ChangeState(TRecordCommand::rcStart);
         Wait(60);
         ASSERT_TRUE(
             WaitUntil([this] { return !ReadFile(dir.File(QStringLiteral("group"))).isEmpty(); }));
-        ASSERT_EQ(Children().size(), 2);
+        ASSERT_EQ(StubbornRunsIn(dir).Children.size(), 2);
     }
-    QList<pid_t> Children() { return ProcessIds(ReadFile(dir.File(QStringLiteral("children")))); }
     // Every group the command led has no process left, nor any child it started.
     bool NothingLeft() {
-        const QList<pid_t> groups = ProcessIds(ReadFile(dir.File(QStringLiteral("group"))));
-        const QList<pid_t> children = Children();
-        return WaitUntil(
-            [&] {
-                for (const pid_t group : groups)
-                    if (!AllEnded(children, group))
-                        return false;
-                return !groups.isEmpty();
-            },
-            30000);
+        const StubbornRuns runs = StubbornRunsIn(dir);
+        return !runs.Groups.isEmpty() && AllEnded(runs, 30000);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/desktop_notifications.h"
 #include "platform/notify_area.h"
+#include "support/private_bus.h"
 #include "support/qt_test_wait.h"
 #include "support/temp_dir.h"
 
@@ -11,17 +12,14 @@
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QVariantMap>
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <vector>
 
@@ -34,65 +32,10 @@ namespace {
 // the user's own.
 constexpr const char* NoSessionBus = "unix:path=/nonexistent/ostrel-test-no-bus";
 
-// A bus daemon of the test's own, with no service files, so nothing is started on demand.
-class PrivateBus {
-public:
-    PrivateBus() {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty()) {
-            FProblem = QStringLiteral("dbus-daemon is not installed");
-            return;
-        }
-        const QString config = FDir.File(QStringLiteral("bus.conf"));
-        WriteFile(config, QStringLiteral("<busconfig><type>session</type>"
-                                         "<listen>unix:dir=%1</listen>"
-                                         "<auth>EXTERNAL</auth><policy context=\"default\">"
-                                         "<allow user=\"*\"/><allow send_destination=\"*\"/>"
-                                         "<allow receive_sender=\"*\"/><allow own=\"*\"/>"
-                                         "</policy></busconfig>")
-                              .arg(FDir.Path())
-                              .toUtf8());
-        FDaemon.setProgram(daemon);
-        FDaemon.setArguments({QStringLiteral("--config-file=") + config,
-                              QStringLiteral("--print-address"), QStringLiteral("--nofork")});
-        FDaemon.setStandardErrorFile(QProcess::nullDevice());
-        // A test that aborts must not leave its daemon behind.
-        FDaemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        FDaemon.start();
-        QElapsedTimer waited;
-        waited.start();
-        while (!FDaemon.canReadLine() && FDaemon.state() != QProcess::NotRunning &&
-               waited.elapsed() < Patience())
-            FDaemon.waitForReadyRead(100);
-        FAddress = QString::fromUtf8(FDaemon.readLine()).trimmed();
-        if (FAddress.isEmpty())
-            FProblem = QStringLiteral("dbus-daemon did not start: ") + FDaemon.errorString();
-    }
-    ~PrivateBus() {
-        FDaemon.terminate();
-        if (!FDaemon.waitForFinished(Patience()))
-            FDaemon.kill();
-    }
-    PrivateBus(const PrivateBus&) = delete;
-    PrivateBus& operator=(const PrivateBus&) = delete;
-
-    QString Problem() const { return FProblem; }
-    QString Address() const { return FAddress; }
-    // Stops or continues the daemon, as a hung desktop session would leave it.
-    void Pause(bool paused) const {
-        ::kill(pid_t(FDaemon.processId()), paused ? SIGSTOP : SIGCONT);
-    }
-    // A connection of its own, as a separate program would have.
-    QDBusConnection Connect(const QString& name) const {
-        return QDBusConnection::connectToBus(FAddress, name);
-    }
-
-private:
-    TempDir FDir;
-    QProcess FDaemon;
-    QString FAddress;
-    QString FProblem;
-};
+// A connection of its own to `bus`, as a separate program would have.
+QDBusConnection Connect(const PrivateBus& bus, const QString& name) {
+    return QDBusConnection::connectToBus(bus.Address(), name);
+}
 
 // What a notification service got.
 struct Notification {
@@ -112,7 +55,7 @@ class FakeNotificationService : public QObject {
 
 public:
     explicit FakeNotificationService(const PrivateBus& bus)
-        : FBus(bus.Connect(QStringLiteral("service"))) {
+        : FBus(Connect(bus, QStringLiteral("service"))) {
         FRegistered = FBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
                                           QDBusConnection::ExportScriptableSlots) &&
                       FBus.registerService(QStringLiteral("org.freedesktop.Notifications"));
@@ -290,7 +233,7 @@ void DesktopNotificationsTest::missingServiceSaidOnce() {
                            DesktopNotifications::Urgency::Normal);
         OSTREL_TRY_COMPARE(service.Got.size(), size_t(1));
     }
-    OSTREL_TRY_VERIFY(!FBus->Connect(QStringLiteral("client"))
+    OSTREL_TRY_VERIFY(!Connect(*FBus, QStringLiteral("client"))
                            .interface()
                            ->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications"))
                            .value());
