@@ -1,5 +1,6 @@
 #include "platform/code_page.h"
 #include "platform/ini_file.h"
+#include "support/child_signals.h"
 #include "support/headless_run.h"
 #include "support/private_bus.h"
 #include "support/process_ends.h"
@@ -71,8 +72,7 @@ protected:
         ASSERT_TRUE(program.waitForStarted());
     }
     bool Terminate() {
-        ::kill(pid_t(program.processId()), SIGTERM);
-        return program.waitForFinished(Patience()) && program.exitStatus() == QProcess::NormalExit;
+        return SignalAndWait(program, SIGTERM) && program.exitStatus() == QProcess::NormalExit;
     }
 
     TempDir dir;

@@ -1,6 +1,7 @@
 // The program as a package installs it: built for an install prefix below the build tree and
 // run from that prefix's bin folder, which the test's user (root, as the tests run) may write.
 
+#include "support/child_signals.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -80,8 +81,7 @@ TEST_F(InstalledLayoutTest, UsesTheUsersFoldersAndWritesNothingBesideTheExecutab
                         QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
                         QStringLiteral(".log");
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(log) == line; })) << log.toStdString();
-    ::kill(pid_t(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(Patience()));
+    ASSERT_TRUE(SignalAndWait(program, SIGTERM));
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 
     EXPECT_EQ(beside(), QStringList{QStringLiteral("ostrel")});

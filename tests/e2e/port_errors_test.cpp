@@ -1,6 +1,7 @@
 // A port that will not open, as the user of the real program reads it: which device, why,
 // and what to do.
 
+#include "support/child_signals.h"
 #include "support/headless_run.h"
 #include "support/pseudo_terminal.h"
 #include "support/wait.h"
@@ -109,8 +110,7 @@ TEST_F(NobodyTest, AtLaunchTheWindowSaysAtOnceThatTheDeviceMayNotBeOpened) {
     EXPECT_TRUE(errors.contains("Ostrel: Error opening com port")) << errors.toStdString();
     EXPECT_TRUE(errors.contains("sudo usermod -aG dialout nobody")) << errors.toStdString();
     EXPECT_FALSE(errors.contains("Ожидание устройства")) << errors.toStdString();
-    ::kill(pid_t(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(Patience()));
+    ASSERT_TRUE(SignalAndWait(program, SIGTERM));
     EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ini_file.h"
+#include "support/child_signals.h"
 #include "support/pseudo_terminal.h"
 #include "support/qt_warnings.h"
 #include "support/reference_run.h"
@@ -99,8 +100,7 @@ protected:
     }
 
     bool Terminate() {
-        ::kill(pid_t(program.processId()), SIGTERM);
-        return program.waitForFinished(Patience()) && program.exitStatus() == QProcess::NormalExit;
+        return SignalAndWait(program, SIGTERM) && program.exitStatus() == QProcess::NormalExit;
     }
 
     TempDir dir;

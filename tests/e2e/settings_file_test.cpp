@@ -1,6 +1,7 @@
 // The settings file as the real program meets it at the start: one it cannot read is refused
 // with its name and the reason, a value it cannot take is said once and the recording goes on.
 
+#include "support/child_signals.h"
 #include "support/headless_run.h"
 #include "support/pseudo_terminal.h"
 #include "support/qt_warnings.h"
@@ -23,8 +24,6 @@ namespace ostrel::test {
 namespace {
 
 constexpr uid_t NobodyId = 65534;
-// A loaded machine may take long to start a copy; none of these waits is the behaviour.
-constexpr int StartTimeoutMs = 20000;
 
 QString Setpriv() {
     return QStandardPaths::findExecutable(QStringLiteral("setpriv"));
@@ -87,22 +86,21 @@ public:
 
     // Whether the copy has said `text` on standard error while it still runs.
     bool Says(const QString& text) {
-        return WaitUntil(
-            [&] {
-                Read();
-                return ErrorText().contains(text) && FProcess.state() == QProcess::Running;
-            },
-            StartTimeoutMs);
+        return WaitUntil([&] {
+            Read();
+            return ErrorText().contains(text) && FProcess.state() == QProcess::Running;
+        });
     }
     // Whether it ended by itself, normally.
     bool Ends() {
-        const bool ended = FProcess.waitForFinished(StartTimeoutMs);
+        const bool ended = FProcess.waitForFinished(Patience());
         Read();
         return ended && FProcess.exitStatus() == QProcess::NormalExit;
     }
     bool EndsOn(int signal) {
-        ::kill(pid_t(FProcess.processId()), signal);
-        return Ends();
+        const bool ended = SignalAndWait(FProcess, signal);
+        Read();
+        return ended && FProcess.exitStatus() == QProcess::NormalExit;
     }
     int ExitCode() const { return FProcess.exitCode(); }
     QString ErrorText() const { return QString::fromUtf8(FErrors); }
@@ -230,11 +228,9 @@ TEST_F(SettingsFileTest, HeadlessSaysABadValueOnceAndRecordsThroughALinkedFile) 
     recorder.Start();
     ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.Errors().toStdString();
     ASSERT_TRUE(terminal.Write("12.03.04 09:15 201 01 84951234567 00:03:12\r\n"));
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            return ReadFile(recorder.Log()) == "12.03.04 09:15 201 01 84951234567 00:03:12\r\n";
-        },
-        StartTimeoutMs));
+    EXPECT_TRUE(WaitUntil([&] {
+        return ReadFile(recorder.Log()) == "12.03.04 09:15 201 01 84951234567 00:03:12\r\n";
+    }));
     ASSERT_TRUE(recorder.Terminate());
     EXPECT_EQ(recorder.ExitCode(), 0);
 

@@ -107,8 +107,7 @@ public:
     bool EndsOn(int signal) {
         QElapsedTimer elapsed;
         elapsed.start();
-        ::kill(pid_t(FProcess.processId()), signal);
-        const bool ended = FProcess.waitForFinished(Patience());
+        const bool ended = SignalAndWait(FProcess, signal);
         FEndMs = elapsed.elapsed();
         FErrors += FProcess.readAllStandardError();
         return ended && FProcess.exitStatus() == QProcess::NormalExit;

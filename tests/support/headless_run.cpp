@@ -116,12 +116,9 @@ QRegularExpressionMatch HeadlessRecorder::Reported(const QRegularExpression& pat
 }
 
 bool HeadlessRecorder::EndsOn(int signal) {
-    // A process id of 0 would signal the test's own process group.
-    const auto id = pid_t(FProcess.processId());
-    if (id <= 0)
-        return false;
-    ::kill(id, signal);
-    return Finished();
+    const bool ended = SignalAndWait(FProcess, signal);
+    FErrors += FProcess.readAllStandardError();
+    return ended && FProcess.exitStatus() == QProcess::NormalExit;
 }
 
 bool HeadlessRecorder::Terminate() {
