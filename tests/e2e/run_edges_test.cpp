@@ -199,11 +199,15 @@ bool SplitAtMidnight(const QString& folder, QByteArray* oldDay, QByteArray* newD
         return false;
     const QDate first(2026, 12, 22);
     const QDate second(2026, 12, 23);
-    WaitUntil([&] { return ReadFile(recorder.Log(second)).endsWith("00:03\r\n"); }, 20000);
+    // On a busy machine both chunks may come before midnight: the record then ends the old day.
+    WaitUntil([&] {
+        return ReadFile(recorder.Log(second)).endsWith("00:03\r\n") ||
+               ReadFile(recorder.Log(first)).endsWith("00:03\r\n");
+    });
     recorder.Terminate();
     *oldDay = ReadFile(recorder.Log(first));
     *newDay = ReadFile(recorder.Log(second));
-    return oldDay->startsWith('r') && !newDay->contains('r');
+    return oldDay->startsWith('r') && newDay->endsWith("00:03\r\n") && !newDay->contains('r');
 }
 
 TEST_F(RunEdgesTest, ALineEndSplitByMidnightIsTheOldDaysAndNoByteIsAdded) {
