@@ -21,12 +21,10 @@ void CutBack(int descriptor, off_t length) {
 bool EndsTorn(const QByteArray& name) {
     FileHandle file;
     off_t size = 0;
-    if (!OpenRegularFile(name, O_RDONLY, 0, &file, &size).Ok() || size == 0)
+    if (!OpenRegularFile(name, O_RDONLY, 0, &file, &size).Ok())
         return false;
-    char last = '\n';
-    while (::pread(file.Descriptor(), &last, 1, size - 1) < 0 && errno == EINTR) {
-    }
-    return last != '\r' && last != '\n';
+    const std::optional<char> last = LastByteOf(file.Descriptor(), size);
+    return last && *last != '\r' && *last != '\n';
 }
 
 } // namespace

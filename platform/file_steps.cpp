@@ -49,6 +49,20 @@ int CloseChecked(FileHandle& file) {
     return 0;
 }
 
+std::optional<char> LastByteOf(int descriptor, off_t size) {
+    if (size <= 0)
+        return std::nullopt;
+    char last = 0;
+    for (;;) {
+        const ssize_t read = ::pread(descriptor, &last, 1, size - 1);
+        if (read == 1)
+            return last;
+        if (read < 0 && errno == EINTR)
+            continue;
+        return std::nullopt;
+    }
+}
+
 ReplaceResult CheckFileKind(const struct stat& info, FileOwner owner) {
     if (S_ISDIR(info.st_mode))
         return FileFailure(EISDIR);

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -18,6 +20,10 @@ ReplaceResult FileFailure(int error, const char* reason);
 int FlushToDisk(int descriptor);
 // A failed close can be the first report of a failed write (NFS, for one).
 int CloseChecked(FileHandle& file);
+
+// The last byte of the open file of `size` bytes; none for an empty file or one that cannot
+// be read.
+std::optional<char> LastByteOf(int descriptor, off_t size);
 
 // fallocate and ftruncate through signals; 0 or the errno.
 int Reserve(int descriptor, int mode, off_t offset, off_t length);

@@ -208,17 +208,9 @@ int PosixFileSystem::SyncFolder(const QString& path) {
 
 std::optional<char> PosixFileSystem::LastByte(const FileHandle& file) const {
     struct stat info {};
-    if (!file.IsOpen() || ::fstat(file.Descriptor(), &info) != 0 || info.st_size == 0)
+    if (!file.IsOpen() || ::fstat(file.Descriptor(), &info) != 0)
         return std::nullopt;
-    char last = 0;
-    for (;;) {
-        const ssize_t read = ::pread(file.Descriptor(), &last, 1, info.st_size - 1);
-        if (read == 1)
-            return last;
-        if (read < 0 && errno == EINTR)
-            continue;
-        return std::nullopt;
-    }
+    return LastByteOf(file.Descriptor(), info.st_size);
 }
 
 void PosixFileSystem::WriteWholeFile(const QString& path, const QByteArray& data) {

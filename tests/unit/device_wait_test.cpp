@@ -5,12 +5,6 @@
 namespace ostrel::test {
 namespace {
 
-QByteArray Mark(const char* at, const QString& text) {
-    return EncodeCp1251(QStringLiteral("--- 05.03.2004 %1 Ostrel: %2 ---")
-                            .arg(QString::fromLatin1(at), text)) +
-           "\r\n";
-}
-
 // An engine whose port opens /dev/ttyUSB0, with the event lines on.
 class DeviceWaitTest : public EngineTest {
 protected:

@@ -5,6 +5,7 @@
 #include "fakes/fake_engine_view.h"
 #include "fakes/faulty_file_system.h"
 #include "fakes/manual_clock.h"
+#include "platform/code_page.h"
 #include "platform/ini_file.h"
 #include "settings/settings.h"
 #include "support/temp_dir.h"
@@ -12,6 +13,22 @@
 #include <gtest/gtest.h>
 
 namespace ostrel::test {
+
+// An event line the engine writes on 5 March 2004 at `at`, as it stands in the log.
+inline QByteArray Mark(const char* at, const QString& text) {
+    return EncodeCp1251(QStringLiteral("--- 05.03.2004 %1 Ostrel: %2 ---")
+                            .arg(QString::fromLatin1(at), text)) +
+           "\r\n";
+}
+
+// The lost-bytes marker line of `count` bytes written at `when` ("dd.MM.yyyy hh:mm:ss").
+inline QByteArray Marker(const char* when, std::int64_t count) {
+    return EncodeCp1251(QStringLiteral("--- %1 Ostrel: потеряно %2 байт: log-файл не принимал "
+                                       "запись ---")
+                            .arg(QString::fromLatin1(when))
+                            .arg(count)) +
+           "\r\n";
+}
 
 inline QDateTime At(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second));

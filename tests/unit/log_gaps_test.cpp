@@ -12,14 +12,6 @@
 namespace ostrel::test {
 namespace {
 
-QByteArray Marker(const char* when, std::int64_t count) {
-    return EncodeCp1251(QStringLiteral("--- %1 Ostrel: потеряно %2 байт: log-файл не принимал "
-                                       "запись ---")
-                            .arg(QString::fromLatin1(when))
-                            .arg(count)) +
-           "\r\n";
-}
-
 using LogGapsTest = EngineTest;
 
 TEST_F(LogGapsTest, ALastLineAnEarlierRunLeftOpenIsEndedBeforeAnythingNew) {

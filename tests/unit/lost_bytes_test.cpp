@@ -13,14 +13,6 @@ QByteArray BigLine(int index) {
     return QByteArray(65533, char('a' + index % 26)) + "\r\n";
 }
 
-QByteArray Marker(const char* when, std::int64_t count) {
-    return EncodeCp1251(QStringLiteral("--- %1 Ostrel: потеряно %2 байт: log-файл не принимал "
-                                       "запись ---")
-                            .arg(QString::fromLatin1(when))
-                            .arg(count)) +
-           "\r\n";
-}
-
 enum class Recovery { NextLine, MinuteCheck };
 
 class BoundedBacklogTest : public EngineTest, public ::testing::WithParamInterface<Recovery> {};
