@@ -35,6 +35,11 @@ make_day_file() {
 # What the tree holds: every path with its type, size, mode and last change.
 snapshot() { (cd "$1" && find . -printf '%p %y %s %m %T@ %l\n' | sort); }
 
+# Today's name must stay today's while the test runs (a few seconds): not across midnight.
+while [ "$(date +%H%M)" = 2359 ]; do
+    sleep 1
+done
+
 root="$work/root"
 site="$root/log/ostrel"
 centre="$root/log/ostrel-centre"
@@ -165,7 +170,9 @@ bad_cases=(
     "COMPRESS_AFTER_DAYS=abc|COMPRESS_AFTER_DAYS=abc: ожидается число дней"
     "COMPRESS_AFTER_DAYS=-3|COMPRESS_AFTER_DAYS=-3: ожидается число дней"
     "KEEP_DAYS=1|KEEP_DAYS=1: не меньше 2 дней"
-    "KEEP_DAYS=99999999|больше 36500 дней"
+    "KEEP_DAYS=36501|больше 36500 дней"
+    "KEEP_DAYS=99999999999999999999999|больше 36500 дней"
+    "COMPRESS_AFTER_DAYS=0x10|ожидается число дней"
     "KEEP_DAY=30|неизвестный ключ KEEP_DAY"
     "KEEP_DAYS 30|ожидается КЛЮЧ=значение"
     "FOLDERS=\$(touch $work/ran)|значение в кавычках"
