@@ -83,7 +83,6 @@ make_day_file "$centre/site1/site1/$old.log" 10
 printf 'late\r\n' >>"$centre/site1/site1/$old.log"
 touch -d '10 days ago' -- "$centre/site1/site1/$old.log"
 cat -- "$keep/centre-first.log" "$centre/site1/site1/$old.log" >"$keep/centre-joined.log"
-old_time=$(stat -c %Y -- "$site/site1/ATS_$old.log")
 centre_late_time=$(stat -c %Y -- "$centre/site1/site1/$old.log")
 
 untouched=(
@@ -129,7 +128,7 @@ for name in log txt; do
         continue
     fi
     zcat -- "$packed" | cmp -s - "$keep/old.$name" || fail "$packed does not read back byte for byte"
-    [ "$(stat -c '%Y %a' -- "$packed")" = "$old_time 640" ] ||
+    [ "$(stat -c '%Y %a' -- "$packed")" = "$(stat -c %Y -- "$keep/old.$name") 640" ] ||
         fail "$packed lost its time or mode: $(stat -c '%Y %a' -- "$packed")"
 done
 zgrep -q 'OUT 84951234567' "$site/site1/ATS_$old.log.gz" || fail "zgrep does not find a record"
