@@ -115,7 +115,14 @@ fi
 [ "$(snapshot "$root")" = "$tree_before" ] || fail "a dry run changed the tree"
 grep -q "сжался бы $site/site1/ATS_$old.log" <<<"$out" || fail "dry run does not list: $out"
 
+# --- A folder another run is working on (holding its lock) is left to that run.
+write_config COMPRESS_AFTER_DAYS=7 KEEP_DAYS=365 "FOLDERS=\"$site\""
+out=$(flock "$site" "$script" --config "$config" 2>&1) || fail "a run beside another failed: $out"
+[ "$(snapshot "$root")" = "$tree_before" ] || fail "a run beside another changed its folder"
+grep -q "$site: занята другим запуском" <<<"$out" || fail "a folder in use is not reported: $out"
+
 # --- The real run.
+write_config COMPRESS_AFTER_DAYS=7 KEEP_DAYS=365 "FOLDERS=\"$site $centre/ $root/missing\""
 if ! out=$("$script" --config "$config" 2>&1); then
     fail "the run failed: $out"
 fi
