@@ -98,6 +98,13 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
     PreparePaths(paths);
     if (options.Headless)
         return RunHeadless(argc, argv, paths, options, translations);
+    // The window keeps no metrics: a file asked for and never written would pass unnoticed.
+    if (!options.MetricsFile.isEmpty()) {
+        const Speaker speaker(translations);
+        Report(QCoreApplication::translate("Program", "--metrics действует только с --headless"),
+               ReportPriority::Error);
+        return ExitStatus::WrongOptions;
+    }
 
     // Without a desktop the toolkit would abort with a message few users understand.
     if (!HasDisplay()) {

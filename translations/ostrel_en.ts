@@ -459,6 +459,10 @@ Exit status:
         <source>второй запуск не сможет показать окно этой копии: %1</source>
         <translation>a second start cannot bring this copy to the front: %1</translation>
     </message>
+    <message>
+        <source>--metrics действует только с --headless</source>
+        <translation>--metrics works only with --headless</translation>
+    </message>
 </context>
 <context>
     <name>ServiceNotifier</name>

@@ -116,5 +116,16 @@ TEST_F(MetricsTest, TheNodeExporterSeesTheRecordersStateChange) {
         << scrape.toStdString();
 }
 
+// The window keeps no metrics: asking it for some is a wrong option, not a file never written.
+TEST_F(MetricsTest, TheWindowProgramRefusesMetrics) {
+    QProcess program;
+    program.start(ProgramBinary(),
+                  {QStringLiteral("--metrics"), dir.File(QStringLiteral("x.prom"))});
+    ASSERT_TRUE(program.waitForFinished(Patience()));
+    EXPECT_EQ(program.exitCode(), 2);
+    EXPECT_TRUE(program.readAllStandardError().contains("--metrics"));
+    EXPECT_FALSE(QFile::exists(dir.File(QStringLiteral("x.prom"))));
+}
+
 } // namespace
 } // namespace ostrel::test
