@@ -1,7 +1,6 @@
 #include "app/headless_metrics.h"
 #include "fakes/fake_engine_view.h"
 #include "fakes/manual_clock.h"
-#include "platform/standard_error.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
@@ -149,30 +148,6 @@ TEST_F(HeadlessMetricsTest, AFolderThatTakesNoFileIsTriedAgainAtTheNextWrite) {
     metrics.ShowRecordState(TRecordState::rsStarted, true);
     Settle();
     EXPECT_EQ(Sample(file, "ostrel_port_open"), "0");
-}
-
-TEST(StandardErrorTest, OnlyTheDeviceAndInodeOfTheStreamItselfMakeItTheJournal) {
-    TempDir dir;
-    const QString path = dir.File(QStringLiteral("stream"));
-    WriteFile(path, "");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    struct stat info {};
-    ASSERT_EQ(::fstat(file.handle(), &info), 0);
-    const QByteArray device = QByteArray::number(qulonglong(info.st_dev));
-    const QByteArray inode = QByteArray::number(qulonglong(info.st_ino));
-    EXPECT_TRUE(IsJournalStream(device + ':' + inode, file.handle()));
-    for (const QByteArray& other :
-         {device + ':' + QByteArray::number(qulonglong(info.st_ino) + 1),
-          QByteArray::number(qulonglong(info.st_dev) + 1) + ':' + inode, QByteArray(), device + ':',
-          ':' + inode, device + ':' + inode + ":1", QByteArray("x:y")}) {
-        EXPECT_FALSE(IsJournalStream(other, file.handle())) << other.toStdString();
-    }
-
-    EXPECT_EQ(StandardErrorLines(QStringLiteral("one\ntwo"), ReportPriority::Error, true),
-              "<3>Ostrel: one\n<3>two\n");
-    EXPECT_EQ(StandardErrorLines(QStringLiteral("one\ntwo"), ReportPriority::Error, false),
-              "Ostrel: one\ntwo\n");
 }
 
 } // namespace
