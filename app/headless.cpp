@@ -1,6 +1,7 @@
 #include "headless.h"
 
 #include "app/headless_application.h"
+#include "app/headless_metrics.h"
 #include "app/options.h"
 #include "app/program_paths.h"
 #include "app/program_translations.h"
@@ -10,6 +11,7 @@
 #include "engine/copy_lines.h"
 #include "engine/engine.h"
 #include "engine/log_backlog.h"
+#include "engine/lost_bytes_state.h"
 #include "engine/signal_texts.h"
 #include "engine/state_texts.h"
 #include "platform/clock.h"
@@ -19,6 +21,7 @@
 #include "platform/service_notifier.h"
 #include "platform/single_instance.h"
 #include "platform/standard_error.h"
+#include "platform/state_folder.h"
 #include "platform/termination_signals.h"
 #include "settings/settings.h"
 
@@ -37,8 +40,8 @@ struct HeadlessTexts {
     Q_DECLARE_TR_FUNCTIONS(Headless)
 };
 
-void Report(const QString& text) {
-    ReportOnStandardError(text);
+void Report(const QString& text, ReportPriority priority) {
+    ReportOnStandardError(text, priority);
 }
 
 // The engine's view without a window: each change of the status is one line on standard
@@ -63,7 +66,10 @@ public:
         if (text != FShown) {
             const bool started = state == TRecordState::rsStarted && !portLost &&
                                  FDeviceAwaited.isEmpty() && FStartDetail;
-            Report(started ? text + QStringLiteral(": ") + FStartDetail() : text);
+            // A lost port and a device awaited want looking at; the states are news.
+            const bool trouble = portLost || !FDeviceAwaited.isEmpty();
+            Report(started ? text + QStringLiteral(": ") + FStartDetail() : text,
+                   trouble ? ReportPriority::Warning : ReportPriority::Info);
         }
         FShown = text;
     }
@@ -75,9 +81,9 @@ public:
     // Each failing line brings the message again; standard error gets it once.
     void ShowLogWriteFailure(const QString& message) override {
         if (!message.isEmpty() && message != FFailure)
-            Report(message);
+            Report(message, ReportPriority::Error);
         else if (message.isEmpty() && !FFailure.isEmpty())
-            Report(HeadlessTexts::tr("Запись log-файла возобновлена"));
+            Report(HeadlessTexts::tr("Запись log-файла возобновлена"), ReportPriority::Info);
         FFailure = message;
     }
     // Each dropped line brings a new count; standard error gets it each time it has doubled,
@@ -85,24 +91,28 @@ public:
     void ShowDroppedBytes(std::int64_t count) override {
         if (count == 0) {
             if (FDropped > 0)
-                Report(HeadlessTexts::tr("%1 (отмечено в log-файле)").arg(LostBytesText(FDropped)));
+                Report(HeadlessTexts::tr("%1 (отмечено в log-файле)").arg(LostBytesText(FDropped)),
+                       ReportPriority::Error);
             FDroppedShown = 0;
         } else if (count >= 2 * FDroppedShown) {
-            Report(LostBytesText(count));
+            Report(LostBytesText(count), ReportPriority::Error);
             FDroppedShown = count;
         }
         FDropped = count;
     }
-    void ReportError(const QString& text) override { Report(text); }
-    void ShowLogNotice(const QString& text) override { Report(text); }
+    void ReportError(const QString& text) override { Report(text, ReportPriority::Error); }
+    // The log was removed and is made again: the lines since the last look went with it.
+    void ShowLogNotice(const QString& text) override { Report(text, ReportPriority::Warning); }
     void ShowLineSilentSince(const std::optional<QDateTime>& since) override {
         if (since)
-            Report(SilenceText(*since));
+            Report(SilenceText(*since), ReportPriority::Warning);
     }
     void ShowDataBack(const QDateTime& since, const QDateTime& until) override {
-        Report(DataBackText(since, until));
+        Report(DataBackText(since, until), ReportPriority::Info);
     }
-    void ShowAlarmCommandFailure(const QString& message) override { Report(message); }
+    void ShowAlarmCommandFailure(const QString& message) override {
+        Report(message, ReportPriority::Warning);
+    }
 
 private:
     std::function<QString()> FStartDetail;
@@ -133,12 +143,26 @@ std::optional<Settings> ReadSettings(const ProgramPaths& paths, const ProgramOpt
             paths.SettingsFile, paths.ProgramFolder, &mistakes,
             options.ConfigFile.isEmpty() ? TMissingIniFile::Empty : TMissingIniFile::Refused);
         for (const SettingMistake& mistake : mistakes)
-            Report(SettingMistakeText(paths.SettingsFile, mistake));
+            Report(SettingMistakeText(paths.SettingsFile, mistake), ReportPriority::Warning);
         return settings;
     } catch (const EIniFileException& error) {
-        Report(error.Message());
+        Report(error.Message(), ReportPriority::Error);
         return std::nullopt;
     }
+}
+
+// What the metrics read of the engine at each of their writes.
+MetricsFigures FiguresOf(const TCEngine& engine, const TLostBytesState& kept) {
+    MetricsFigures figures;
+    const TDayFigures day = engine.DayFigures();
+    figures.BytesToday = day.BytesToday;
+    figures.LinesToday = day.LinesToday;
+    if (day.LastData.isValid())
+        figures.LastByteMs = day.LastData.toMSecsSinceEpoch();
+    figures.LostBytes = engine.LostBytes();
+    for (const QString& log : kept.LogFiles())
+        figures.LostBytesUnmarked += kept.Count(log);
+    return figures;
 }
 
 } // namespace
@@ -158,11 +182,12 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
     SingleInstance guard(PrivateRuntimeFolder(), InstanceName(paths.SettingsFile), {});
     if (guard.GetRole() == SingleInstance::Role::Second) {
         Report(HeadlessTexts::tr("другая копия уже записывает с файлом настроек %1")
-                   .arg(paths.SettingsFile));
+                   .arg(paths.SettingsFile),
+               ReportPriority::Error);
         return ExitStatus::AlreadyRecording;
     }
     if (guard.GetRole() == SingleInstance::Role::Unguarded)
-        Report(guard.UnguardedText());
+        Report(guard.UnguardedText(), ReportPriority::Warning);
 
     const std::optional<Settings> loaded = ReadSettings(paths, options);
     if (!loaded)
@@ -174,12 +199,13 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
         QString error;
         demo = DemoPort::Open(&error);
         if (!demo) {
-            Report(error);
+            Report(error, ReportPriority::Error);
             return ExitStatus::StartFailed;
         }
         devices.SetEveryPort(demo->SlavePath());
         demo->Play({});
-        Report(HeadlessTexts::tr("демонстрационное устройство %1").arg(demo->SlavePath()));
+        Report(HeadlessTexts::tr("демонстрационное устройство %1").arg(demo->SlavePath()),
+               ReportPriority::Info);
     }
 
     SystemClock clock;
@@ -189,7 +215,19 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
                       [&engine](const QByteArray& lines) { engine.MemoLinesLeft(lines); });
     const ServiceNotifier notifier;
     ServiceStatusView service(view, notifier, clock);
-    engine.SetView(&service);
+    const TLostBytesState kept(files, ProgramStateFolder());
+    // The recorder's name in the metrics: the settings file's, as the service's instance is.
+    std::optional<HeadlessMetrics> metrics;
+    if (!options.MetricsFile.isEmpty())
+        metrics.emplace(service, options.MetricsFile,
+                        QFileInfo(paths.SettingsFile).completeBaseName(), clock,
+                        [&engine, &kept] { return FiguresOf(engine, kept); });
+    engine.SetView(metrics ? static_cast<EngineView*>(&*metrics) : &service);
+    // A start that fails leaves metrics that say the recorder is not running.
+    const auto stopMetrics = [&metrics] {
+        if (metrics)
+            metrics->Stopped();
+    };
     engine.SetPortSettings(settings.Port);
     const QString portName =
         PortName(PortIndexOrDefault(SetupSetting::PortNumber, settings.Port.Number));
@@ -209,7 +247,7 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
         try {
             engine.SaveDoubleLog();
         } catch (const Exception& error) {
-            Report(error.Message());
+            Report(error.Message(), ReportPriority::Error);
         }
         engine.FreeComm();
         QCoreApplication::quit();
@@ -220,26 +258,33 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
     try {
         engine.ChangeState(TRecordCommand::rcStart, TStartOrigin::Unattended);
     } catch (const Exception& error) {
-        Report(error.Message());
+        Report(error.Message(), ReportPriority::Error);
+        stopMetrics();
         return ExitStatus::StartFailed;
     }
     if (engine.State() != TRecordState::rsStarted) {
-        Report(HeadlessTexts::tr("запись не удалось начать"));
+        Report(HeadlessTexts::tr("запись не удалось начать"), ReportPriority::Error);
+        stopMetrics();
         return ExitStatus::StartFailed;
     }
     service.Ready();
+    if (metrics)
+        metrics->Start();
     const int status = application.exec();
+    stopMetrics();
     if (demo)
         demo->Stop();
     // What came in this run, for the journal.
     Report(HeadlessTexts::tr("Итоги: %1")
-               .arg(DayFiguresText(engine.DayFigures()).replace(u'\n', QStringLiteral("; "))));
+               .arg(DayFiguresText(engine.DayFigures()).replace(u'\n', QStringLiteral("; "))),
+           ReportPriority::Info);
     if (status != 0)
         return status;
     // Lines that never reached the log make the run a failure, also when it stopped cleanly.
     if (engine.LostBytes() > 0) {
         Report(HeadlessTexts::tr("в этом запуске потеряны данные: %1")
-                   .arg(LostBytesText(engine.LostBytes())));
+                   .arg(LostBytesText(engine.LostBytes())),
+               ReportPriority::Error);
         return ExitStatus::BytesLost;
     }
     return ExitStatus::Ok;

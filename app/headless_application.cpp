@@ -13,7 +13,7 @@ bool HeadlessApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QCoreApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        ReportOnStandardError(ErrorText(error));
+        ReportOnStandardError(ErrorText(error), ReportPriority::Error);
     }
     return true;
 }

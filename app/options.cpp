@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "forms/app_info.h"
+#include "platform/standard_error.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -41,22 +42,27 @@ OptionsOutcome ParseOptions(const QStringList& arguments, ProgramOptions& option
         OptionTexts::tr("Записывать со встроенного демонстрационного устройства, которое "
                         "передаёт записи о звонках, вместо настоящего порта (только в этом "
                         "запуске)."));
-    parser.addOptions({help, version, config, headless, demo});
+    const QCommandLineOption metrics(
+        QStringLiteral("metrics"),
+        OptionTexts::tr("--headless: писать состояние записи в этот файл в текстовом формате "
+                        "Prometheus (для textfile collector у prometheus-node-exporter), не "
+                        "реже раза в 15 секунд и при каждой перемене."),
+        OptionTexts::tr("файл"));
+    parser.addOptions({help, version, config, headless, demo, metrics});
     const bool printed = output == OptionsOutput::Printed;
     const QString tryHelp = OptionTexts::tr("Справка: «ostrel --help».");
 
     if (!parser.parse(arguments)) {
         if (printed)
-            std::fprintf(stderr, "Ostrel: %s\n%s\n", qPrintable(parser.errorText()),
-                         qPrintable(tryHelp));
+            ReportOnStandardError(parser.errorText() + u'\n' + tryHelp, ReportPriority::Error);
         return OptionsOutcome::Wrong;
     }
     if (!parser.positionalArguments().isEmpty()) {
         if (printed)
-            std::fprintf(stderr, "Ostrel: %s\n%s\n",
-                         qPrintable(OptionTexts::tr("лишний аргумент «%1».")
-                                        .arg(parser.positionalArguments().constFirst())),
-                         qPrintable(tryHelp));
+            ReportOnStandardError(OptionTexts::tr("лишний аргумент «%1».")
+                                          .arg(parser.positionalArguments().constFirst()) +
+                                      u'\n' + tryHelp,
+                                  ReportPriority::Error);
         return OptionsOutcome::Wrong;
     }
     if (parser.isSet(help)) {
@@ -82,6 +88,7 @@ OptionsOutcome ParseOptions(const QStringList& arguments, ProgramOptions& option
     options.ConfigFile = parser.value(config);
     options.Headless = parser.isSet(headless);
     options.Demo = parser.isSet(demo);
+    options.MetricsFile = parser.value(metrics);
     return OptionsOutcome::Run;
 }
 

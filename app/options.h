@@ -9,6 +9,7 @@ struct ProgramOptions {
     QString ConfigFile; // empty: ostrel.ini beside the program
     bool Headless = false;
     bool Demo = false;
+    QString MetricsFile;    // headless: where its state goes for Prometheus; empty: nowhere
     bool HelpShown = false; // the help was printed (the caller adds the settings file in use)
 };
 

@@ -20,7 +20,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void TApplication::ShowError(const QString& text) {
-    ReportOnStandardError(text);
+    ReportOnStandardError(text, ReportPriority::Error);
     if (FDialogs)
         FDialogs->ShowError(activeWindow(), text);
 }

@@ -46,8 +46,8 @@ namespace {
 // The guard's name in the user's runtime folder.
 const QString InstanceName = QStringLiteral("ostrel");
 
-void Report(const QString& text) {
-    ReportOnStandardError(text);
+void Report(const QString& text, ReportPriority priority) {
+    ReportOnStandardError(text, priority);
 }
 
 bool HasDisplay() {
@@ -98,14 +98,21 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
     PreparePaths(paths);
     if (options.Headless)
         return RunHeadless(argc, argv, paths, options, translations);
+    // The window keeps no metrics: a file asked for and never written would pass unnoticed.
+    if (!options.MetricsFile.isEmpty()) {
+        const Speaker speaker(translations);
+        Report(QCoreApplication::translate("Program", "--metrics действует только с --headless"),
+               ReportPriority::Error);
+        return ExitStatus::WrongOptions;
+    }
 
     // Without a desktop the toolkit would abort with a message few users understand.
     if (!HasDisplay()) {
         const Speaker speaker(translations);
-        std::fprintf(stderr, "Ostrel: %s\n",
-                     qPrintable(QCoreApplication::translate(
-                         "Program", "не найден графический дисплей (DISPLAY не задан). "
-                                    "Запустите программу из сеанса рабочего стола.")));
+        ReportOnStandardError(QCoreApplication::translate(
+                                  "Program", "не найден графический дисплей (DISPLAY не задан). "
+                                             "Запустите программу из сеанса рабочего стола."),
+                              ReportPriority::Error);
         return ExitStatus::StartFailed;
     }
 
@@ -135,11 +142,12 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
     if (guard.GetRole() == SingleInstance::Role::Second)
         return ExitStatus::Ok;
     if (guard.GetRole() == SingleInstance::Role::Unguarded)
-        Report(guard.UnguardedText());
+        Report(guard.UnguardedText(), ReportPriority::Warning);
     else if (!guard.Problem().isEmpty())
         Report(QCoreApplication::translate("Program",
                                            "второй запуск не сможет показать окно этой копии: %1")
-                   .arg(guard.Problem()));
+                   .arg(guard.Problem()),
+               ReportPriority::Warning);
 
     application.setStyle(new HintDelayStyle);
     application.setWindowIcon(ProgramIcon());
@@ -178,7 +186,7 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
             devices.SetEveryPort(demo->SlavePath());
             demo->Play({});
         } else {
-            Report(error);
+            Report(error, ReportPriority::Error);
         }
     }
     TCEngine engine(RecordingEnvironment(settings, devices, clock, files));
@@ -226,7 +234,7 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
         try {
             engine.ChangeState(TRecordCommand::rcStop);
         } catch (const Exception& error) {
-            Report(error.Message());
+            Report(error.Message(), ReportPriority::Error);
         }
         engine.FreeComm();
         // Every loop ends, the nested ones of boxes as well; before the main loop runs, the

@@ -9,8 +9,24 @@ namespace ostrel {
 
 namespace {
 
-void WriteQtMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
-    ReportOnStandardError(QStringLiteral("Qt: ") + message);
+ReportPriority PriorityOf(QtMsgType type) {
+    switch (type) {
+    case QtDebugMsg:
+        return ReportPriority::Debug;
+    case QtInfoMsg:
+        return ReportPriority::Info;
+    case QtWarningMsg:
+        return ReportPriority::Warning;
+    case QtCriticalMsg:
+        return ReportPriority::Error;
+    case QtFatalMsg:
+        break;
+    }
+    return ReportPriority::Critical;
+}
+
+void WriteQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    ReportOnStandardError(QStringLiteral("Qt: ") + message, PriorityOf(type));
 }
 
 } // namespace

@@ -117,7 +117,8 @@ void ServiceStatusView::Tell(const QString& problem) {
     if (problem.isEmpty() || FNotifyFailed)
         return;
     FNotifyFailed = true;
-    ReportOnStandardError(problem);
+    // Without it the manager takes the service for hung and ends it.
+    ReportOnStandardError(problem, ReportPriority::Error);
 }
 
 void ServiceStatusView::ShowRecordState(TRecordState state, bool portLost) {

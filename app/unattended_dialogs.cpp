@@ -9,8 +9,8 @@ namespace ostrel {
 
 namespace {
 
-void Report(const QString& text) {
-    ReportOnStandardError(text);
+void Report(const QString& text, ReportPriority priority) {
+    ReportOnStandardError(text, priority);
 }
 
 } // namespace
@@ -31,14 +31,14 @@ std::optional<QString> UnattendedDialogs::SelectDirectory(QWidget* parent, const
 
 void UnattendedDialogs::MessageBox(QWidget* parent, const QString& title, const QString& text) {
     if (FUnattended)
-        Report(title + QStringLiteral(": ") + text);
+        Report(title + QStringLiteral(": ") + text, ReportPriority::Info);
     else
         FUser.MessageBox(parent, title, text);
 }
 
 void UnattendedDialogs::ShowError(QWidget* parent, const QString& text) {
     if (FUnattended)
-        Report(text);
+        Report(text, ReportPriority::Error);
     else
         FUser.ShowError(parent, text);
 }

@@ -62,7 +62,7 @@ void TfrmMain::FormCreate() {
         stored = LoadSettings(FServices.SettingsFile, FServices.ProgramFolder, &mistakes).Window;
         for (const SettingMistake& mistake : mistakes) {
             FSettingsMistakes << SettingMistakeText(FServices.SettingsFile, mistake);
-            ReportOnStandardError(FSettingsMistakes.back());
+            ReportOnStandardError(FSettingsMistakes.back(), ReportPriority::Warning);
         }
     } catch (const EIniFileException&) {
         // Gone unreadable since the start read it, which refuses such a file: the default place.
@@ -97,7 +97,7 @@ void TfrmMain::ShowDeviceAwaited(PortAbsence absence, const QString& device) {
     const QString text = DeviceAwaitedText(absence, device);
     // Once for the wait, not for every try: a journal of the session reads it too.
     if (!text.isEmpty() && text != FDeviceAwaited)
-        ReportOnStandardError(text);
+        ReportOnStandardError(text, ReportPriority::Warning);
     FDeviceAwaited = text;
 }
 
@@ -153,7 +153,7 @@ void TfrmMain::ShowWriteFailureOrState() {
 }
 
 void TfrmMain::ReportError(const QString& text) {
-    ReportOnStandardError(text);
+    ReportOnStandardError(text, ReportPriority::Error);
     // Shown once the engine has returned: a box's own loop must not run inside its work. A
     // window that closes meanwhile (the stop of its close) shows nothing, so that no box
     // holds up the end of the program; standard error has the text.
@@ -173,25 +173,25 @@ void TfrmMain::ShowLineSilentSince(const std::optional<QDateTime>& since) {
     ShowWriteFailureOrState();
     if (raised) {
         FServices.Tray->ShowMessage(QString::fromUtf8(AppTitle), SilenceText(*since), true);
-        ReportOnStandardError(SilenceText(*since));
+        ReportOnStandardError(SilenceText(*since), ReportPriority::Warning);
     }
 }
 
 void TfrmMain::ShowDataBack(const QDateTime& since, const QDateTime& until) {
     FServices.Tray->ShowMessage(QString::fromUtf8(AppTitle), DataBackText(since, until), false);
-    ReportOnStandardError(DataBackText(since, until));
+    ReportOnStandardError(DataBackText(since, until), ReportPriority::Info);
 }
 
 void TfrmMain::ShowAlarmCommandFailure(const QString& message) {
     // No box: the alarm comes while nobody is there, again and again.
     FAlarmCommandFailure = message;
-    ReportOnStandardError(message);
+    ReportOnStandardError(message, ReportPriority::Warning);
 }
 
 void TfrmMain::ShowLogNotice(const QString& text) {
     // No box: nobody may be at the window, and recording goes on.
     FLogNotice = text;
-    ReportOnStandardError(text);
+    ReportOnStandardError(text, ReportPriority::Warning);
 }
 
 // --- commands ---

@@ -304,7 +304,8 @@ void DesktopNotifications::ReportUnreachable(const QString& why) {
         return;
     FReported = true;
     ReportOnStandardError(tr("уведомления рабочего стола не показываются (%1: %2)")
-                              .arg(QString::fromLatin1(ServiceName), why));
+                              .arg(QString::fromLatin1(ServiceName), why),
+                          ReportPriority::Warning);
 }
 
 } // namespace ostrel

@@ -1,7 +1,7 @@
 # Debian packages the project needs; sourced by the build and test commands.
 
 ostrel_build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev qt6-serialport-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n fonts-liberation libsystemd-dev libdbus-1-dev)
-ostrel_test_packages=(clang-format libgtest-dev libgmock-dev faketime desktop-file-utils appstream dpkg-dev systemd rsyslog rsyslog-gnutls gnutls-bin dbus-daemon e2fsprogs)
+ostrel_test_packages=(clang-format libgtest-dev libgmock-dev faketime desktop-file-utils appstream dpkg-dev systemd rsyslog rsyslog-gnutls gnutls-bin dbus-daemon e2fsprogs prometheus-node-exporter prometheus)
 
 # Installs whichever of the packages for the given purpose ("build" or "run") are missing.
 ostrel_install_deps() {

@@ -172,6 +172,17 @@ Last data: %7</translation>
     </message>
 </context>
 <context>
+    <name>HeadlessMetrics</name>
+    <message>
+        <source>не удаётся записать метрики в %1: %2; запись с порта идёт дальше, метрики будут записаны при следующей попытке</source>
+        <translation>cannot write the metrics to %1: %2; recording goes on, and the metrics are written at the next try</translation>
+    </message>
+    <message>
+        <source>метрики снова записываются в %1</source>
+        <translation>the metrics are written to %1 again</translation>
+    </message>
+</context>
+<context>
     <name>IniFile</name>
     <message>
         <source>Не удаётся записать в %1</source>
@@ -282,6 +293,10 @@ Exit status:
     <message>
         <source>Файл настроек: %1</source>
         <translation>Settings file: %1</translation>
+    </message>
+    <message>
+        <source>--headless: писать состояние записи в этот файл в текстовом формате Prometheus (для textfile collector у prometheus-node-exporter), не реже раза в 15 секунд и при каждой перемене.</source>
+        <translation>--headless: write the recording&apos;s state to this file in Prometheus&apos;s text format (for prometheus-node-exporter&apos;s textfile collector), every 15 seconds at least and at each change.</translation>
     </message>
 </context>
 <context>
@@ -443,6 +458,10 @@ Exit status:
     <message>
         <source>второй запуск не сможет показать окно этой копии: %1</source>
         <translation>a second start cannot bring this copy to the front: %1</translation>
+    </message>
+    <message>
+        <source>--metrics действует только с --headless</source>
+        <translation>--metrics works only with --headless</translation>
     </message>
 </context>
 <context>

@@ -39,7 +39,7 @@ help_options=$("$program" --help | grep -oE '^ +(-[a-z], )?--[a-z-]+' | grep -oE
 expect "every option of --help" "$help_options" ostrel --
 expect "every option of --help, from nothing" "$help_options" ostrel ''
 expect "a started option" "--headless --help" ostrel --he
-expect "options given are not offered again" "--config --help --version" ostrel --headless --demo -
+expect "options given are not offered again" "--config --help --metrics --version" ostrel --headless --demo -
 expect "a word that is no option" "" ostrel demo
 
 files=$(mktemp -d)
@@ -51,7 +51,9 @@ expect "files after --config" "other.ini site one.ini site two.ini sub" ostrel -
 expect "a file name with a blank" "site one.ini site two.ini" ostrel --headless --config 'site'
 expect "a file after --config=" "other.ini" ostrel --config = o
 expect "files right after --config=" "other.ini site one.ini site two.ini sub" ostrel --config =
-expect "options after the file" "--demo --headless --help --version" ostrel --config x.ini --
+expect "options after the file" "--demo --headless --help --metrics --version" ostrel --config x.ini --
+expect "files after --metrics" "other.ini site one.ini site two.ini sub" ostrel --headless --metrics ''
+expect "a file after --metrics=" "other.ini" ostrel --metrics = o
 
 [ "$failures" -eq 0 ] && echo "bash completion: all passed"
 exit $((failures > 0))

@@ -81,9 +81,23 @@ void HeadlessRecorder::Start(const QStringList& environment) {
     for (const QString& variable : environment)
         variables.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     FProcess.setProcessEnvironment(variables);
-    FProcess.start(QStringLiteral(OSTREL_BINARY),
-                   {QStringLiteral("--headless"), QStringLiteral("--config"), Settings()});
+    FProcess.start(
+        QStringLiteral(OSTREL_BINARY),
+        QStringList{QStringLiteral("--headless"), QStringLiteral("--config"), Settings()} +
+            FArguments);
     FProcess.waitForStarted();
+}
+
+void HeadlessRecorder::StandardErrorTo(const QString& file) {
+    FErrorFile = file;
+    FProcess.setStandardErrorFile(file);
+}
+
+void HeadlessRecorder::CollectErrors() {
+    if (FErrorFile.isEmpty())
+        FErrors += FProcess.readAllStandardError();
+    else
+        FErrors = ReadFile(FErrorFile);
 }
 
 void HeadlessRecorder::StartAt(const char* start, int rate, const QStringList& environment) {
@@ -99,7 +113,7 @@ void HeadlessRecorder::StartAt(const char* start, int rate, const QStringList& e
 bool HeadlessRecorder::Reported(const QByteArray& text, int timeoutMs) {
     return WaitUntil(
         [&] {
-            FErrors += FProcess.readAllStandardError();
+            CollectErrors();
             return FErrors.contains(text);
         },
         timeoutMs);
@@ -108,7 +122,7 @@ bool HeadlessRecorder::Reported(const QByteArray& text, int timeoutMs) {
 QRegularExpressionMatch HeadlessRecorder::Reported(const QRegularExpression& pattern) {
     QRegularExpressionMatch match;
     WaitUntil([&] {
-        FErrors += FProcess.readAllStandardError();
+        CollectErrors();
         match = pattern.match(ErrorText());
         return match.hasMatch();
     });
@@ -117,7 +131,7 @@ QRegularExpressionMatch HeadlessRecorder::Reported(const QRegularExpression& pat
 
 bool HeadlessRecorder::EndsOn(int signal) {
     const bool ended = SignalAndWait(FProcess, signal);
-    FErrors += FProcess.readAllStandardError();
+    CollectErrors();
     return ended && FProcess.exitStatus() == QProcess::NormalExit;
 }
 
@@ -127,7 +141,7 @@ bool HeadlessRecorder::Terminate() {
 
 bool HeadlessRecorder::Finished() {
     const bool ended = FProcess.waitForFinished(Patience());
-    FErrors += FProcess.readAllStandardError();
+    CollectErrors();
     return ended && FProcess.exitStatus() == QProcess::NormalExit;
 }
 

@@ -59,6 +59,10 @@ public:
     // The day's file in the default log folder with the default prefix and name format.
     QString Log(const QDate& day = QDate::currentDate(), const char* extension = ".log") const;
 
+    // Options after --headless and --config for the next start.
+    void AddArguments(const QStringList& arguments) { FArguments += arguments; }
+    // Standard error goes to that file, which Errors() then reads, rather than to a pipe.
+    void StandardErrorTo(const QString& file);
     // `environment`: "NAME=value" variables added for the recorder.
     void Start(const QStringList& environment = {});
     // With the clock from `start` on ("2026-12-22 23:59:58", local time), `rate` times as
@@ -80,7 +84,11 @@ public:
     QString ErrorText() const { return QString::fromUtf8(FErrors); }
 
 private:
+    void CollectErrors();
+
     QString FFolder;
+    QStringList FArguments;
+    QString FErrorFile;
     QProcess FProcess;
     QByteArray FErrors;
 };
