@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 
 #include <sys/stat.h>
@@ -39,8 +40,9 @@ struct TKept {
 };
 
 std::optional<TKept> ReadKept(const QString& stateFile, const QString& logFile, const QDate& day) {
+    // Anything but a regular file (a pipe would hold the start) is no state of ours.
     QFile file(stateFile);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(stateFile).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QList<QByteArray> lines = file.read(MaxStateSize).split('\n');
     // The head, the day, bytes, lines, the log's length and identity, the log's name.

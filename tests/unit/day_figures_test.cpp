@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ostrel::test {
@@ -248,6 +249,15 @@ TEST_F(DayFiguresTest, AStateThatDoesNotFitTheLogCountsTheLog) {
         EXPECT_EQ(Today(), c.Expected);
         engine.reset(); // nothing kept over the case's state
     }
+    // A pipe at the name would hold the start in its open.
+    QFile::remove(stateFile);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(stateFile).constData(), 0600), 0);
+    Restart();
+    engine->ChangeState(TRecordCommand::rcStart);
+    EXPECT_EQ(Today(), (TDayCount{13, 3}));
+    engine.reset();
+    QFile::remove(stateFile);
+
     // A log made again under its name (an editor's save) is another file.
     WriteFile(stateFile, inflated);
     WriteFile(dir.File(QStringLiteral("edited")), ReadFile(DefaultLog("20040305")));
