@@ -45,6 +45,17 @@ void TDayFigureCounter::LineError() {
     ++FFigures.LineErrors;
 }
 
+void TDayFigureCounter::LineEnded() {
+    ++FFigures.LinesToday;
+    ++FFigures.LinesThisRun;
+}
+
+void TDayFigureCounter::Resume(const QDate& day, std::int64_t bytes, std::int64_t lines) {
+    FFigures.Day = day;
+    FFigures.BytesToday = bytes;
+    FFigures.LinesToday = lines;
+}
+
 TDayFigures TDayFigureCounter::Figures(const QDate& today) const {
     TDayFigures figures = FFigures;
     if (FDataCame)

@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include "engine/line_ends.h"
 #include "engine/log_names.h"
 #include "engine/misc.h"
 #include "engine/time_stamps.h"
@@ -11,7 +12,6 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -31,22 +31,6 @@ constexpr bool Transitions[4][4] = {
     /* rsResumed */ {true, true, false, false},
     /* rsStarted */ {true, true, false, false},
 };
-
-// QByteArray::count of a two-byte needle searches generically; this runs on every chunk.
-qsizetype LineEndsIn(const QByteArray& text) {
-    qsizetype ends = 0;
-    const char* const begin = text.constData();
-    const char* const end = begin + text.size();
-    for (const char* at = begin; at != end;) {
-        const auto* feed = static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)));
-        if (!feed)
-            break;
-        if (feed != begin && feed[-1] == '\r')
-            ++ends;
-        at = feed + 1;
-    }
-    return ends;
-}
 
 QString FolderOf(const QString& path) {
     return path.left(path.lastIndexOf(u'/') + 1);
@@ -313,7 +297,7 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChun
     FLineOpen = lineGoesOn;
     if (End != TChunkEnd::Report) {
         // The lines the chunk ends: those inside it, and its own unless it goes on.
-        FFigures.Recorded(arrived, LineEndsIn(FReceivedText) + (lineGoesOn ? 0 : 1), Today(),
+        FFigures.Recorded(arrived, CountLineEnds(FReceivedText) + (lineGoesOn ? 0 : 1), Today(),
                           FEnvironment.Clock->NowMs());
         if (FView)
             FView->ShowDayFigures(DayFigures());
@@ -338,6 +322,9 @@ void TCEngine::EndOpenLine() {
         return;
     // Our line end stands for the ones the line ended with.
     FHeldLineEnd.clear();
+    FFigures.LineEnded();
+    if (FView)
+        FView->ShowDayFigures(DayFigures());
     WriteLog("\r\n");
     WriteHeldMarks();
 }
@@ -394,6 +381,8 @@ FileHandle TCEngine::OpenLogFile() {
 
 void TCEngine::PrepareLogHead(const FileHandle& file, const QString& fileName) {
     FLogHead.clear();
+    // Before the head: a torn line the head ends is counted as the line it becomes.
+    ResumeDayFigures(file, fileName);
     // A line of ours that goes on is no torn line: only what an earlier run left.
     const std::optional<char> last = FEnvironment.Files->LastByte(file);
     if (!FLineOpen && last && *last != '\r' && *last != '\n')
@@ -423,6 +412,43 @@ void TCEngine::MarkEarlierDaysLosses(const QString& openLog) {
             MarkerLine(FEnvironment.Clock->Now(), LostBytesMark(FLostState.Count(log)));
         if (FEnvironment.Files->AppendWholeFile(log, mark, TornLine::End).Ok())
             FLostState.Clear(log);
+    }
+}
+
+void TCEngine::ResumeDayFigures(const FileHandle& file, const QString& fileName) {
+    // Once a day in a run: later opens of the day's log find its lines counted already.
+    const QDate today = Today();
+    if (FFigures.Counts(today))
+        return;
+    const LogSettings& log = FEnvironment.Log;
+    if (fileName !=
+        ComposeLogBaseName(log.Folder, log.Prefix, log.NameFormat, today) + QStringLiteral(".log"))
+        return;
+    const TDayCount earlier = FDayState.Earlier(file, fileName, today);
+    FFigures.Resume(today, earlier.Bytes, earlier.Lines);
+    FFiguresLog = fileName;
+    FFiguresDay = today;
+    FKeptFigures.reset();
+    if (FView)
+        FView->ShowDayFigures(DayFigures());
+}
+
+void TCEngine::KeepDayFigures(bool whole) {
+    if (!FLogHandle.IsOpen() || GetLogFileName() != FFiguresLog || !FFigures.Counts(FFiguresDay))
+        return;
+    // The kept length must not hold a line or bytes that are counted and not in the log,
+    // nor miss bytes that are: the next run counts what comes after it.
+    if (whole && (FLineOpen || !FBacklog.IsEmpty() || FBacklog.Gap() > 0 || !FLogHead.isEmpty()))
+        return;
+    const TDayFigures figures = FFigures.Figures(FFiguresDay);
+    const TDayCount count{figures.BytesToday, figures.LinesToday};
+    if (FKeptFigures == count)
+        return;
+    try {
+        FDayState.Keep(FLogHandle, FFiguresLog, FFiguresDay, count);
+        FKeptFigures = count;
+    } catch (const std::exception&) {
+        // Not said: without it the next run counts the day's log instead.
     }
 }
 
@@ -641,6 +667,7 @@ void TCEngine::CloseLogFile() {
     // Everything written is on the disk before the file is let go; a removed one is said.
     if (!CheckRemovedLog())
         SyncLog();
+    KeepDayFigures(false);
     FLogHandle.Close();
     FLogHead.clear();
     FLogUnsynced = false;
@@ -648,8 +675,11 @@ void TCEngine::CloseLogFile() {
 }
 
 void TCEngine::RolloverTimerTick() {
-    if (FIdle)
+    if (FIdle) {
         FlushPendingLog();
+        // A crash or a power cut leaves the next run at most this minute's bytes to count.
+        KeepDayFigures(true);
+    }
     // The zone's rules may have changed since the day was last looked up.
     FToday.Forget();
     if (!SameDay(Today(), FLogDate))

@@ -3,6 +3,7 @@
 #include "engine/alarm_command.h"
 #include "engine/day_copy.h"
 #include "engine/day_figures.h"
+#include "engine/day_figures_state.h"
 #include "engine/engine_view.h"
 #include "engine/log_backlog.h"
 #include "engine/lost_bytes_state.h"
@@ -165,6 +166,11 @@ private:
     // The head, then the kept text; false when the file refused.
     bool WriteLogHead();
     void KeepLostBytes(std::int64_t unwritten);
+    // Today's figures of the day's earlier runs, once a run opens today's log.
+    void ResumeDayFigures(const FileHandle& file, const QString& fileName);
+    // Today's figures as the open log stands, for the day's next run; only where the log
+    // holds everything counted when `whole`.
+    void KeepDayFigures(bool whole);
     void ForgetWrittenLoss();
     bool ReopenLogFile();
     // Only the last level is made; a failure shows as a log file that will not open.
@@ -243,6 +249,11 @@ private:
     std::int64_t FCarriedLoss = 0;
     QString FKeptLossFile;
     TDayFigureCounter FFigures;
+    TDayFiguresState FDayState{*FEnvironment.Files, FEnvironment.StateFolder};
+    // The log and day today's figures were resumed for, and what was last kept of them.
+    QString FFiguresLog;
+    QDate FFiguresDay;
+    std::optional<TDayCount> FKeptFigures;
     bool FWriteFailing = false;
     int FLastWriteError = 0;
     int FLastOpenError = 0;

@@ -89,7 +89,9 @@ TEST_F(RunEdgesTest, BytesAFullDiskRefusedAtTheStopAreMarkedInTheLogByTheNextRun
     const QRegularExpressionMatch lost =
         QRegularExpression(QStringLiteral("потеряно (\\d+) байт")).match(first.ErrorText());
     ASSERT_TRUE(lost.hasMatch()) << first.Errors().toStdString();
-    EXPECT_FALSE(QDir(first.StateFolder()).isEmpty());
+    // The count of lost bytes, beside the other state kept there.
+    const QStringList lostBytes{QStringLiteral("lost-bytes-*")};
+    EXPECT_FALSE(QDir(first.StateFolder()).entryList(lostBytes, QDir::Files).isEmpty());
 
     disk.Free();
     PseudoTerminal quiet;
@@ -104,7 +106,7 @@ TEST_F(RunEdgesTest, BytesAFullDiskRefusedAtTheStopAreMarkedInTheLogByTheNextRun
             .arg(lost.captured(1)));
     const QString log = DecodeCp1251(ReadFile(next.Log())); // the marker's words are the log's
     EXPECT_TRUE(marker.match(log).hasMatch()) << log.toStdString();
-    EXPECT_TRUE(QDir(next.StateFolder()).isEmpty());
+    EXPECT_TRUE(QDir(next.StateFolder()).entryList(lostBytes, QDir::Files).isEmpty());
     ASSERT_TRUE(next.Terminate());
     EXPECT_EQ(next.ExitCode(), 0) << next.Errors().toStdString();
 }

@@ -12,7 +12,13 @@
 namespace ostrel::test {
 namespace {
 
-using LogGapsTest = EngineTest;
+class LogGapsTest : public EngineTest {
+protected:
+    // The counts of lost bytes kept in the state folder, beside the other state there.
+    QStringList LostBytesFiles() const {
+        return QDir(StateFolder()).entryList({QStringLiteral("lost-bytes-*")}, QDir::Files);
+    }
+};
 
 TEST_F(LogGapsTest, ALastLineAnEarlierRunLeftOpenIsEndedBeforeAnythingNew) {
     struct Case {
@@ -76,7 +82,7 @@ TEST_F(LogGapsTest, BytesUnwrittenWhenARunEndsAreMarkedWhereTheNextRunWrites) {
     engine->ChangeState(TRecordCommand::rcStop);
     EXPECT_EQ(ReadFile(DefaultLog("20040305")),
               "ABC\r\nDE\r\n" + Marker("05.03.2004 14:06:09", 13) + "MNO\r\n");
-    EXPECT_TRUE(QDir(StateFolder()).isEmpty());
+    EXPECT_TRUE(LostBytesFiles().isEmpty());
     Restart();
     engine->ChangeState(TRecordCommand::rcStart);
     EXPECT_EQ(ReadFile(DefaultLog("20040305")),
@@ -100,7 +106,7 @@ TEST_F(LogGapsTest, BytesUnwrittenOnAnEarlierDayAreMarkedInThatDaysLog) {
     EXPECT_EQ(ReadFile(DefaultLog("20040305")), "DE\r\n" + Marker("06.03.2004 08:00:00", 3));
     EXPECT_EQ(ReadFile(DefaultLog("20040306")), "");
     EXPECT_EQ(ReadFile(LogFolder() + QStringLiteral("PBX-20040305.log")), "theirs\r\n");
-    EXPECT_EQ(QDir(StateFolder()).entryList(QDir::Files).size(), 1u);
+    EXPECT_EQ(LostBytesFiles().size(), 1u);
 }
 
 TEST_F(LogGapsTest, BytesAStopKeptAndTheNextStartWroteAreNoLoss) {
@@ -114,7 +120,7 @@ TEST_F(LogGapsTest, BytesAStopKeptAndTheNextStartWroteAreNoLoss) {
     Restart();
     engine->ChangeState(TRecordCommand::rcStart);
     EXPECT_EQ(ReadFile(DefaultLog("20040305")), "kept\r\n");
-    EXPECT_TRUE(QDir(StateFolder()).isEmpty());
+    EXPECT_TRUE(LostBytesFiles().isEmpty());
 }
 
 struct MidnightSplit {
