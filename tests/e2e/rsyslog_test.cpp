@@ -70,7 +70,7 @@ protected:
                                      {{"port=\"10514\"", portText},
                                       {"\"/var/log/ostrel/", '"' + Centre().toUtf8() + '/', 2}}));
         site = std::make_unique<RsyslogDaemon>(
-            Folder("site"), Filled("ostrel-site.conf", {{"\"/var/lib/ostrel/LogFiles/",
+            Folder("site"), Filled("ostrel-site.conf", {{"\"/var/log/ostrel/*/",
                                                          '"' + recorder.LogFolder().toUtf8() + '/'},
                                                         {"\"site1\"", "\"north-7.ats\""},
                                                         {"\"logs.example.net\"", "\"127.0.0.1\""},
