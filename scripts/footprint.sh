@@ -96,15 +96,18 @@ case_line() {
     local root=$work/case
     copy_root "$base" "$root"
     read -r before_n before_mb <<<"$(measure "$root")"
+    in_root "$root" dpkg-query -W -f='${Package}\n' | sort >"$work/before"
     cp "$deb" "$root/tmp/"
     in_root "$root" apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$deb")" \
         >"$work/$name.log" 2>&1 || { tail -n 20 "$work/$name.log"; return 1; }
     read -r after_n after_mb <<<"$(measure "$root")"
+    in_root "$root" dpkg-query -W -f='${Package}\n' | sort >"$work/after"
     local lines
     lines=$(record_demo "$root" "$program")
     printf '%-32s %4d packages %7.1f MB -> %4d packages %7.1f MB: +%d packages, +%.1f MB; demo: %d lines\n' \
         "$name" "$before_n" "$before_mb" "$after_n" "$after_mb" "$((after_n - before_n))" \
         "$(echo "$after_mb - $before_mb" | bc)" "$lines"
+    echo "    added: $(comm -13 "$work/before" "$work/after" | tr '\n' ' ')"
 }
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends bc >/dev/null

@@ -4,7 +4,8 @@
 # `systemctl enable --now ostrel-headless@site1`, lines recorded into /var/log/ostrel/site1/,
 # the status line in `systemctl status`, and a restart after `systemctl kill -s HUP`. The
 # instance records from the demo device through a drop-in (its pseudo-terminal needs
-# /dev/ptmx). As root, by hand; scripts/footprint.sh runs it on its root with systemd.
+# /dev/ptmx); a second instance on a silent pseudo-terminal runs its alarm command. As root,
+# by hand; scripts/footprint.sh runs it on its root with systemd.
 #
 #   bash scripts/service-boot-check.sh ROOT_WITH_SYSTEMD ostrel-headless_1.1-1_amd64.deb
 set -euo pipefail
@@ -38,7 +39,7 @@ cat >"$root/usr/local/sbin/ostrel-check" <<'CHECK'
 set -u
 exec >/root/result 2>&1
 wait_for() {
-    local deadline=$((SECONDS + 90))
+    local deadline=$((SECONDS + ${WAIT:-90}))
     until "$@"; do
         [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.5
@@ -74,6 +75,25 @@ wait_for more_lines || fail "no lines after the restart"
 echo "lines after the restart: $(lines)"
 journalctl -u "$unit" --no-pager | tail -n 12
 systemd-analyze security "$unit" | tail -n 1
+
+# A second instance on a line that stays silent: its alarm command runs, inside the sandbox,
+# and reaches the local journal.
+script -q -c 'tty >/run/ostrel-check-pty; chmod 0666 "$(tty)"; sleep 1000' /dev/null \
+    </dev/null >/dev/null 2>&1 &
+has_pty() { [ -s /run/ostrel-check-pty ]; }
+wait_for has_pty || fail "no pseudo-terminal for the second instance"
+printf '[Devices]\nCOM1=%s\n[Signals]\nedtSilenceMinutes_Text=1\nedtAlarmCommand_Text=/usr/bin/logger -t ostrel-alarm\n' \
+    "$(cat /run/ostrel-check-pty)" >/etc/ostrel/site2.ini
+chgrp ostrel /etc/ostrel/site2.ini
+chmod 0640 /etc/ostrel/site2.ini
+systemctl enable --now ostrel-headless@site2 || fail "enable --now site2"
+alarm_ran() { journalctl -t ostrel-alarm --no-pager | grep -q silent; }
+WAIT=180 wait_for alarm_ran || {
+    journalctl -u ostrel-headless@site2 --no-pager
+    fail "the alarm command did not run"
+}
+journalctl -u ostrel-headless@site2 --no-pager | tail -n 4
+journalctl -t ostrel-alarm --no-pager | tail -n 2
 echo "RESULT: ok"
 systemctl poweroff --no-block
 CHECK
@@ -94,7 +114,7 @@ ln -sf /etc/systemd/system/ostrel-check.service \
 
 echo "== booting the container"
 status=0
-timeout 400 systemd-nspawn -q -b -D "$root" --register=no --console=pipe \
+timeout 400 systemd-nspawn -q -b -D "$root" --register=no --keep-unit --console=pipe \
     >"$log" 2>&1 </dev/null || status=$?
 if [ ! -s "$root/root/result" ]; then
     echo "the container did not run the check (nspawn status $status):" >&2
