@@ -22,7 +22,7 @@ work=$(mktemp -d /var/tmp/ostrel-footprint.XXXXXX)
 # mounted there, so that a bound /dev is never removed with it.
 unmount_all() {
     local target
-    findmnt -rn -o TARGET | grep -F "$work/" | sort -r | while read -r target; do
+    { findmnt -rn -o TARGET | grep -F "$work/" || true; } | sort -r | while read -r target; do
         umount -l "$target" || true
     done
 }
