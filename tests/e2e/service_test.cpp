@@ -1,7 +1,6 @@
 // Headless as a systemd service of Type=notify: what it tells a test-owned NOTIFY_SOCKET, and
 // the example service as systemd reads it.
 
-#include "support/format_checks.h"
 #include "support/headless_run.h"
 #include "support/notify_socket.h"
 #include "support/pseudo_terminal.h"
