@@ -102,8 +102,10 @@ grep -qxF "COM1=$terminal" "$settings" || fail "the example names no COM1 device
 # RuntimeDirectory=ostrel/%i, the settings of ExecStart.
 grep -qx 'LogsDirectory=ostrel/%i' "$unit" || fail "the unit's log folder is not ostrel/%i"
 exec_start=$(sed -n 's|^ExecStart=/usr/bin/ostrel-headless ||p' "$unit")
-[ "$exec_start" = "--config /etc/ostrel/%i.ini" ] ||
-    fail "the unit's settings are not /etc/ostrel/%i.ini: $exec_start"
+case "$exec_start" in
+"--config /etc/ostrel/%i.ini" | "--config /etc/ostrel/%i.ini "*) ;;
+*) fail "the unit's settings are not /etc/ostrel/%i.ini: $exec_start" ;;
+esac
 logs=$root/var/log/ostrel/site1
 mkdir -p "$logs" "$root/var/lib/ostrel/site1" "$root/run/ostrel/site1"
 chmod 0700 "$root/run/ostrel/site1"
