@@ -17,12 +17,14 @@
 #include "platform/clock.h"
 #include "platform/exception.h"
 #include "platform/files.h"
+#include "platform/ini_file.h"
 #include "platform/serial_device.h"
 #include "platform/service_notifier.h"
 #include "platform/single_instance.h"
 #include "platform/standard_error.h"
 #include "platform/state_folder.h"
 #include "platform/termination_signals.h"
+#include "settings/setting_keys.h"
 #include "settings/settings.h"
 
 #include <QCoreApplication>
@@ -139,11 +141,16 @@ QString InstanceName(const QString& settingsFile) {
 std::optional<Settings> ReadSettings(const ProgramPaths& paths, const ProgramOptions& options) {
     std::vector<SettingMistake> mistakes;
     try {
-        const Settings settings = LoadSettings(
-            paths.SettingsFile, paths.ProgramFolder, &mistakes,
-            options.ConfigFile.isEmpty() ? TMissingIniFile::Empty : TMissingIniFile::Refused);
+        Settings settings = LoadSettings(paths.SettingsFile, paths.ProgramFolder, &mistakes,
+                                         options.ConfigFile.isEmpty() ? TMissingIniFile::Empty
+                                                                      : TMissingIniFile::Refused);
         for (const SettingMistake& mistake : mistakes)
             Report(SettingMistakeText(paths.SettingsFile, mistake), ReportPriority::Warning);
+        const QString serviceLogs = ServiceLogFolder(qEnvironmentVariable("LOGS_DIRECTORY"));
+        if (!serviceLogs.isEmpty() && !TIniFileSnapshot(paths.SettingsFile, TMissingIniFile::Empty)
+                                           .ValueExists(QString::fromLatin1(LogKeys::Section),
+                                                        QString::fromLatin1(LogKeys::Path)))
+            settings.Log.Folder = serviceLogs;
         return settings;
     } catch (const EIniFileException& error) {
         Report(error.Message(), ReportPriority::Error);

@@ -5,6 +5,7 @@
 #include "app/options.h"
 #include "app/ostrel_application.h"
 #include "app/program_paths.h"
+#include "app/program_start.h"
 #include "app/program_translations.h"
 #include "app/recording_environment.h"
 #include "app/startup_report.h"
@@ -56,51 +57,23 @@ bool HasDisplay() {
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-// An application object only to say something before the run's own exists: it gives the texts
-// their translations, and the help its program's name.
-class Speaker {
-public:
-    explicit Speaker(ProgramTranslations& translations) { translations.Install(); }
-
-private:
-    int FCount = 1;
-    char FName[7] = "ostrel";
-    char* FArguments[2] = {FName, nullptr};
-    QCoreApplication FApplication{FCount, FArguments};
-};
-
 } // namespace
 
 int RunProgram(int argc, char** argv, const QString& installedFolder) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
     // Chosen before anything is said, the options' help included.
     ProgramTranslations translations;
-    ProgramOptions options;
-    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    const PathEnvironment pathEnvironment = PathEnvironment::OfThisProcess(installedFolder);
-    // The options are read before the application object of the kind they ask for exists; help,
-    // version and errors are said with one of their own, which gives them their translations.
-    const OptionsOutcome outcome = ParseOptions(arguments, options, OptionsOutput::Silent);
-    if (outcome != OptionsOutcome::Run) {
-        const Speaker speaker(translations);
-        ParseOptions(arguments, options, OptionsOutput::Printed);
-        if (options.HelpShown)
-            std::printf(
-                "\n%s\n",
-                qPrintable(
-                    QCoreApplication::translate("Options", "Файл настроек: %1")
-                        .arg(ResolvePaths(options, executable, pathEnvironment).SettingsFile)));
-        return outcome == OptionsOutcome::Done ? ExitStatus::Ok : ExitStatus::WrongOptions;
-    }
-    const ProgramPaths paths = ResolvePaths(options, executable, pathEnvironment);
-    PreparePaths(paths);
+    int endStatus = ExitStatus::Ok;
+    const std::optional<ProgramStart> start = ReadProgramStart(
+        argc, argv, QStringLiteral("ostrel"), installedFolder, translations, endStatus);
+    if (!start)
+        return endStatus;
+    const ProgramOptions& options = start->Options;
+    const ProgramPaths& paths = start->Paths;
     if (options.Headless)
         return RunHeadless(argc, argv, paths, options, translations);
     // The window keeps no metrics: a file asked for and never written would pass unnoticed.
     if (!options.MetricsFile.isEmpty()) {
-        const Speaker speaker(translations);
+        const OptionsSpeaker speaker(translations, QStringLiteral("ostrel"));
         Report(QCoreApplication::translate("Program", "--metrics действует только с --headless"),
                ReportPriority::Error);
         return ExitStatus::WrongOptions;
@@ -108,7 +81,7 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
 
     // Without a desktop the toolkit would abort with a message few users understand.
     if (!HasDisplay()) {
-        const Speaker speaker(translations);
+        const OptionsSpeaker speaker(translations, QStringLiteral("ostrel"));
         ReportOnStandardError(QCoreApplication::translate(
                                   "Program", "не найден графический дисплей (DISPLAY не задан). "
                                              "Запустите программу из сеанса рабочего стола."),

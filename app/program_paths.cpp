@@ -69,6 +69,13 @@ ProgramPaths ResolvePaths(const ProgramOptions& options, const QString& executab
     return paths;
 }
 
+QString ServiceLogFolder(const QString& logsDirectory) {
+    const QString first = logsDirectory.section(u':', 0, 0);
+    if (first.isEmpty())
+        return {};
+    return first.endsWith(u'/') ? first : first + u'/';
+}
+
 void PreparePaths(const ProgramPaths& paths) {
     // Failures show later, as a settings file or a log that cannot be written.
     QDir().mkpath(QFileInfo(paths.SettingsFile).absolutePath());

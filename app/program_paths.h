@@ -36,6 +36,11 @@ struct PathEnvironment {
 ProgramPaths ResolvePaths(const ProgramOptions& options, const QString& executable,
                           const PathEnvironment& environment);
 
+// A service's log folder, with its trailing '/': the first of systemd's LOGS_DIRECTORY folders
+// (LogsDirectory=), which headless takes for the default log folder when the settings name
+// none, since the default beside the settings file lies in /etc. Empty when none is set.
+QString ServiceLogFolder(const QString& logsDirectory);
+
 // Makes the folders a first start needs (the settings file's, the log folder's parent).
 void PreparePaths(const ProgramPaths& paths);
 

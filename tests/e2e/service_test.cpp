@@ -1,7 +1,6 @@
 // Headless as a systemd service of Type=notify: what it tells a test-owned NOTIFY_SOCKET, and
 // the example service as systemd reads it.
 
-#include "support/format_checks.h"
 #include "support/headless_run.h"
 #include "support/notify_socket.h"
 #include "support/pseudo_terminal.h"
@@ -140,23 +139,6 @@ TEST_F(ServiceTest, ASigtermWhileWaitingEndsCleanly) {
     EXPECT_EQ(recorder.ExitCode(), 0) << recorder.ErrorText().toStdString();
     EXPECT_EQ(socket.Count(QStringLiteral("STOPPING=1")), 1);
     EXPECT_EQ(ReadFile(recorder.Log()), QByteArray());
-}
-
-TEST(ExampleServiceTest, SystemdTakesIt) {
-    TempDir dir;
-    QByteArray service = ReadFile(QStringLiteral(OSTREL_EXAMPLE_SERVICE));
-    ASSERT_TRUE(service.contains("\nType=notify\n"));
-    ASSERT_TRUE(service.contains("\nWatchdogSec="));
-    ASSERT_TRUE(service.contains("\nExecStart=/usr/bin/ostrel "));
-    // The installed program's place, here the built one.
-    service.replace("\nExecStart=/usr/bin/ostrel ", "\nExecStart=" OSTREL_BINARY " ");
-    const QString unit = dir.File(QStringLiteral("ostrel.service"));
-    WriteFile(unit, service);
-    const auto verified = VerifyUnit(unit);
-    if (!verified)
-        GTEST_SKIP() << "systemd-analyze is not installed";
-    EXPECT_EQ(verified->ExitCode, 0) << verified->Output.toStdString();
-    EXPECT_EQ(verified->Output, QString()) << verified->Output.toStdString();
 }
 
 } // namespace

@@ -108,5 +108,16 @@ TEST_F(ProgramPathsTest, SettingsAndAutostartAgreeOnTheUsersConfigFolder) {
               home + QStringLiteral("/.config/autostart"));
 }
 
+// systemd's LOGS_DIRECTORY: the first of its folders, with the separator the log names need.
+TEST(ServiceLogFolderTest, IsTheFirstOfSystemdsLogFolders) {
+    EXPECT_EQ(ServiceLogFolder(QString()), QString());
+    EXPECT_EQ(ServiceLogFolder(QStringLiteral("/var/log/ostrel/site1")),
+              QStringLiteral("/var/log/ostrel/site1/"));
+    EXPECT_EQ(ServiceLogFolder(QStringLiteral("/var/log/ostrel/site1/")),
+              QStringLiteral("/var/log/ostrel/site1/"));
+    EXPECT_EQ(ServiceLogFolder(QStringLiteral("/var/log/a:/var/log/b")),
+              QStringLiteral("/var/log/a/"));
+}
+
 } // namespace
 } // namespace ostrel::test
