@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace ostrel {
 
@@ -17,8 +18,9 @@ const QString StatePrefix = QStringLiteral("lost-bytes-");
 
 // The log a state file names, second line; empty for anything else.
 QString LogFileNamed(const QString& stateFile, qint64* count = nullptr) {
+    // A pipe or a device at the name would hold the start in open(): only a file is read.
     QFile file(stateFile);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(stateFile).isFile() || !file.open(QIODevice::ReadOnly))
         return {};
     const QList<QByteArray> lines = file.read(MaxStateSize).split('\n');
     if (lines.size() < 2)

@@ -17,7 +17,9 @@ installed=()
 cleanup() {
     if [ ${#installed[@]} -gt 0 ]; then
         echo "== removing the packages"
-        dpkg -r "${installed[@]}" >/dev/null
+        # Purged, conffiles and all (/etc/ostrel/retention.conf); the system user stays, as
+        # Debian leaves a package's users.
+        dpkg -P "${installed[@]}" >/dev/null
     fi
     rm -rf "$work"
 }

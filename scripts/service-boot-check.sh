@@ -21,8 +21,9 @@ log=$root.boot.log
 trap 'rm -rf "$root" "$log"' EXIT
 cp -a "$template/." "$root/"
 cp "$deb" "$root/tmp/"
+# The node exporter first, as a site that publishes metrics has it.
 chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-    --no-install-recommends "/tmp/$(basename "$deb")" >/dev/null
+    --no-install-recommends prometheus-node-exporter "/tmp/$(basename "$deb")" >/dev/null
 
 dropin=$root/etc/systemd/system/ostrel-headless@site1.service.d
 mkdir -p "$dropin"
@@ -30,7 +31,8 @@ cat >"$dropin/demo.conf" <<'UNIT'
 # The demo device instead of the adapter: a pseudo-terminal the recorder makes itself.
 [Service]
 ExecStart=
-ExecStart=/usr/bin/ostrel-headless --demo --config /etc/ostrel/%i.ini
+ExecStart=/usr/bin/ostrel-headless --demo --config /etc/ostrel/%i.ini \
+    --metrics /var/lib/prometheus/node-exporter/ostrel-%i.prom
 DeviceAllow=/dev/ptmx rw
 UNIT
 
@@ -76,6 +78,29 @@ echo "lines after the restart: $(lines)"
 journalctl -u "$unit" --no-pager | tail -n 12
 systemd-analyze security "$unit" | tail -n 1
 
+# The metrics, as the node exporter publishes them from its textfile folder.
+scrape() {
+    exec 3<>/dev/tcp/127.0.0.1/9100 || return 1
+    printf 'GET /metrics HTTP/1.0\r\n\r\n' >&3
+    cat <&3
+    exec 3<&-
+}
+published() { scrape | grep -q '^ostrel_recording{recorder="site1"} 1$'; }
+wait_for published || {
+    ls -l /var/lib/prometheus/node-exporter/
+    journalctl -u "$unit" --no-pager | tail -n 5
+    fail "the node exporter does not publish the recorder's metrics"
+}
+scrape | grep '^ostrel_.*recorder="site1"' | head -n 6
+
+# The retention: its timer enabled by the package, its run working in its sandbox.
+systemctl is-enabled ostrel-retention.timer || fail "the retention timer is not enabled"
+systemctl start ostrel-retention.service || {
+    journalctl -u ostrel-retention --no-pager
+    fail "the retention did not run"
+}
+journalctl -u ostrel-retention --no-pager | tail -n 3
+
 # A second instance on a line that stays silent: its alarm command runs, inside the sandbox,
 # and reaches the local journal.
 script -q -c 'tty >/run/ostrel-check-pty; chmod 0666 "$(tty)"; sleep 1000' /dev/null \
@@ -93,6 +118,12 @@ WAIT=180 wait_for alarm_ran || {
     fail "the alarm command did not run"
 }
 journalctl -u ostrel-headless@site2 --no-pager | tail -n 4
+# The silent line is a warning in the journal, the start is not.
+journalctl -p warning -u ostrel-headless@site2 --no-pager | tail -n 2
+[ "$(journalctl -p warning -u ostrel-headless@site2 --no-pager -o cat | wc -l)" -ge 1 ] ||
+    fail "no warning in the journal for the silent line"
+journalctl -p warning -u ostrel-headless@site2 --no-pager -o cat | grep -q 'Процесс запущен' &&
+    fail "the start is shown as a warning"
 journalctl -t ostrel-alarm --no-pager | tail -n 2
 echo "RESULT: ok"
 systemctl poweroff --no-block

@@ -5,9 +5,13 @@
 #include "engine/lost_bytes_state.h"
 #include "platform/code_page.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 
 #include <cerrno>
+
+#include <sys/stat.h>
 
 namespace ostrel::test {
 namespace {
@@ -107,6 +111,18 @@ TEST_F(LogGapsTest, BytesUnwrittenOnAnEarlierDayAreMarkedInThatDaysLog) {
     EXPECT_EQ(ReadFile(DefaultLog("20040306")), "");
     EXPECT_EQ(ReadFile(LogFolder() + QStringLiteral("PBX-20040305.log")), "theirs\r\n");
     EXPECT_EQ(LostBytesFiles().size(), 1u);
+}
+
+TEST_F(LogGapsTest, APipeAtTheLogsStateNameHoldsNoStart) {
+    ASSERT_TRUE(QDir().mkpath(StateFolder()));
+    const QByteArray hash =
+        QCryptographicHash::hash(DefaultLog("20040305").toUtf8(), QCryptographicHash::Sha1);
+    const QString pipe =
+        StateFolder() + QStringLiteral("/lost-bytes-") + QString::fromLatin1(hash.toHex());
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    engine->ChangeState(TRecordCommand::rcStart);
+    Receive("after");
+    EXPECT_EQ(ReadFile(DefaultLog("20040305")), "after\r\n");
 }
 
 TEST_F(LogGapsTest, BytesAStopKeptAndTheNextStartWroteAreNoLoss) {
