@@ -50,7 +50,10 @@ OptionsOutcome ParseOptions(const QStringList& arguments, ProgramOptions& option
         OptionTexts::tr("файл"));
     parser.addOptions({help, version, config, headless, demo, metrics});
     const bool printed = output == OptionsOutput::Printed;
-    const QString tryHelp = OptionTexts::tr("Справка: «ostrel --help».");
+    // The name it was started by: ostrel or ostrel-headless.
+    const QString programName = arguments.isEmpty() ? QStringLiteral("ostrel")
+                                                    : QFileInfo(arguments.constFirst()).fileName();
+    const QString tryHelp = OptionTexts::tr("Справка: «%1 --help».").arg(programName);
 
     if (!parser.parse(arguments)) {
         if (printed)

@@ -265,8 +265,8 @@ Last data: %7</translation>
         <translation>Record from a built-in demo device that plays call records, instead of a real port (for this run only).</translation>
     </message>
     <message>
-        <source>Справка: «ostrel --help».</source>
-        <translation>Try &apos;ostrel --help&apos;.</translation>
+        <source>Справка: «%1 --help».</source>
+        <translation>Try &apos;%1 --help&apos;.</translation>
     </message>
     <message>
         <source>лишний аргумент «%1».</source>
