@@ -32,7 +32,7 @@ cat >"$dropin/demo.conf" <<'UNIT'
 [Service]
 ExecStart=
 ExecStart=/usr/bin/ostrel-headless --demo --config /etc/ostrel/%i.ini \
-    --metrics /var/lib/prometheus/node-exporter/ostrel-%i.prom
+    --metrics /var/lib/ostrel-metrics/%i.prom
 DeviceAllow=/dev/ptmx rw
 UNIT
 
@@ -87,7 +87,8 @@ scrape() {
 }
 published() { scrape | grep -q '^ostrel_recording{recorder="site1"} 1$'; }
 wait_for published || {
-    ls -l /var/lib/prometheus/node-exporter/
+    ls -la /var/lib/prometheus/node-exporter/
+    journalctl -b -u systemd-tmpfiles-setup --no-pager | tail -n 5
     journalctl -u "$unit" --no-pager | tail -n 5
     fail "the node exporter does not publish the recorder's metrics"
 }
