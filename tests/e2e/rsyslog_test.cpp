@@ -329,9 +329,12 @@ TEST_F(ShippingTest, TheCentreRefusesClientsWithoutAPermittedCertificate) {
     ASSERT_TRUE(intruder.Made() && lookalike.Made());
     const QByteArray forged = Message("north-7.ats", "forged");
     EXPECT_TRUE(Send(port, forged)); // TCP takes it; the centre makes nothing of it
-    EXPECT_FALSE(SendOverTls(port, forged, Certificate{}));
-    EXPECT_FALSE(SendOverTls(port, forged, intruder));
-    EXPECT_FALSE(SendOverTls(port, forged, lookalike));
+    // Under TLS 1.3 the centre checks the client's certificate after the client has finished
+    // its handshake, so a client may send and end before the refusal reaches it: what counts
+    // is that the centre writes nothing of theirs.
+    SendOverTls(port, forged, Certificate{});
+    SendOverTls(port, forged, intruder);
+    SendOverTls(port, forged, lookalike);
     // The refusals came first: once a permitted site's line is there, they had their chance.
     ASSERT_TRUE(SendOverTls(port, Message("north-7.ats", "permitted"), siteCertificate));
     const QString log = CentreLog(QDate(2027, 1, 2));
