@@ -8,6 +8,7 @@
 #include "forms/app_info.h"
 #include "forms/main_status_bar.h"
 #include "forms/main_tool_bar.h"
+#include "forms/port_loss_notice.h"
 #include "forms/setup_form.h"
 #include "forms/state_words.h"
 #include "platform/exception.h"
@@ -36,6 +37,9 @@ TfrmMain::TfrmMain(TCEngine& engine, const FormServices& services, QWidget* pare
     : QWidget(parent), FEngine(engine), FServices(services) {
     Q_ASSERT(services.Time && services.Dialogs && services.Shell && services.Tray);
     CreateControls();
+    FPortLossNotice = new TPortLossNotice(
+        *services.Tray, *services.Time, [this] { return RecordedDevice(FEngine, FServices); },
+        this);
     // A day of lines would take the machine's memory: the memo holds the newest, the day's
     // copy on disk the older ones.
     Memo->SetBound(TDayCopy::MemoBytes, TDayCopy::MemoLines);
@@ -80,6 +84,7 @@ void TfrmMain::ShowRecordState(TRecordState state, bool portLost) {
                  : portLost                ? PortLostText()
                                            : StateText(state);
     FPortLost = portLost || !FDeviceAwaited.isEmpty();
+    FPortLossNotice->ShowRecordState(state, portLost);
     ShowWriteFailureOrState();
     const TPauseResumeLook look = PauseResumeLookOf(state);
     const QIcon picture = imgBarMenu->Icon(look.ImageIndex);

@@ -24,6 +24,7 @@ class TImageList;
 class TMainStatusBar;
 class TMemo;
 class TPopupMenu;
+class TPortLossNotice;
 class TToolBar;
 class TToolButton;
 class TZorTray;
@@ -200,6 +201,7 @@ private:
     QString FAlarmCommandFailure;          // the last one, in the state panel's hint
     QStringList FSettingsMistakes;         // values of the settings file not taken as stored
     QString FLogNotice;                    // the last one, in the state panel's hint
+    TPortLossNotice* FPortLossNotice = nullptr;
 };
 
 } // namespace ostrel

@@ -707,6 +707,17 @@ Exit status:
     </message>
 </context>
 <context>
+    <name>ostrel::TPortLossNotice</name>
+    <message>
+        <source>Нет связи с портом %1</source>
+        <translation>Port %1 lost</translation>
+    </message>
+    <message>
+        <source>Связь с портом %1 восстановлена</source>
+        <translation>Port %1 is back</translation>
+    </message>
+</context>
+<context>
     <name>ostrel::TfrmMain</name>
     <message>
         <source>Ostrel: запись данных последовательного порта в log-файлы</source>
