@@ -116,6 +116,7 @@ TAlarmCommand::~TAlarmCommand() {
 
 void TAlarmCommand::SetCommandLine(const QString& commandLine) {
     FCommandLine = commandLine;
+    FWords = SplitCommandWords(commandLine);
 }
 
 int TAlarmCommand::Running() const {
@@ -126,7 +127,12 @@ int TAlarmCommand::Running() const {
 }
 
 void TAlarmCommand::Run(const QStringList& arguments) {
-    QStringList words = QProcess::splitCommand(FCommandLine);
+    if (!FWords.Ok()) {
+        Fail(FCommandLine, AlarmTexts::tr("не делится на слова (%1) и не запущена")
+                               .arg(CommandMistakeText(FWords.Mistake)));
+        return;
+    }
+    QStringList words = FWords.Words;
     if (words.isEmpty())
         return;
     const QString program = words.takeFirst();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/command_words.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -31,8 +33,8 @@ public:
     TAlarmCommand(const TAlarmCommand&) = delete;
     TAlarmCommand& operator=(const TAlarmCommand&) = delete;
 
-    // Split as QProcess::splitCommand does (quotes group, no shell expansion); empty runs
-    // nothing.
+    // Split as a shell splits words, with nothing expanded (SplitCommandWords); blanks only
+    // run nothing. One that does not split is reported at each run instead.
     void SetCommandLine(const QString& commandLine);
     void SetKillAfter(int milliseconds, int graceMs = KillGraceMs) {
         FKillAfterMs = milliseconds;
@@ -49,6 +51,7 @@ private:
     void Fail(const QString& program, const QString& reason) const;
 
     QString FCommandLine;
+    CommandWords FWords;
     int FKillAfterMs = KillAfterMs;
     int FKillGraceMs = KillGraceMs;
     TFailureEvent FOnFailure;

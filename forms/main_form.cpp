@@ -224,8 +224,10 @@ void TfrmMain::btnSaveClick() {
 
 void TfrmMain::SaveMemo(const QString& fileName) const {
     // Written whole: a failed save leaves an earlier file of that name as it was. The user
-    // chose the name, so a link there leads to the file they mean.
-    const ReplaceResult saved = ReplaceFile(fileName, MemoText(), {LinkAtName::Follow, 0666});
+    // chose the name, so a link there leads to the file they mean. Call records: a new file is
+    // as private as the log; one that was there keeps the mode its owner gave it.
+    const ReplaceResult saved =
+        ReplaceFile(fileName, MemoText(), {LinkAtName::Follow, PrivateFileMode});
     if (!saved.Ok()) {
         throw EFileError(tr("Не удаётся сохранить файл \"%1\".\n%2")
                              .arg(VisibleFileName(fileName), saved.Reason));

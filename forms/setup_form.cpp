@@ -9,6 +9,7 @@
 #include "platform/exception.h"
 #include "platform/serial_port_catalog.h"
 #include "platform/user_dialogs.h"
+#include "settings/command_words.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -147,6 +148,9 @@ void TfrmSetup::FormShow() {
 }
 
 void TfrmSetup::btnOkClick() {
+    // The dialog stays open with what was typed, to be mended.
+    if (!AlarmCommandSplits())
+        return;
     ApplyAndSave();
     // The dialog closes even when saving failed.
     accept();
@@ -158,7 +162,21 @@ void TfrmSetup::btnCancelClick() {
 }
 
 void TfrmSetup::btnApplyClick() {
-    ApplyAndSave();
+    if (AlarmCommandSplits())
+        ApplyAndSave();
+}
+
+bool TfrmSetup::AlarmCommandSplits() {
+    const CommandWords words = SplitCommandWords(edtAlarmCommand->text());
+    if (words.Ok())
+        return true;
+    PageControl->setCurrentWidget(edtAlarmCommand->parentWidget());
+    edtAlarmCommand->setFocus();
+    FServices.Dialogs->ShowError(
+        this,
+        tr("«%1» не делится на слова: %2.\nНастройки не применены и не сохранены.")
+            .arg(tr("Команда при сигнале и по его окончании"), CommandMistakeText(words.Mistake)));
+    return false;
 }
 
 void TfrmSetup::ApplyAndSave() {

@@ -117,6 +117,8 @@ private:
     void btnFolderClick();
     // OK and "Применить": apply, register, save; an error is shown and ends the steps.
     void ApplyAndSave();
+    // Says why the alarm command does not split and shows its field; false then.
+    bool AlarmCommandSplits();
     void ShowPortDevice();
     void PortDeviceEdited(const QString& text);
     void PortDeviceChosen(int index);

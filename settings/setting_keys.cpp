@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "serial/port_choices.h"
+#include "settings/command_words.h"
 
 #include <QCoreApplication>
 
@@ -127,9 +128,26 @@ QString ItemText(SetupSetting setting, int index) {
 
 } // namespace
 
+namespace {
+
+// Said at the start rather than at the first alarm, hours later.
+std::optional<SettingMistake> CheckCommand(const TCustomIniFile& ini, const QString& section,
+                                           const QString& name) {
+    const QString command = ini.ReadString(section, name, {});
+    const CommandWords words = SplitCommandWords(command);
+    if (words.Ok())
+        return std::nullopt;
+    return SettingMistake{SettingMistake::TKind::NotACommand, section, name, command,
+                          CommandMistakeText(words.Mistake)};
+}
+
+} // namespace
+
 std::optional<SettingMistake> CheckSetting(const TCustomIniFile& ini, const SetupKey& key) {
     const QString section = QString::fromLatin1(key.Section);
     const QString name = QString::fromLatin1(key.Key);
+    if (key.Setting == AlarmCommand)
+        return CheckCommand(ini, section, name);
     if (key.Kind == Text || !ini.ValueExists(section, name))
         return std::nullopt;
     SettingMistake mistake;
@@ -164,6 +182,10 @@ QString SettingMistakeText(const QString& file, const SettingMistake& mistake) {
         break;
     case SettingMistake::TKind::PastTheEnd:
         what = QCoreApplication::translate("Settings", "нет в списке; взят последний пункт %1");
+        break;
+    case SettingMistake::TKind::NotACommand:
+        what = QCoreApplication::translate(
+            "Settings", "не делится на слова: %1; команда сигнала не будет запускаться");
         break;
     }
     return QCoreApplication::translate("Settings", "Файл настроек %1: [%2] %3=%4 — %5")

@@ -78,16 +78,19 @@ struct SettingMistake {
         NotANumber, // the default is taken
         NotInList,  // the default is taken
         PastTheEnd, // a radio group's last item is taken
+        // The alarm command does not split into words: it is not run.
+        NotACommand,
     };
     TKind Kind = TKind::NotANumber;
     QString Section;
     QString Key;
     QString Value; // as stored
     QString Taken; // the number taken, and the list's item where there are words for it
+    // For NotACommand, Taken says why the command does not split.
 };
 
 // Whether the key's stored value is one the program takes as it stands. A missing key, a text
-// key, and -1 ("no choice", as the dialog writes it) are never mistakes.
+// key but the alarm command, and -1 ("no choice", as the dialog writes it) are never mistakes.
 std::optional<SettingMistake> CheckSetting(const TCustomIniFile& ini, const SetupKey& key);
 // "Файл настроек <file>: [Port] cmbPortSpeed_ItemIndex=115200 — …", for standard error and
 // the window.

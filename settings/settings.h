@@ -51,7 +51,7 @@ struct LogSettings {
 // Section "Signals": what tells that the line has gone quiet, and the log's event lines.
 struct SignalSettings {
     int SilenceMinutes = 0; // no data for this long while recording alarms; 0 or less: never
-    QString AlarmCommand;   // program and arguments, split as QProcess::splitCommand does
+    QString AlarmCommand;   // program and arguments, split as SplitCommandWords does
     bool LogEvents = false; // marker lines for the recording's events in the log
 
     friend bool operator==(const SignalSettings&, const SignalSettings&) = default;

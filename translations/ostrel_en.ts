@@ -23,12 +23,31 @@
         <source>Команда сигнала &quot;%1&quot; %2</source>
         <translation>The alarm command &quot;%1&quot; %2</translation>
     </message>
+    <message>
+        <source>не делится на слова (%1) и не запущена</source>
+        <translation>does not split into words (%1) and was not run</translation>
+    </message>
 </context>
 <context>
     <name>AutoStartPlaces</name>
     <message>
         <source>Не удалось записать данные для &apos;%1&apos;</source>
         <translation>Failed to set data for &apos;%1&apos;</translation>
+    </message>
+</context>
+<context>
+    <name>CommandWords</name>
+    <message>
+        <source>одинарная кавычка не закрыта</source>
+        <translation>a single quote is not closed</translation>
+    </message>
+    <message>
+        <source>двойная кавычка не закрыта</source>
+        <translation>a double quote is not closed</translation>
+    </message>
+    <message>
+        <source>обратная косая черта в конце, за ней ничего нет</source>
+        <translation>it ends in a backslash with nothing after it</translation>
     </message>
 </context>
 <context>
@@ -503,6 +522,10 @@ Exit status:
     <message>
         <source>Файл настроек %1: [%2] %3=%4 — %5</source>
         <translation>Settings file %1: [%2] %3=%4 — %5</translation>
+    </message>
+    <message>
+        <source>не делится на слова: %1; команда сигнала не будет запускаться</source>
+        <translation>does not split into words: %1; the alarm command will not be run</translation>
     </message>
 </context>
 <context>
@@ -1021,6 +1044,12 @@ and the tray menu&apos;s commands are in the tool bar&apos;s context menu</trans
     <message>
         <source>Строки вида «--- дата время Ostrel: событие ---» среди принятых</source>
         <translation>Lines like “--- date time Ostrel: event ---” among the received ones</translation>
+    </message>
+    <message>
+        <source>«%1» не делится на слова: %2.
+Настройки не применены и не сохранены.</source>
+        <translation>“%1” does not split into words: %2.
+The settings were neither applied nor saved.</translation>
     </message>
 </context>
 </TS>

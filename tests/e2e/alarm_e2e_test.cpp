@@ -106,5 +106,62 @@ TEST_F(AlarmRunTest, NothingTheCommandStartedOutlivesTheProgram) {
     EXPECT_TRUE(AllEnded(runs));
 }
 
+// The command's words as a shell takes them apart, each quoted part whole and nothing
+// expanded; one that does not split is said when the settings are read and at the alarm.
+TEST_F(AlarmRunTest, TheCommandsWordsAreTheShellsAndOneThatDoesNotSplitIsSaid) {
+    if (FakeClockLibrary().isEmpty())
+        GTEST_SKIP() << "libfaketime is not installed";
+    const QString calls = dir.File(QStringLiteral("calls"));
+    const QString script = dir.File(QStringLiteral("page me"));
+    WriteFile(script, "#!/bin/sh\nout=\"$1\"; shift\nprintf '%s|' \"$@\" >> \"$out\"\n"
+                      "printf '\\n' >> \"$out\"\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString lines[] = {
+        QStringLiteral("'%1' \"%2\" 'two words' \"say \\\"hi\\\"\" back\\ slash '$HOME' * ''")
+            .arg(script, calls),
+        QStringLiteral("'%1' '%2").arg(script, calls),
+    };
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        PseudoTerminal terminal;
+        ASSERT_TRUE(terminal.IsOpen());
+        HeadlessRecorder recorder(Folder(&line == &lines[0] ? "splits" : "unclosed"));
+        recorder.Set("Devices", "COM1", terminal.SlavePath());
+        recorder.Set("Signals", "edtSilenceMinutes_Text", QStringLiteral("1"));
+        recorder.Set("Signals", "edtAlarmCommand_Text", line);
+        recorder.StartAt("2026-12-22 10:15:00", 30);
+        ASSERT_TRUE(recorder.Reported("Процесс запущен")) << recorder.ErrorText().toStdString();
+        ASSERT_TRUE(recorder.Reported("Нет данных с 22.12.2026 10:1"))
+            << recorder.ErrorText().toStdString();
+        if (&line == &lines[0]) {
+            ASSERT_TRUE(WaitUntil([&] { return ReadFile(calls).contains("\n"); }))
+                << recorder.ErrorText().toStdString();
+            EXPECT_TRUE(ReadFile(calls).startsWith(
+                "two words|say \"hi\"|back slash|$HOME|*||silent|2026-12-22T10:1"))
+                << ReadFile(calls).toStdString();
+        } else {
+            const QString said = recorder.ErrorText();
+            EXPECT_TRUE(
+                said.contains(QStringLiteral("[Signals] edtAlarmCommand_Text=%1 — не "
+                                             "делится на слова: одинарная кавычка не "
+                                             "закрыта; команда сигнала не будет запускаться")
+                                  .arg(line)))
+                << said.toStdString();
+            ASSERT_TRUE(recorder.Reported(
+                QStringLiteral("Команда сигнала \"%1\" не делится на слова (одинарная кавычка не "
+                               "закрыта) и не запущена")
+                    .arg(line)
+                    .toUtf8()))
+                << recorder.ErrorText().toStdString();
+        }
+        ASSERT_TRUE(recorder.Terminate());
+        EXPECT_EQ(recorder.ExitCode(), 0) << recorder.ErrorText().toStdString();
+    }
+    // The alarm's end at the stop runs it once more; the command that does not split never.
+    for (const QByteArray& call : ReadFile(calls).split('\n'))
+        EXPECT_TRUE(call.isEmpty() || call.startsWith("two words|say \"hi\"|back slash|$HOME|*||"))
+            << ReadFile(calls).toStdString();
+}
+
 } // namespace
 } // namespace ostrel::test

@@ -129,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
     Each, AlarmCommandFailureTest,
     ::testing::Values(Failure{"Missing", "/nonexistent/page-me", "не запускается"},
                       Failure{"NonZeroExit", "/bin/sh -c \"exit 3\"", "завершилась с кодом 3"},
+                      Failure{"DoesNotSplit", "/bin/sh -c 'exit 3", "не делится на слова"},
                       Failure{"Crash", "/bin/sh -c \"kill -9 $$\"", "завершилась аварийно"},
                       Failure{"Hangs", "/bin/sh -c \"exec sleep 30\"",
                               "не завершилась за 0.3 с и остановлена"}),

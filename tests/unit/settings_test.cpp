@@ -158,6 +158,13 @@ TEST(Settings, ValuesNotTakenAsStoredAreReportedWithWhatIsTaken) {
          "[Signals] edtSilenceMinutes_Text=15 min — не число; взято значение по умолчанию 0"},
         {"Signals", "edtSilenceMinutes_Text", "-30", ""},
         {"Signals", "edtAlarmCommand_Text", "-5", ""},
+        {"Signals", "edtAlarmCommand_Text", "/usr/local/bin/page 'ops team' \"on call\"", ""},
+        {"Signals", "edtAlarmCommand_Text", "/usr/local/bin/page 'ops team",
+         "[Signals] edtAlarmCommand_Text=/usr/local/bin/page 'ops team — не делится на слова: "
+         "одинарная кавычка не закрыта; команда сигнала не будет запускаться"},
+        {"Signals", "edtAlarmCommand_Text", "/usr/local/bin/page ops\\",
+         "[Signals] edtAlarmCommand_Text=/usr/local/bin/page ops\\ — не делится на слова: "
+         "обратная косая черта в конце, за ней ничего нет; команда сигнала не будет запускаться"},
         {"Log", "edtLogPrefix_Text", "", ""},
         {"Main", "frmMain_Left", "9999", ""},
     };

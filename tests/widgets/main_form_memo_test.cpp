@@ -3,6 +3,10 @@
 #include "support/small_disk.h"
 #include "widgets/main_form_fixture.h"
 
+#include <QScopeGuard>
+
+#include <sys/stat.h>
+
 using namespace ostrel;
 using namespace ostrel::test;
 
@@ -28,6 +32,8 @@ private slots:
     void saveDialogSuggestsNumberedNames();
     void failedSaveKeepsCounter();
     void saveOnAFullDiskKeepsTheEarlierFile();
+    void savedFileIsAsPrivateAsTheLog_data();
+    void savedFileIsAsPrivateAsTheLog();
 };
 
 void MainFormMemoTest::memoLines_data() {
@@ -150,6 +156,41 @@ void MainFormMemoTest::saveOnAFullDiskKeepsTheEarlierFile() {
     QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral(".filler"), QStringLiteral("saved.txt")}));
     QCOMPARE(f.engine->SaveCounter(), 1);
+}
+
+void MainFormMemoTest::savedFileIsAsPrivateAsTheLog_data() {
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("earlierMode"); // -1: no file there
+    QTest::addColumn<int>("mode");
+    QTest::newRow("new, umask 022") << 0022 << -1 << 0640;
+    QTest::newRow("new, umask 002") << 0002 << -1 << 0640;
+    QTest::newRow("new, umask 077 is stricter") << 0077 << -1 << 0600;
+    QTest::newRow("overwritten keeps 0644") << 0022 << 0644 << 0644;
+    QTest::newRow("overwritten keeps 0600") << 0022 << 0600 << 0600;
+}
+
+void MainFormMemoTest::savedFileIsAsPrivateAsTheLog() {
+    QFETCH(int, umask);
+    QFETCH(int, earlierMode);
+    QFETCH(int, mode);
+    Fixture f;
+    f.Show();
+    const QString saved = f.dir.File(QStringLiteral("saved.txt"));
+    if (earlierMode >= 0) {
+        WriteFile(saved, "earlier");
+        QCOMPARE(::chmod(QFile::encodeName(saved).constData(), mode_t(earlierMode)), 0);
+    }
+    const mode_t before = ::umask(mode_t(umask));
+    const auto restore = qScopeGuard([before] { ::umask(before); });
+    Activate(*f.main, "btnStart");
+    f.port->Deliver("8495123456");
+    f.dialogs.SaveAnswers.push_back(saved);
+    Activate(*f.main, "btnSave");
+    QVERIFY(f.dialogs.Errors.isEmpty());
+    QCOMPARE(ReadFile(saved), QByteArray("8495123456\r\n"));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(saved).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
 }
 
 QTEST_MAIN(MainFormMemoTest)

@@ -437,6 +437,48 @@ private slots:
                  fails ? QStringList{QStringLiteral("Автозагрузка недоступна")} : QStringList{});
         QCOMPARE(form.isVisible(), press == Press::Apply);
     }
+
+    void AlarmCommandThatDoesNotSplitIsRefused_data() {
+        QTest::addColumn<Press>("press");
+        QTest::newRow("OK") << Press::Ok;
+        QTest::newRow("Применить") << Press::Apply;
+    }
+    void AlarmCommandThatDoesNotSplitIsRefused() {
+        QFETCH(Press, press);
+        Rig rig;
+        const QString earlier = QStringLiteral("/usr/bin/logger -t ostrel");
+        rig.Store("Signals", "edtAlarmCommand_Text", earlier);
+        TfrmSetup& form = rig.Start();
+        form.FormCreate();
+        rig.Show();
+        form.PageControl->setCurrentIndex(1);
+        QTest::keyClick(form.cmbPortSpeed, Qt::Key_Down);
+        form.edtAlarmCommand->setText(QStringLiteral("/usr/local/bin/page 'ops team"));
+
+        PressButton(form, press);
+        QCOMPARE(rig.dialogs.Errors,
+                 QStringList{QStringLiteral("«Команда при сигнале и по его окончании» не делится "
+                                            "на слова: одинарная кавычка не закрыта.\n"
+                                            "Настройки не применены и не сохранены.")});
+        // Nothing applied or saved; the dialog shows the field with what was typed.
+        QVERIFY(form.isVisible());
+        QCOMPARE(rig.Stored("Signals", "edtAlarmCommand_Text"), earlier);
+        QCOMPARE(rig.Stored("Port", "cmbPortSpeed_ItemIndex"), QStringLiteral("<missing>"));
+        QCOMPARE(rig.engine->GetSignalSettings().AlarmCommand, earlier);
+        QCOMPARE(rig.port->BaudRate(), TBaudRate::___9600);
+        QCOMPARE(form.PageControl->currentWidget(), form.edtAlarmCommand->parentWidget());
+        QCOMPARE(form.focusWidget(), form.edtAlarmCommand);
+        QCOMPARE(form.edtAlarmCommand->text(), QStringLiteral("/usr/local/bin/page 'ops team"));
+
+        const QString mended = QStringLiteral("/usr/local/bin/page 'ops team'");
+        form.edtAlarmCommand->setText(mended);
+        PressButton(form, press);
+        QCOMPARE(rig.dialogs.Errors.size(), 1);
+        QCOMPARE(rig.Stored("Signals", "edtAlarmCommand_Text"), mended);
+        QCOMPARE(rig.engine->GetSignalSettings().AlarmCommand, mended);
+        QCOMPARE(rig.port->BaudRate(), TBaudRate::__14400);
+        QCOMPARE(form.isVisible(), press == Press::Apply);
+    }
 };
 
 int main(int argc, char** argv) {
