@@ -392,7 +392,8 @@ void TCEngine::PrepareLogHead(const FileHandle& file, const QString& fileName) {
     FCarriedLoss = fileName == FKeptLossFile ? 0 : FLostState.Count(fileName);
     if (FCarriedLoss > 0) {
         FCarriedLossFile = fileName;
-        FLogHead += MarkerLine(FEnvironment.Clock->Now(), LostBytesMark(FCarriedLoss));
+        FLogHead +=
+            MarkerLine(FEnvironment.Clock->Now(), LostBytesMark(FCarriedLoss), OwnLinesPage());
     }
     MarkEarlierDaysLosses(fileName);
 }
@@ -408,8 +409,8 @@ void TCEngine::MarkEarlierDaysLosses(const QString& openLog) {
             !log.startsWith(sameName) || !log.endsWith(QStringLiteral(".log")) ||
             !FEnvironment.Files->FileExists(log))
             continue;
-        const QByteArray mark =
-            MarkerLine(FEnvironment.Clock->Now(), LostBytesMark(FLostState.Count(log)));
+        const QByteArray mark = MarkerLine(FEnvironment.Clock->Now(),
+                                           LostBytesMark(FLostState.Count(log)), OwnLinesPage());
         if (FEnvironment.Files->AppendWholeFile(log, mark, TornLine::End).Ok())
             FLostState.Clear(log);
     }
@@ -504,7 +505,7 @@ void TCEngine::WriteLog(const QByteArray& Text) {
         FlushPendingLog();
     // The time only dates the marker of a gap.
     const QDateTime now = FBacklog.Gap() > 0 ? FEnvironment.Clock->Now() : QDateTime();
-    if (!FBacklog.Add(Text, now)) {
+    if (!FBacklog.Add(Text, now, OwnLinesPage())) {
         if (FView)
             FView->ShowDroppedBytes(FBacklog.Gap());
         return;
@@ -619,7 +620,7 @@ void TCEngine::FlushPendingLog() {
         if (FBacklog.Gap() == 0)
             break;
         // All that was kept is in the file: the count of what was dropped follows it.
-        FBacklog.CloseGap(FEnvironment.Clock->Now());
+        FBacklog.CloseGap(FEnvironment.Clock->Now(), OwnLinesPage());
     }
     ForgetWrittenLoss();
     // A flood is synced once a second, not once a chunk; the timer takes a burst's end.

@@ -84,7 +84,8 @@ public:
     void ReceiveData(const void* Buffer, std::uint16_t BufferLength,
                      TChunkEnd End = TChunkEnd::Quiet, std::int64_t ArrivedMs = 0);
 
-    // Taken at the next start or rollover; the open log keeps its name.
+    // Taken at the next start or rollover; the open log keeps its name. The code page is taken
+    // at once: the next line the program writes itself is in it, as the memo redraws in it.
     void SetLogSettings(const LogSettings& settings) { FEnvironment.Log = settings; }
     const LogSettings& GetLogSettings() const { return FEnvironment.Log; }
 
@@ -185,6 +186,8 @@ private:
     // Counts a chunk that has come; true when it is data to record.
     bool CountChunk(std::uint16_t length, TChunkEnd end);
     QDate Today() const;
+    // The data code page, which the lines the program writes into the log itself are in.
+    TCodePage OwnLinesPage() const { return CodePageOf(FEnvironment.Log.CodePage); }
 
     // The hooks of the alarm and the event lines into the recording (engine_signals.cpp).
     void SetUpSignals();

@@ -112,7 +112,7 @@ void TCEngine::SilenceEnded(const QDateTime& since, const QDateTime& until, TSil
 void TCEngine::MarkEvent(const QString& text) {
     if (!FEnvironment.Signals.LogEvents)
         return;
-    FHeldMarks += MarkerLine(FEnvironment.Clock->Now(), text);
+    FHeldMarks += MarkerLine(FEnvironment.Clock->Now(), text, OwnLinesPage());
     WriteHeldMarks();
 }
 

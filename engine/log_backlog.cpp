@@ -28,20 +28,20 @@ int PluralCount(std::int64_t count) {
     return int(count % 1000000) + (count < 0 ? -1000000 : 1000000);
 }
 
-QByteArray MarkerLine(const QDateTime& at, const QString& text) {
+QByteArray MarkerLine(const QDateTime& at, const QString& text, TCodePage page) {
     const QString line = QStringLiteral("--- %1 Ostrel: %2 ---")
                              .arg(FormatDateTime(QStringLiteral("dd.MM.yyyy hh:mm:ss"), at), text);
-    return EncodeCp1251(line) + "\r\n";
+    return EncodeOwnText(page, line) + "\r\n";
 }
 
-bool TLogBacklog::Add(const QByteArray& line, const QDateTime& now) {
+bool TLogBacklog::Add(const QByteArray& line, const QDateTime& now, TCodePage page) {
     if (!Fits(line.size()) || (FGap > 0 && !FWrittenSinceGap)) {
         FGap += line.size();
         FDropped += line.size();
         return false;
     }
     if (FGap > 0)
-        CloseGap(now);
+        CloseGap(now, page);
     if (FText.isEmpty())
         FText.reserve(std::max(FRoom, line.size()));
     FText.append(line);
@@ -63,12 +63,12 @@ void TLogBacklog::Written(qsizetype count) {
         FWrittenSinceGap = true;
 }
 
-void TLogBacklog::CloseGap(const QDateTime& now) {
+void TLogBacklog::CloseGap(const QDateTime& now, TCodePage page) {
     if (FGap == 0)
         return;
     if (!FAtLineStart)
         FText += "\r\n";
-    FText += MarkerLine(now, LostBytesMark(FGap));
+    FText += MarkerLine(now, LostBytesMark(FGap), page);
     FAtLineStart = true;
     FGap = 0;
     FWrittenSinceGap = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/code_page.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -19,7 +21,7 @@ int PluralCount(std::int64_t count);
 
 // The line put into the log where bytes were dropped: "--- dd.mm.yyyy hh:nn:ss Ostrel: <text>
 // ---" and CR LF, in the data code page like the received lines around it.
-QByteArray MarkerLine(const QDateTime& at, const QString& text);
+QByteArray MarkerLine(const QDateTime& at, const QString& text, TCodePage page);
 
 // Received text that the log file has not taken yet. A disk that refuses writes for days
 // must not take the machine's memory with it, so the text is kept only up to Limit; a line
@@ -33,8 +35,8 @@ public:
 
     bool IsEmpty() const { return FText.isEmpty(); }
     const QByteArray& Text() const { return FText; }
-    // False when `line` was dropped.
-    bool Add(const QByteArray& line, const QDateTime& now);
+    // False when `line` was dropped. `page` is the marker's, should the line close a gap.
+    bool Add(const QByteArray& line, const QDateTime& now, TCodePage page);
     bool Fits(qsizetype size) const { return FText.size() + size <= Limit; }
     // The first `count` bytes reached the file.
     void Written(qsizetype count);
@@ -43,7 +45,7 @@ public:
     std::int64_t Gap() const { return FGap; }
     // Puts the marker of the gap at the end of the kept text, on a line of its own: a line
     // still open there is ended first.
-    void CloseGap(const QDateTime& now);
+    void CloseGap(const QDateTime& now, TCodePage page);
     // Every byte dropped in this run, marked or not.
     std::int64_t Dropped() const { return FDropped; }
 

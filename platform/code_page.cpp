@@ -117,6 +117,22 @@ QByteArray EncodeUtf8(const QString& text) {
     return whole.toUtf8();
 }
 
+// а..я (and А..Я) in ICAO Doc 9303's spelling; ё stands apart from the run.
+constexpr std::array<const char*, 32> LatinAlphabet = {
+    "a", "b", "v", "g", "d", "e",  "zh", "z",  "i",  "i",    "k",  "l", "m", "n", "o",  "p",
+    "r", "s", "t", "u", "f", "kh", "ts", "ch", "sh", "shch", "ie", "y", "",  "e", "iu", "ia"};
+
+// The Latin spelling of a Russian letter, null for any other character.
+const char* LatinLetters(char16_t ch) {
+    if (ch == u'Ё' || ch == u'ё')
+        return "e";
+    if (ch >= u'А' && ch <= u'Я')
+        return LatinAlphabet[std::size_t(ch - u'А')];
+    if (ch >= u'а' && ch <= u'я')
+        return LatinAlphabet[std::size_t(ch - u'а')];
+    return nullptr;
+}
+
 } // namespace
 
 QStringList CodePageNames() {
@@ -177,6 +193,31 @@ int Utf8CharLength(const char* data, qsizetype size) {
     if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
         return 1;
     return length;
+}
+
+bool HasCyrillic(TCodePage page) {
+    return page != TCodePage::Latin1;
+}
+
+QString TransliterateCyrillic(const QString& text) {
+    QString latin;
+    latin.reserve(text.size() + text.size() / 4);
+    for (const QChar ch : text) {
+        const char* letters = LatinLetters(ch.unicode());
+        if (!letters) {
+            latin += ch;
+            continue;
+        }
+        QString spelt = QString::fromLatin1(letters);
+        if (ch.isUpper() && !spelt.isEmpty())
+            spelt[0] = spelt[0].toUpper();
+        latin += spelt;
+    }
+    return latin;
+}
+
+QByteArray EncodeOwnText(TCodePage page, const QString& text) {
+    return EncodeText(page, HasCyrillic(page) ? text : TransliterateCyrillic(text));
 }
 
 QChar DecodeCp1251(unsigned char byte) {

@@ -31,6 +31,16 @@ QByteArray EncodeText(TCodePage page, const QString& text);
 // of them): 1 for ASCII and for a byte that starts no whole character.
 int Utf8CharLength(const char* data, qsizetype size);
 
+// The lines the program writes itself among a device's bytes, in that device's code page, so
+// that a log reads in one. A page without Cyrillic (ISO-8859-1) gets the Russian letters
+// spelt in ASCII by TransliterateCyrillic; other characters a page lacks become '?'.
+QByteArray EncodeOwnText(TCodePage page, const QString& text);
+bool HasCyrillic(TCodePage page);
+// The Russian letters in Latin ones by the table of ICAO Doc 9303 (passports): ж zh, х kh,
+// ц ts, ч ch, ш sh, щ shch, ъ ie, ы y, ь dropped, ю iu, я ia, й i, ё and э e; a capital gives
+// a capital first letter. Fixed once and for all: people's scripts match these words.
+QString TransliterateCyrillic(const QString& text);
+
 // Windows-1251, the single-byte code page of the devices the program was made for. Every
 // byte maps to one character and back, the one unassigned byte (0x98) included, so text
 // shown in the memo encodes back to exactly the bytes that were received.

@@ -71,5 +71,41 @@ TEST(CodePage, Utf8CharacterLength) {
             << c.Bytes.toHex().toStdString();
 }
 
+// The program's own words in each page: the same bytes a device of that page sends, and in
+// ISO-8859-1, which has no Cyrillic, the fixed ASCII spelling people's scripts match.
+TEST(CodePage, TheProgramsOwnWordsInEachPage) {
+    const struct {
+        TCodePage Page;
+        QByteArray Bytes;
+    } cases[] = {
+        {TCodePage::Windows1251, "1048576 \xE1\xE0\xE9\xF2: log-\xF4\xE0\xE9\xEB"},
+        {TCodePage::Cp866, "1048576 \xA1\xA0\xA9\xE2: log-\xE4\xA0\xA9\xAB"},
+        {TCodePage::Koi8R, "1048576 \xC2\xC1\xCA\xD4: log-\xC6\xC1\xCA\xCC"},
+        {TCodePage::Utf8, "1048576 \xD0\xB1\xD0\xB0\xD0\xB9\xD1\x82: "
+                          "log-\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB"},
+        {TCodePage::Latin1, "1048576 bait: log-fail"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Page));
+        EXPECT_EQ(EncodeOwnText(c.Page, QStringLiteral("1048576 байт: log-файл")), c.Bytes);
+        EXPECT_EQ(HasCyrillic(c.Page), c.Page != TCodePage::Latin1);
+    }
+    // Only Cyrillic is spelt out: what ISO-8859-1 has stays, what it lacks is '?'.
+    EXPECT_EQ(EncodeOwnText(TCodePage::Latin1, QStringLiteral("Café 漢 /dev/ttyUSB0")),
+              "Caf\xE9 ? /dev/ttyUSB0");
+}
+
+TEST(CodePage, TheWholeAlphabetInAscii) {
+    // Every letter of the alphabet, small and capital.
+    EXPECT_EQ(
+        TransliterateCyrillic(
+            QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю")),
+        QStringLiteral("Sieesh zhe eshche etikh miagkikh frantsuzskikh bulok, da vypei chaiu"));
+    EXPECT_EQ(TransliterateCyrillic(QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ")),
+              QStringLiteral("ABVGDEEZhZIIKLMNOPRSTUFKhTsChShShchIeYEIuIa"));
+    EXPECT_EQ(TransliterateCyrillic(QStringLiteral("нет данных с 22.12.2026 10:15:03")),
+              QStringLiteral("net dannykh s 22.12.2026 10:15:03"));
+}
+
 } // namespace
 } // namespace ostrel
