@@ -35,6 +35,7 @@ void TDayFigureCounter::Recorded(std::int64_t bytes, std::int64_t lines, const Q
 
 void TDayFigureCounter::ArrivedWhilePaused(std::int64_t bytes, std::int64_t nowMs) {
     FFigures.PausedBytes += bytes;
+    FFigures.PauseBytes += bytes;
     if (bytes > 0) {
         FLastDataMs = nowMs;
         FDataCame = true;

@@ -19,6 +19,7 @@ struct TDayFigures {
     std::int64_t BytesThisRun = 0;
     std::int64_t LinesThisRun = 0;
     std::int64_t PausedBytes = 0; // this run
+    std::int64_t PauseBytes = 0;  // of the pause going on, or of the last one
     std::int64_t LineErrors = 0;  // this run
     QDateTime LastData;           // invalid until data comes; in UTC
     bool operator==(const TDayFigures&) const = default;
@@ -32,6 +33,8 @@ public:
     void Recorded(std::int64_t bytes, std::int64_t lines, const QDate& day, std::int64_t nowMs);
     // Received bytes that no one records, since recording is paused.
     void ArrivedWhilePaused(std::int64_t bytes, std::int64_t nowMs);
+    // A pause starts its own count; the run's goes on.
+    void PauseBegan() { FFigures.PauseBytes = 0; }
     void LineError();
     // A line the program ended for the received bytes (at a stop, a report, midnight).
     void LineEnded();

@@ -95,8 +95,14 @@ void TCEngine::FreeComm() {
 }
 
 bool TCEngine::CanChangeState(TRecordCommand Command) const {
+    return StateTakes(FState, Command);
+}
+
+bool TCEngine::StateTakes(TRecordState State, TRecordCommand Command) {
+    const auto row = std::size_t(State);
     const auto column = std::size_t(Command);
-    return column < std::size(Transitions[0]) && Transitions[std::size_t(FState)][column];
+    return row < std::size(Transitions) && column < std::size(Transitions[0]) &&
+           Transitions[row][column];
 }
 
 void TCEngine::ChangeState(TRecordCommand Command, TStartOrigin Origin) {
@@ -105,9 +111,12 @@ void TCEngine::ChangeState(TRecordCommand Command, TStartOrigin Origin) {
     bool succeeded = true;
     if (Command == TRecordCommand::rcStop)
         StopRecording();
-    else if (Command == TRecordCommand::rcPause)
+    else if (Command == TRecordCommand::rcPause) {
         EndOpenLine(); // what comes while paused is dropped: the line cannot go on
-    else if (Command == TRecordCommand::rcStart)
+        FFigures.PauseBegan();
+        if (FView)
+            FView->ShowDayFigures(DayFigures());
+    } else if (Command == TRecordCommand::rcStart)
         succeeded = StartRecording(Origin);
     if (succeeded) {
         FState = TargetState(Command);

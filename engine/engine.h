@@ -69,6 +69,8 @@ public:
     // busy starts all the same and waits for the device, as for a lost port.
     void ChangeState(TRecordCommand Command, TStartOrigin Origin = TStartOrigin::User);
     bool CanChangeState(TRecordCommand Command) const;
+    // Whether a recording in `State` takes `Command`: what the window offers in that state.
+    static bool StateTakes(TRecordState State, TRecordCommand Command);
     bool StartRecording(TStartOrigin Origin = TStartOrigin::User);
     void StopRecording();
     void ShowState();

@@ -52,7 +52,7 @@ void TCEngine::RecordStateChanged() {
         MarkEvent(RecordingPausedMark());
         break;
     case TRecordState::rsResumed:
-        MarkEvent(RecordingResumedMark());
+        MarkEvent(RecordingResumedMark(DayFigures().PauseBytes));
         FSilence.Arm();
         break;
     case TRecordState::rsStarted:

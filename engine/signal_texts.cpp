@@ -74,8 +74,8 @@ QString RecordingPausedMark() {
     return QStringLiteral("запись приостановлена");
 }
 
-QString RecordingResumedMark() {
-    return QStringLiteral("запись возобновлена");
+QString RecordingResumedMark(std::int64_t notRecorded) {
+    return QStringLiteral("запись возобновлена, не записано байт: %1").arg(notRecorded);
 }
 
 QString RecordingStoppedMark() {

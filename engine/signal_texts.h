@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
+
 namespace ostrel {
 
 // The words of the silent-line alarm and of the event lines of the log: the window, headless
@@ -19,7 +21,8 @@ QString DataBackText(const QDateTime& since, const QDateTime& until);
 // The texts of the event lines (the marker line's part after "Ostrel: ").
 QString RecordingStartedMark(const QString& port);
 QString RecordingPausedMark();
-QString RecordingResumedMark();
+// "запись возобновлена, не записано байт: 621": what the pause did not record.
+QString RecordingResumedMark(std::int64_t notRecorded);
 QString RecordingStoppedMark();
 QString PortLostMark(const QString& port);
 QString PortBackMark(const QString& port);

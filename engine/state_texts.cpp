@@ -17,6 +17,12 @@ QString StateText(TRecordState state) {
     return QCoreApplication::translate("StateTexts", texts.at(std::size_t(state)));
 }
 
+QString PausedText(std::int64_t notRecorded) {
+    // "Байт: N" rather than "N байт", which would need the word's form for each number.
+    return QCoreApplication::translate("StateTexts", "Пауза - не записано байт: %1")
+        .arg(notRecorded);
+}
+
 QString PortLostText() {
     return QCoreApplication::translate("StateTexts", "Нет связи с портом, переподключение");
 }

@@ -80,11 +80,10 @@ void TfrmMain::FormCreate() {
 // --- what the engine shows ---
 
 void TfrmMain::ShowRecordState(TRecordState state, bool portLost) {
-    FStateText = !FDeviceAwaited.isEmpty() ? FDeviceAwaited
-                 : portLost                ? PortLostText()
-                                           : StateText(state);
+    FRecordState = state;
     FPortLost = portLost || !FDeviceAwaited.isEmpty();
     FPortLossNotice->ShowRecordState(state, portLost);
+    FStateText = StateLine();
     ShowWriteFailureOrState();
     const TPauseResumeLook look = PauseResumeLookOf(state);
     const QIcon picture = imgBarMenu->Icon(look.ImageIndex);
@@ -95,7 +94,35 @@ void TfrmMain::ShowRecordState(TRecordState state, bool portLost) {
     btnPauseResume->setText(look.Caption);
     btnPauseResume->setIcon(picture);
     btnPauseResume->setToolTip(look.Hint);
+    pmiPauseResume->setToolTip(look.Hint);
     TrayIcon->SetIconIndex(TrayIconOfState(state));
+    EnableCommands(state);
+}
+
+QString TfrmMain::StateLine() const {
+    if (!FDeviceAwaited.isEmpty())
+        return FDeviceAwaited;
+    if (FPortLost)
+        return PortLostText();
+    return FRecordState == TRecordState::rsPaused ? PausedText(FDayFigures.PauseBytes)
+                                                  : StateText(FRecordState);
+}
+
+void TfrmMain::EnableCommands(TRecordState state) {
+    // The buttons follow the actions (main_form_controls.cpp).
+    pmiStart->setEnabled(TCEngine::StateTakes(state, TRecordCommand::rcStart));
+    pmiPauseResume->setEnabled(TCEngine::StateTakes(state, FPauseResumeCommand));
+    pmiStop->setEnabled(TCEngine::StateTakes(state, TRecordCommand::rcStop));
+}
+
+void TfrmMain::ShowDayFigures(const TDayFigures& figures) {
+    const bool countChanged = figures.PauseBytes != FDayFigures.PauseBytes;
+    FDayFigures = figures;
+    // Each chunk that comes while paused: the panel and the tray draw it at their next frame.
+    if (countChanged && FRecordState == TRecordState::rsPaused) {
+        FStateText = StateLine();
+        ShowWriteFailureOrState();
+    }
 }
 
 void TfrmMain::ShowDeviceAwaited(PortAbsence absence, const QString& device) {

@@ -83,7 +83,7 @@ public:
     void ShowDataBack(const QDateTime& since, const QDateTime& until) override;
     void ShowAlarmCommandFailure(const QString& message) override;
     void ShowLogNotice(const QString& text) override;
-    void ShowDayFigures(const TDayFigures& figures) override { FDayFigures = figures; }
+    void ShowDayFigures(const TDayFigures& figures) override;
 
     // Gives the engine a command of the tool bar or the tray menu.
     void UpdateEngineClick(TRecordCommand command);
@@ -174,6 +174,11 @@ private:
     // Panel 0 and the tray's hint: the write failure while there is one, else the lost port,
     // else the silent line, else the state.
     void ShowWriteFailureOrState();
+    // The state's words: the wait or the lost port instead of it, a pause with its count.
+    QString StateLine() const;
+    // Start, pause or resume and stop enabled as the state takes them, in the tray menu and
+    // its twins, the tool bar's buttons and context menu.
+    void EnableCommands(TRecordState state);
     // The tray's mark of a lost port or a failing log, over whatever picture it shows.
     void ShowTrayMark();
 
@@ -188,6 +193,7 @@ private:
     TfrmSetup* FSetup = nullptr;
     bool FMinimiseToTray = true; // until the dialog applies its settings
     QString FStateText;          // also the tray's hint
+    TRecordState FRecordState = TRecordState::rsStopped;
     TRecordCommand FPauseResumeCommand = TRecordCommand::rcPause;
     QString FWriteFailure; // shown instead of the state while not empty
     // The port is lost, or the start waits for its device: no data can come.

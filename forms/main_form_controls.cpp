@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QTimer>
 
+#include <utility>
+
 namespace ostrel {
 
 namespace {
@@ -198,6 +200,17 @@ void TfrmMain::CreateTrayMenu() {
     // without a tray still reaches them.
     ToolBar->addActions(pmuTray->actions());
     ToolBar->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The recording's buttons are enabled with their twins, which the state sets; a disabled
+    // command still says in its tool tip what it would do.
+    pmuTray->setToolTipsVisible(true);
+    for (const auto& [button, item] :
+         {std::pair{btnStart, pmiStart}, std::pair{btnPauseResume, pmiPauseResume},
+          std::pair{btnStop, pmiStop}}) {
+        item->setToolTip(button->toolTip());
+        connect(item, &QAction::changed, button,
+                [button, item] { button->setEnabled(item->isEnabled()); });
+    }
+    EnableCommands(FEngine.State());
 }
 
 void TfrmMain::CreateTray() {

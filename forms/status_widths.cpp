@@ -42,7 +42,8 @@ TMainStatusBar::TPanelWidths StatusPanelWidths(const QFontMetrics& metrics) {
     }
     widths[TimePanel] = std::max(widths[TimePanel], WidestText(metrics, times));
     widths[DatePanel] = std::max(widths[DatePanel], WidestText(metrics, dates));
-    QStringList states{PortLostText()};
+    // A pause's count as long as a day at 9600 baud flat out (80 MB) makes it.
+    QStringList states{PortLostText(), PausedText(99999999)};
     for (TRecordState state : {TRecordState::rsStopped, TRecordState::rsPaused,
                                TRecordState::rsResumed, TRecordState::rsStarted})
         states << StateText(state);

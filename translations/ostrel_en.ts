@@ -644,6 +644,10 @@ Exit status:
         <source>Ожидание устройства %1: занято другой программой</source>
         <translation>Waiting for device %1: in use by another program</translation>
     </message>
+    <message>
+        <source>Пауза - не записано байт: %1</source>
+        <translation>Paused - bytes not logged: %1</translation>
+    </message>
 </context>
 <context>
     <name>StateWords</name>

@@ -49,7 +49,7 @@ TEST_P(EveryEventTest, EachEventIsOneMarkedLineAndNoneWithTheOptionOff) {
             Log(),
             Mark("14:05:09", QStringLiteral("запись начата, порт /dev/ttyUSB0")) + "A\r\n" +
                 Mark("14:06:09", QStringLiteral("запись приостановлена")) +
-                Mark("14:07:09", QStringLiteral("запись возобновлена")) +
+                Mark("14:07:09", QStringLiteral("запись возобновлена, не записано байт: 20")) +
                 Mark("14:07:09", QStringLiteral("нет связи с портом /dev/ttyUSB0")) +
                 Mark("14:07:11", QStringLiteral("связь с портом /dev/ttyUSB0 восстановлена")) +
                 Mark("14:22:09", QStringLiteral("нет данных с 05.03.2004 14:07:09")) +
@@ -62,6 +62,34 @@ TEST_P(EveryEventTest, EachEventIsOneMarkedLineAndNoneWithTheOptionOff) {
 
 INSTANTIATE_TEST_SUITE_P(Option, EveryEventTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "On" : "Off"; });
+
+// A record cut by the pause is ended, its rest counted with the pause; each pause counts its
+// own bytes, and one ended by the stop says no count.
+TEST_F(EventLinesTest, TheResumeLineSaysWhatItsPauseDidNotRecord) {
+    UseEvents(true);
+    engine->ChangeState(TRecordCommand::rcStart);
+    port->Deliver("AB", TChunkEnd::Full);
+    engine->ChangeState(TRecordCommand::rcPause);
+    port->Deliver("CD", TChunkEnd::Full);
+    port->Deliver("EF\r\n");
+    engine->ChangeState(TRecordCommand::rcResume);
+    engine->ChangeState(TRecordCommand::rcPause);
+    engine->ChangeState(TRecordCommand::rcResume);
+    Receive("G");
+    engine->ChangeState(TRecordCommand::rcPause);
+    Receive("lost");
+    engine->ChangeState(TRecordCommand::rcStop);
+
+    const QByteArray paused = Mark("14:05:09", QStringLiteral("запись приостановлена"));
+    EXPECT_EQ(
+        Log(),
+        Mark("14:05:09", QStringLiteral("запись начата, порт /dev/ttyUSB0")) + "AB\r\n" + paused +
+            Mark("14:05:09", QStringLiteral("запись возобновлена, не записано байт: 6")) + paused +
+            Mark("14:05:09", QStringLiteral("запись возобновлена, не записано байт: 0")) + "G\r\n" +
+            paused + Mark("14:05:09", QStringLiteral("запись остановлена")));
+    EXPECT_EQ(engine->DayFigures().PausedBytes, 10);
+    EXPECT_EQ(engine->DayFigures().PauseBytes, 4);
+}
 
 TEST_F(EventLinesTest, AMarkWaitsForTheLineThatAFullChunkLeftOpen) {
     UseEvents(true);

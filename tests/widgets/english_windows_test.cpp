@@ -173,7 +173,20 @@ void EnglishWindowsTest::mainWindowAndTrayMenu() {
     QCOMPARE(main.btnPauseResume->text(), QStringLiteral("Resume"));
     QCOMPARE(main.btnPauseResume->toolTip(), QStringLiteral("Resume recording the log"));
     QCOMPARE(main.pmiPauseResume->text(), QStringLiteral("Resume"));
+    f.port->Deliver("abc");
+    QCOMPARE(f.Panel(0), QStringLiteral("Paused - bytes not logged: 3"));
+    // A count as long as a day's makes it still fits beside the log's whole name.
+    TDayFigures day = f.engine->DayFigures();
+    day.PauseBytes = 99999999;
+    f.main->ShowDayFigures(day);
+    QCOMPARE(f.Panel(0), QStringLiteral("Paused - bytes not logged: 99999999"));
     QVERIFY(!main.StatusBar->PanelTextCut(0));
+    // A command the state cannot take is disabled and still says what it does.
+    QVERIFY(!main.btnStart->isEnabled());
+    QVERIFY(!main.pmiStart->isEnabled());
+    QCOMPARE(main.btnStart->toolTip(),
+             QStringLiteral("Open the port\nand start recording the log"));
+    QCOMPARE(main.pmiStart->toolTip(), main.btnStart->toolTip());
     // The English states leave the log's panel room for the day's whole name.
     QVERIFY2(f.Panel(3).endsWith(QStringLiteral(".log")), qPrintable(f.Panel(3)));
     QVERIFY2(!main.StatusBar->PanelTextCut(3), qPrintable(f.Panel(3)));

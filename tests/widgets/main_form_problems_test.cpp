@@ -114,6 +114,12 @@ void MainFormProblemsTest::statusPanelsHoldTheirTexts() {
         {"stopped", [&] { f.engine->ShowState(); }},
         {"started", [&] { Activate(*f.main, "btnStart"); }},
         {"paused", [&] { Activate(*f.main, "btnPauseResume"); }},
+        {"a day's pause",
+         [&] {
+             TDayFigures day = f.engine->DayFigures();
+             day.PauseBytes = 99999999;
+             f.main->ShowDayFigures(day);
+         }},
         {"resumed", [&] { Activate(*f.main, "btnPauseResume"); }},
         {"port lost", [&] { f.port->RequestHangup(); }},
     };
@@ -126,7 +132,7 @@ void MainFormProblemsTest::statusPanelsHoldTheirTexts() {
     }
     QCOMPARE(seen,
              (QStringList{StateText(TRecordState::rsStopped), StateText(TRecordState::rsStarted),
-                          StateText(TRecordState::rsPaused), StateText(TRecordState::rsResumed),
+                          PausedText(0), PausedText(99999999), StateText(TRecordState::rsResumed),
                           PortLostText()}));
     QVERIFY(!bar.PanelTextCut(1));
     QVERIFY(!bar.PanelTextCut(2));

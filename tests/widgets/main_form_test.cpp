@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolTip>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -44,6 +45,9 @@ private slots:
 
     void commands_data();
     void commands();
+    void commandsFitTheState_data();
+    void commandsFitTheState();
+    void pausedPanelCountsWhatIsNotRecorded();
     void startOnMissingPortShowsError();
     void lostPortIsShownInsteadOfTheState();
     void writeFailureShownUntilCleared();
@@ -193,13 +197,13 @@ void MainFormTest::commands_data() {
     QTest::addColumn<int>("trayIcon");
 
     QTest::newRow("start") << QStringList{"btnStart"} << "Процесс запущен" << false << 2;
-    QTest::newRow("pause") << QStringList{"btnStart", "btnPauseResume"} << "Процесс приостановлен"
-                           << true << 0;
+    QTest::newRow("pause") << QStringList{"btnStart", "btnPauseResume"}
+                           << "Пауза - не записано байт: 0" << true << 0;
     QTest::newRow("resume from tray") << QStringList{"pmiStart", "pmiPauseResume", "pmiPauseResume"}
                                       << "Процесс возобновлен" << false << 1;
     QTest::newRow("pause again") << QStringList{"btnStart", "btnPauseResume", "btnPauseResume",
                                                 "pmiPauseResume"}
-                                 << "Процесс приостановлен" << true << 0;
+                                 << "Пауза - не записано байт: 0" << true << 0;
     QTest::newRow("stop while paused") << QStringList{"btnStart", "btnPauseResume", "pmiStop"}
                                        << "Процесс остановлен" << false << 3;
     // Refused commands change nothing, also not the pressed state of the button clicked.
@@ -238,6 +242,121 @@ void MainFormTest::commands() {
     QVERIFY(f.dialogs.Errors.isEmpty());
 }
 
+// Steps: a button or menu item by its name, or "hangup", "awaited" (a start nobody clicked
+// whose device is missing), "refused" (a clicked start whose port will not open).
+void MainFormTest::commandsFitTheState_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("start");
+    QTest::addColumn<bool>("pauseResume");
+    QTest::addColumn<bool>("stop");
+
+    QTest::newRow("stopped") << QStringList{} << true << false << false;
+    QTest::newRow("started") << QStringList{"btnStart"} << false << true << true;
+    QTest::newRow("paused") << QStringList{"pmiStart", "btnPauseResume"} << false << true << true;
+    QTest::newRow("resumed") << QStringList{"btnStart", "pmiPauseResume", "btnPauseResume"} << false
+                             << true << true;
+    QTest::newRow("stopped again") << QStringList{"btnStart", "pmiStop"} << true << false << false;
+    QTest::newRow("port lost") << QStringList{"btnStart", "hangup"} << false << true << true;
+    QTest::newRow("paused while lost")
+        << QStringList{"btnStart", "hangup", "btnPauseResume"} << false << true << true;
+    QTest::newRow("device awaited") << QStringList{"awaited"} << false << true << true;
+    QTest::newRow("start refused") << QStringList{"refused"} << true << false << false;
+}
+
+void MainFormTest::commandsFitTheState() {
+    QFETCH(QStringList, steps);
+    QFETCH(bool, start);
+    QFETCH(bool, pauseResume);
+    QFETCH(bool, stop);
+
+    Fixture f;
+    f.Show();
+    for (const QString& step : steps) {
+        if (step == u"hangup") {
+            f.port->RequestHangup();
+        } else if (step == u"awaited") {
+            f.port->NextOpen = FakeCommPort::OpenOutcome::Missing;
+            f.engine->ChangeState(TRecordCommand::rcStart, TStartOrigin::Unattended);
+        } else if (step == u"refused") {
+            f.port->NextOpen = FakeCommPort::OpenOutcome::Raises;
+            Activate(*f.main, "btnStart");
+        } else {
+            Activate(*f.main, step);
+        }
+    }
+    TfrmMain& main = *f.main;
+    const TPauseResumeLook look = PauseResumeLookOf(f.engine->State());
+    const struct {
+        TToolButton* Button;
+        QAction* Item;
+        bool Enabled;
+        QString Hint;
+    } commands[] = {
+        {main.btnStart, main.pmiStart, start,
+         QStringLiteral("Открыть порт\nи начать запись log-файла")},
+        {main.btnPauseResume, main.pmiPauseResume, pauseResume, look.Hint},
+        {main.btnStop, main.pmiStop, stop,
+         QStringLiteral("Закрыть порт\nи прекратить запись log-файла")},
+    };
+    // The tray menu and the tool bar's context menu hold the very items the state sets.
+    const QList<QAction*> trayItems = main.TrayIcon->PopupMenu()->actions();
+    const QList<QAction*> contextItems = main.ToolBar->actions();
+    for (const auto& command : commands) {
+        const QString name = command.Button->objectName();
+        QVERIFY2(command.Button->isEnabled() == command.Enabled, qPrintable(name));
+        QVERIFY2(command.Item->isEnabled() == command.Enabled, qPrintable(name));
+        QVERIFY2(trayItems.contains(command.Item), qPrintable(name));
+        QVERIFY2(contextItems.contains(command.Item), qPrintable(name));
+        // What a command does is said also while the state cannot take it.
+        QCOMPARE(command.Button->toolTip(), command.Hint);
+        QCOMPARE(command.Item->toolTip(), command.Hint);
+        const QPoint at(5, 5);
+        QHelpEvent help(QEvent::ToolTip, at, command.Button->mapToGlobal(at));
+        QCoreApplication::sendEvent(command.Button, &help);
+        QCOMPARE(QToolTip::text(), command.Hint);
+        QToolTip::hideText();
+    }
+    QVERIFY(main.pmuTray->toolTipsVisible());
+
+    // A click on a disabled button gives nothing.
+    const TRecordState before = f.engine->State();
+    for (const auto& command : commands) {
+        if (!command.Enabled)
+            QTest::mouseClick(command.Button, Qt::LeftButton);
+    }
+    QCOMPARE(f.engine->State(), before);
+}
+
+void MainFormTest::pausedPanelCountsWhatIsNotRecorded() {
+    Fixture f;
+    f.Show();
+    Activate(*f.main, "btnStart");
+    f.port->Deliver("recorded");
+    Activate(*f.main, "btnPauseResume");
+    QCOMPARE(f.Panel(0), QStringLiteral("Пауза - не записано байт: 0"));
+    f.port->Deliver("12345");
+    QCOMPARE(f.Panel(0), QStringLiteral("Пауза - не записано байт: 5"));
+    f.port->Deliver("67890", TChunkEnd::Full);
+    QCOMPARE(f.Panel(0), QStringLiteral("Пауза - не записано байт: 10"));
+    QCOMPARE(f.main->TrayIcon->Hint(), QStringLiteral("Пауза - не записано байт: 10"));
+    QVERIFY(!f.main->StatusBar->PanelTextCut(0));
+
+    Activate(*f.main, "pmiPauseResume");
+    QCOMPARE(f.Panel(0), QStringLiteral("Процесс возобновлен"));
+    // Each pause counts its own; the hint keeps the run's.
+    Activate(*f.main, "btnPauseResume");
+    QCOMPARE(f.Panel(0), QStringLiteral("Пауза - не записано байт: 0"));
+    f.port->Deliver("abc");
+    QCOMPARE(f.Panel(0), QStringLiteral("Пауза - не записано байт: 3"));
+    QCOMPARE(f.engine->DayFigures().PausedBytes, 13);
+
+    // The loss of the port says more while it lasts; the count comes back with the port.
+    f.port->RequestHangup();
+    QCOMPARE(f.Panel(0), QStringLiteral("Нет связи с портом, переподключение"));
+    f.engine->ReconnectTimerTick();
+    QCOMPARE(f.Panel(0), QStringLiteral("Пауза - не записано байт: 3"));
+}
+
 void MainFormTest::lostPortIsShownInsteadOfTheState() {
     Fixture f;
     f.Show();
@@ -256,8 +375,8 @@ void MainFormTest::lostPortIsShownInsteadOfTheState() {
     QCOMPARE(f.main->TrayIcon->IconIndex(), 0);
 
     f.engine->ReconnectTimerTick();
-    QCOMPARE(f.Panel(0), QStringLiteral("Процесс приостановлен"));
-    QCOMPARE(f.main->TrayIcon->Hint(), QStringLiteral("Процесс приостановлен"));
+    QCOMPARE(f.Panel(0), QStringLiteral("Пауза - не записано байт: 0"));
+    QCOMPARE(f.main->TrayIcon->Hint(), QStringLiteral("Пауза - не записано байт: 0"));
 }
 
 void MainFormTest::startOnMissingPortShowsError() {
