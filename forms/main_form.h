@@ -63,6 +63,11 @@ public:
     void SetSetupForm(TfrmSetup* setup);
     // Shows the window again, restores it from minimised and brings it to the front.
     void RestoreApp();
+    // A second start with `settingsFile` (empty: it named none) was turned away: the window
+    // comes forward and says so in a balloon at the state panel, kept in the panel's hint;
+    // never in a box that waits.
+    void SayASecondStartTurnedAway(const QString& settingsFile);
+    static QString SecondStartTurnedAwayText(const QString& settingsFile);
     // The tray options as the settings dialog applies them: the icon shown or hidden, its
     // pictures, and whether minimising hides the window in the tray.
     void ApplyTraySettings(const CommonSettings& common);
@@ -198,6 +203,7 @@ private:
     std::int64_t FDroppedBytes = 0;
     std::optional<QDateTime> FSilentSince; // the silent-line alarm is raised
     QString FAlarmCommandFailure;          // the last one, in the state panel's hint
+    QString FSecondStartTurnedAway;        // the last one, in the state panel's hint
     QStringList FSettingsMistakes;         // values of the settings file not taken as stored
     QString FLogNotice;                    // the last one, in the state panel's hint
 };

@@ -15,6 +15,7 @@
 #include "settings/setting_keys.h"
 
 #include <QPainter>
+#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 
@@ -88,6 +89,25 @@ void TfrmMain::SayNoTrayOnce() {
                        StatusBar);
 }
 
+QString TfrmMain::SecondStartTurnedAwayText(const QString& settingsFile) {
+    if (settingsFile.isEmpty())
+        return tr("Отклонён второй запуск: программа уже открыта в этом окне");
+    return tr("Отклонён второй запуск с файлом настроек %1: программа уже открыта в этом окне")
+        .arg(settingsFile);
+}
+
+void TfrmMain::SayASecondStartTurnedAway(const QString& settingsFile) {
+    RestoreApp();
+    const QString time =
+        FormatDateTime(RegionalFormatSettings().LongTimeFormat, FServices.Time->Now());
+    FSecondStartTurnedAway = time + QStringLiteral(" ") + SecondStartTurnedAwayText(settingsFile);
+    // Once the window is in front, or its activation would take the balloon away again.
+    QTimer::singleShot(0, this, [this] {
+        QToolTip::showText(StatusBar->mapToGlobal(StatusBar->PanelRect(0).topLeft()),
+                           FSecondStartTurnedAway, StatusBar);
+    });
+}
+
 QString TfrmMain::StatusHint(TStatusZone zone) const {
     switch (zone) {
     case TStatusZone::None:
@@ -101,7 +121,7 @@ QString TfrmMain::StatusHint(TStatusZone zone) const {
         if (FSilentSince)
             lines << SilenceText(*FSilentSince);
         lines << FAlarmCommandFailure << FLogNotice << DayFiguresText(FDayFigures);
-        lines << FSettingsMistakes;
+        lines << FSettingsMistakes << FSecondStartTurnedAway;
         if (TrayMissing())
             lines << NoTrayText();
         lines.removeAll(QString());
