@@ -168,6 +168,8 @@ private:
     // The first time the window is seen with the tray wanted and none there, its status bar
     // says so in a hint; after that the state panel's hint keeps saying it.
     void SayNoTrayOnce();
+    void ShowTurnedAwayBalloon();
+    void SayTurnedAwayAgainOnceActive();
     void StatusBarMouseMove(int x);
     void StatusBarMouseDown(int x);
     void StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect) const;
@@ -204,8 +206,10 @@ private:
     std::optional<QDateTime> FSilentSince; // the silent-line alarm is raised
     QString FAlarmCommandFailure;          // the last one, in the state panel's hint
     QString FSecondStartTurnedAway;        // the last one, in the state panel's hint
-    QStringList FSettingsMistakes;         // values of the settings file not taken as stored
-    QString FLogNotice;                    // the last one, in the state panel's hint
+    // The window's activation takes a balloon away: shown again once it has come.
+    bool FTurnedAwayBalloonPending = false;
+    QStringList FSettingsMistakes; // values of the settings file not taken as stored
+    QString FLogNotice;            // the last one, in the state panel's hint
 };
 
 } // namespace ostrel

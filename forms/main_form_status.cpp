@@ -90,22 +90,39 @@ void TfrmMain::SayNoTrayOnce() {
 }
 
 QString TfrmMain::SecondStartTurnedAwayText(const QString& settingsFile) {
-    if (settingsFile.isEmpty())
-        return tr("Отклонён второй запуск: программа уже открыта в этом окне");
-    return tr("Отклонён второй запуск с файлом настроек %1: программа уже открыта в этом окне")
-        .arg(settingsFile);
+    // The file on a line of its own: a path makes a long line, and a balloon wider than the
+    // screen would leave the window.
+    QString text = tr("Отклонён второй запуск: программа уже открыта в этом окне");
+    if (!settingsFile.isEmpty())
+        text += u'\n' + tr("Файл настроек того запуска: %1").arg(settingsFile);
+    return text;
 }
 
 void TfrmMain::SayASecondStartTurnedAway(const QString& settingsFile) {
     RestoreApp();
-    const QString time =
-        FormatDateTime(RegionalFormatSettings().LongTimeFormat, FServices.Time->Now());
-    FSecondStartTurnedAway = time + QStringLiteral(" ") + SecondStartTurnedAwayText(settingsFile);
-    // Once the window is in front, or its activation would take the balloon away again.
+    FSecondStartTurnedAway =
+        FormatDateTime(RegionalFormatSettings().ShortTimeFormat, FServices.Time->Now()) +
+        QStringLiteral(" ") + SecondStartTurnedAwayText(settingsFile);
+    ShowTurnedAwayBalloon();
+    // The window manager may activate the window a moment later, or never (focus stealing
+    // prevention): the balloon goes again when it does, within a while.
+    FTurnedAwayBalloonPending = true;
+    QTimer::singleShot(3000, this, [this] { FTurnedAwayBalloonPending = false; });
+}
+
+void TfrmMain::ShowTurnedAwayBalloon() {
+    // On the loop's next turn, after the window has been shown and raised.
     QTimer::singleShot(0, this, [this] {
         QToolTip::showText(StatusBar->mapToGlobal(StatusBar->PanelRect(0).topLeft()),
                            FSecondStartTurnedAway, StatusBar);
     });
+}
+
+void TfrmMain::SayTurnedAwayAgainOnceActive() {
+    if (!FTurnedAwayBalloonPending)
+        return;
+    FTurnedAwayBalloonPending = false;
+    ShowTurnedAwayBalloon();
 }
 
 QString TfrmMain::StatusHint(TStatusZone zone) const {

@@ -841,8 +841,8 @@ and the tray menu&apos;s commands are in the tool bar&apos;s context menu</trans
         <translation>A second start was turned away: the program is already open in this window</translation>
     </message>
     <message>
-        <source>Отклонён второй запуск с файлом настроек %1: программа уже открыта в этом окне</source>
-        <translation>A second start with the settings file %1 was turned away: the program is already open in this window</translation>
+        <source>Файл настроек того запуска: %1</source>
+        <translation>That start&apos;s settings file: %1</translation>
     </message>
 </context>
 <context>

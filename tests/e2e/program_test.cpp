@@ -185,7 +185,10 @@ TEST_F(ProgramTest, ASecondStartWithOtherSettingsIsToldWhyAndTheWindowSaysSo) {
     EXPECT_FALSE(QFile::exists(other)) << "the second start wrote no settings";
 
     const QByteArray turnedAway =
-        (QStringLiteral("Отклонён второй запуск с файлом настроек ") + other).toUtf8();
+        (QStringLiteral("Отклонён второй запуск: программа уже открыта в этом окне\n"
+                        "Файл настроек того запуска: ") +
+         other)
+            .toUtf8();
     EXPECT_TRUE(WaitUntil([&] {
         ReadErrors();
         return allErrors.contains(turnedAway);

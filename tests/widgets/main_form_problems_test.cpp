@@ -324,10 +324,13 @@ void MainFormProblemsTest::aSecondStartTurnedAwayIsSaid() {
     const QString other = QStringLiteral("/home/ivan/участок 2.ini");
     f.main->SayASecondStartTurnedAway(other);
     OSTREL_TRY_VERIFY(f.main->isVisible() && !f.main->isMinimized());
-    const QString said = QStringLiteral("Отклонён второй запуск с файлом настроек ") + other +
-                         QStringLiteral(": программа уже открыта в этом окне");
+    const QString said = QStringLiteral("Отклонён второй запуск: программа уже открыта в этом "
+                                        "окне\nФайл настроек того запуска: ") +
+                         other;
     OSTREL_TRY_VERIFY(QToolTip::isVisible());
     QVERIFY2(QToolTip::text().endsWith(said), qPrintable(QToolTip::text()));
+    QVERIFY2(QToolTip::text().startsWith(f.clock.Now().toString(QStringLiteral("hh:mm"))),
+             qPrintable(QToolTip::text()));
     QVERIFY(!QApplication::activeModalWidget());
     QToolTip::hideText();
     QCOMPARE(StateHint(bar).count(said), 1);
