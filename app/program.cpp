@@ -33,6 +33,7 @@
 #include "settings/settings.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSessionManager>
 
@@ -82,9 +83,13 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
     // Without a desktop the toolkit would abort with a message few users understand.
     if (!HasDisplay()) {
         const OptionsSpeaker speaker(translations, QStringLiteral("ostrel"));
+        // Named as it was started, so that the line can be run as it stands.
+        const QString program = argc > 0 ? QFile::decodeName(argv[0]) : QStringLiteral("ostrel");
         ReportOnStandardError(QCoreApplication::translate(
                                   "Program", "не найден графический дисплей (DISPLAY не задан). "
-                                             "Запустите программу из сеанса рабочего стола."),
+                                             "Запустите программу из сеанса рабочего стола "
+                                             "или запишите без окна и дисплея: %1 --headless")
+                                  .arg(program),
                               ReportPriority::Error);
         return ExitStatus::StartFailed;
     }
@@ -106,14 +111,33 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
 
     // One copy per user: a second start brings the first to the front and ends at once. Users
     // do not share a guard, so none can keep another's copy from starting; the port's
-    // exclusive open keeps two users' copies off one port.
+    // exclusive open keeps two users' copies off one port. Each names its settings file to the
+    // other, so that both can say which copy turned which away.
     TfrmMain* mainWindow = nullptr;
-    SingleInstance guard(PrivateRuntimeFolder(), InstanceName, [&mainWindow] {
-        if (mainWindow)
-            mainWindow->RestoreApp();
-    });
-    if (guard.GetRole() == SingleInstance::Role::Second)
+    const QString ownSettings = QFileInfo(paths.SettingsFile).absoluteFilePath();
+    SingleInstance guard(
+        PrivateRuntimeFolder(), InstanceName,
+        [&mainWindow](const QString& requester) {
+            if (!mainWindow)
+                return;
+            mainWindow->SayASecondStartTurnedAway(requester);
+            Report(TfrmMain::SecondStartTurnedAwayText(requester), ReportPriority::Info);
+        },
+        ownSettings);
+    if (guard.GetRole() == SingleInstance::Role::Second) {
+        Report(guard.Holder().isEmpty()
+                   ? QCoreApplication::translate(
+                         "Program", "программа уже открыта в окне; оно выведено вперёд, второе "
+                                    "окно не открывается. Без окна (--headless) на каждый файл "
+                                    "настроек работает своя копия")
+                   : QCoreApplication::translate(
+                         "Program", "программа уже открыта в окне с файлом настроек %1; оно "
+                                    "выведено вперёд, второе окно не открывается. Без окна "
+                                    "(--headless) на каждый файл настроек работает своя копия")
+                         .arg(guard.Holder()),
+               ReportPriority::Warning);
         return ExitStatus::Ok;
+    }
     if (guard.GetRole() == SingleInstance::Role::Unguarded)
         Report(guard.UnguardedText(), ReportPriority::Warning);
     else if (!guard.Problem().isEmpty())

@@ -299,6 +299,8 @@ void TfrmMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized())
         AppMinimize();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        SayTurnedAwayAgainOnceActive();
 }
 
 void TfrmMain::AppMinimize() {

@@ -64,6 +64,11 @@ public:
     void SetSetupForm(TfrmSetup* setup);
     // Shows the window again, restores it from minimised and brings it to the front.
     void RestoreApp();
+    // A second start with `settingsFile` (empty: it named none) was turned away: the window
+    // comes forward and says so in a balloon at the state panel, kept in the panel's hint;
+    // never in a box that waits.
+    void SayASecondStartTurnedAway(const QString& settingsFile);
+    static QString SecondStartTurnedAwayText(const QString& settingsFile);
     // The tray options as the settings dialog applies them: the icon shown or hidden, its
     // pictures, and whether minimising hides the window in the tray.
     void ApplyTraySettings(const CommonSettings& common);
@@ -164,6 +169,8 @@ private:
     // The first time the window is seen with the tray wanted and none there, its status bar
     // says so in a hint; after that the state panel's hint keeps saying it.
     void SayNoTrayOnce();
+    void ShowTurnedAwayBalloon();
+    void SayTurnedAwayAgainOnceActive();
     void StatusBarMouseMove(int x);
     void StatusBarMouseDown(int x);
     void StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect) const;
@@ -205,8 +212,11 @@ private:
     std::int64_t FDroppedBytes = 0;
     std::optional<QDateTime> FSilentSince; // the silent-line alarm is raised
     QString FAlarmCommandFailure;          // the last one, in the state panel's hint
-    QStringList FSettingsMistakes;         // values of the settings file not taken as stored
-    QString FLogNotice;                    // the last one, in the state panel's hint
+    QString FSecondStartTurnedAway;        // the last one, in the state panel's hint
+    // The window's activation takes a balloon away: shown again once it has come.
+    bool FTurnedAwayBalloonPending = false;
+    QStringList FSettingsMistakes; // values of the settings file not taken as stored
+    QString FLogNotice;            // the last one, in the state panel's hint
     TPortLossNotice* FPortLossNotice = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include "settings/setting_keys.h"
 
 #include <QPainter>
+#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 
@@ -88,6 +89,42 @@ void TfrmMain::SayNoTrayOnce() {
                        StatusBar);
 }
 
+QString TfrmMain::SecondStartTurnedAwayText(const QString& settingsFile) {
+    // The file on a line of its own: a path makes a long line, and a balloon wider than the
+    // screen would leave the window.
+    QString text = tr("Отклонён второй запуск: программа уже открыта в этом окне");
+    if (!settingsFile.isEmpty())
+        text += u'\n' + tr("Файл настроек того запуска: %1").arg(settingsFile);
+    return text;
+}
+
+void TfrmMain::SayASecondStartTurnedAway(const QString& settingsFile) {
+    RestoreApp();
+    FSecondStartTurnedAway =
+        FormatDateTime(RegionalFormatSettings().ShortTimeFormat, FServices.Time->Now()) +
+        QStringLiteral(" ") + SecondStartTurnedAwayText(settingsFile);
+    ShowTurnedAwayBalloon();
+    // The window manager may activate the window a moment later, or never (focus stealing
+    // prevention): the balloon goes again when it does, within a while.
+    FTurnedAwayBalloonPending = true;
+    QTimer::singleShot(3000, this, [this] { FTurnedAwayBalloonPending = false; });
+}
+
+void TfrmMain::ShowTurnedAwayBalloon() {
+    // On the loop's next turn, after the window has been shown and raised.
+    QTimer::singleShot(0, this, [this] {
+        QToolTip::showText(StatusBar->mapToGlobal(StatusBar->PanelRect(0).topLeft()),
+                           FSecondStartTurnedAway, StatusBar);
+    });
+}
+
+void TfrmMain::SayTurnedAwayAgainOnceActive() {
+    if (!FTurnedAwayBalloonPending)
+        return;
+    FTurnedAwayBalloonPending = false;
+    ShowTurnedAwayBalloon();
+}
+
 QString TfrmMain::StatusHint(TStatusZone zone) const {
     switch (zone) {
     case TStatusZone::None:
@@ -101,7 +138,7 @@ QString TfrmMain::StatusHint(TStatusZone zone) const {
         if (FSilentSince)
             lines << SilenceText(*FSilentSince);
         lines << FAlarmCommandFailure << FLogNotice << DayFiguresText(FDayFigures);
-        lines << FSettingsMistakes;
+        lines << FSettingsMistakes << FSecondStartTurnedAway;
         if (TrayMissing())
             lines << NoTrayText();
         lines.removeAll(QString());

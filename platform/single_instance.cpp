@@ -3,6 +3,7 @@
 #include "platform/exception.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSocketNotifier>
 
@@ -20,8 +21,11 @@ namespace ostrel {
 
 namespace {
 
-// The one request there is: show the window again.
+// The one request there is: show the window again. The sender's name may follow it, up to
+// the end of the stream; a holder that reads only the code still obeys it.
 constexpr std::uint32_t WM_RESTOREAPP = 32885;
+// A name is a path; anything longer is cut there.
+constexpr std::size_t MaxNameBytes = 4096;
 
 QString Failure(const QString& what, const QString& path, int error) {
     return QStringLiteral("%1 \"%2\": %3").arg(what, path, SystemErrorText(error));
@@ -40,7 +44,7 @@ bool SocketAddress(const QString& path, sockaddr_un& address, socklen_t& length)
 }
 
 // A first instance that is still starting may not listen yet; it then gets no signal.
-void SendRestoreRequest(const QString& socketPath) {
+void SendRestoreRequest(const QString& socketPath, const QString& self) {
     sockaddr_un address;
     socklen_t length = 0;
     if (!SocketAddress(socketPath, address, length))
@@ -54,16 +58,62 @@ void SendRestoreRequest(const QString& socketPath) {
             ::connect(client.Descriptor(), reinterpret_cast<const sockaddr*>(&address), length);
     while (connected == -1 && errno == EINTR);
     if (connected == 0) {
-        const std::uint32_t message = WM_RESTOREAPP;
-        [[maybe_unused]] const ssize_t sent =
-            ::send(client.Descriptor(), &message, sizeof message, MSG_NOSIGNAL);
+        const std::uint32_t code = WM_RESTOREAPP;
+        QByteArray message(reinterpret_cast<const char*>(&code), sizeof code);
+        message += QFile::encodeName(self).left(qsizetype(MaxNameBytes));
+        [[maybe_unused]] const ssize_t sent = ::send(client.Descriptor(), message.constData(),
+                                                     std::size_t(message.size()), MSG_NOSIGNAL);
     }
+}
+
+// What the holder wrote into its lock file of itself.
+QString ReadHolderName(int lock) {
+    QByteArray name(qsizetype(MaxNameBytes), Qt::Uninitialized);
+    ssize_t got;
+    do
+        got = ::pread(lock, name.data(), MaxNameBytes, 0);
+    while (got == -1 && errno == EINTR);
+    if (got <= 0)
+        return {};
+    name.truncate(qsizetype(got));
+    return QFile::decodeName(name);
+}
+
+// The holder names itself in its lock file, for a later start to read without a reply.
+void WriteHolderName(int lock, const QString& self) {
+    const QByteArray name = QFile::encodeName(self).left(qsizetype(MaxNameBytes));
+    if (::ftruncate(lock, 0) != 0)
+        return;
+    [[maybe_unused]] const ssize_t written =
+        ::pwrite(lock, name.constData(), std::size_t(name.size()), 0);
+}
+
+// The request up to the sender's close, waiting no longer than `limitMs` in all.
+QByteArray ReadRequest(int peer, int limitMs) {
+    QByteArray request;
+    QDeadlineTimer deadline(limitMs);
+    char buffer[512];
+    while (std::size_t(request.size()) < sizeof(std::uint32_t) + MaxNameBytes) {
+        pollfd waiting{peer, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, int(deadline.remainingTime()));
+        if (ready == -1 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        const ssize_t got = ::recv(peer, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got == -1 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        request.append(buffer, qsizetype(got));
+    }
+    return request;
 }
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& folder, const QString& name,
-                               std::function<void()> onRestore)
+SingleInstance::SingleInstance(const QString& folder, const QString& name, RestoreHandler onRestore,
+                               const QString& self)
     : FOnRestore(std::move(onRestore)) {
     Q_ASSERT(!name.isEmpty() && !name.contains(u'/'));
     if (folder.isEmpty()) {
@@ -91,10 +141,12 @@ SingleInstance::SingleInstance(const QString& folder, const QString& name,
     while (locked == -1 && errno == EINTR);
     if (locked == -1) {
         const int error = errno;
+        if (error == EWOULDBLOCK)
+            FHolder = ReadHolderName(FLock.Descriptor());
         FLock.Close();
         if (error == EWOULDBLOCK) {
             FRole = Role::Second;
-            SendRestoreRequest(FSocketPath);
+            SendRestoreRequest(FSocketPath, self);
         } else {
             FProblem =
                 Failure(QCoreApplication::translate("SingleInstance", "не удаётся заблокировать"),
@@ -103,13 +155,14 @@ SingleInstance::SingleInstance(const QString& folder, const QString& name,
         return;
     }
     FRole = Role::First;
+    WriteHolderName(FLock.Descriptor(), self);
     if (FOnRestore)
         Listen();
 }
 
 SingleInstance::SingleInstance(const GuardFolder& folder, const QString& name,
-                               std::function<void()> onRestore)
-    : SingleInstance(folder.Folder, name, std::move(onRestore)) {
+                               RestoreHandler onRestore, const QString& self)
+    : SingleInstance(folder.Folder, name, std::move(onRestore), self) {
     if (folder.Folder.isEmpty() && !folder.Problem.isEmpty())
         FProblem = folder.Problem;
 }
@@ -168,17 +221,13 @@ void SingleInstance::AcceptRequests() {
         const bool sameUser =
             ::getsockopt(peer.Descriptor(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
             credentials.uid == ::geteuid();
-        std::uint32_t message = 0;
-        bool received = false;
-        if (sameUser) {
-            // The sender writes at once and closes; never let a silent peer hold the loop.
-            pollfd waiting{peer.Descriptor(), POLLIN, 0};
-            if (::poll(&waiting, 1, 200) > 0)
-                received = ::recv(peer.Descriptor(), &message, sizeof message, MSG_DONTWAIT) ==
-                           ssize_t(sizeof message);
-        }
-        if (received && message == WM_RESTOREAPP && FOnRestore)
-            FOnRestore();
+        // The sender writes at once and closes; never let a silent peer hold the loop.
+        const QByteArray request = sameUser ? ReadRequest(peer.Descriptor(), 200) : QByteArray();
+        std::uint32_t code = 0;
+        if (std::size_t(request.size()) >= sizeof code)
+            std::memcpy(&code, request.constData(), sizeof code);
+        if (code == WM_RESTOREAPP && FOnRestore)
+            FOnRestore(QFile::decodeName(request.mid(sizeof code)));
     }
 }
 

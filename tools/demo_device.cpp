@@ -1,6 +1,7 @@
 // ostrel-demo-device: a pseudo-terminal that plays call records (or a file) at the pace of a
-// serial line. Prints the device to open as the port on its first line, "done" once a file
-// has been played, and plays until it gets SIGTERM or SIGINT.
+// serial line. Prints the device to open as the port on its first line (what scripts read),
+// then the lines to paste into ostrel.ini for it, "done" once a file has been played, and
+// plays until it gets SIGTERM or SIGINT.
 
 #include "demo/demo_port.h"
 
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
-    std::printf("%s\n", qPrintable(port->SlavePath()));
+    const QByteArray device = port->SlavePath().toLocal8Bit();
+    std::printf("%s\n[Devices]\nCOM1=%s\n", device.constData(), device.constData());
     std::fflush(stdout);
     std::atomic<bool> played{false};
     port->Play(options, [&played] { played = true; });

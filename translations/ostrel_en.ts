@@ -471,16 +471,24 @@ Exit status:
 <context>
     <name>Program</name>
     <message>
-        <source>не найден графический дисплей (DISPLAY не задан). Запустите программу из сеанса рабочего стола.</source>
-        <translation>no graphical display found (DISPLAY is not set). Start it from a desktop session.</translation>
-    </message>
-    <message>
         <source>второй запуск не сможет показать окно этой копии: %1</source>
         <translation>a second start cannot bring this copy to the front: %1</translation>
     </message>
     <message>
         <source>--metrics действует только с --headless</source>
         <translation>--metrics works only with --headless</translation>
+    </message>
+    <message>
+        <source>не найден графический дисплей (DISPLAY не задан). Запустите программу из сеанса рабочего стола или запишите без окна и дисплея: %1 --headless</source>
+        <translation>no graphical display found (DISPLAY is not set). Start it from a desktop session, or record without a window or display: %1 --headless</translation>
+    </message>
+    <message>
+        <source>программа уже открыта в окне; оно выведено вперёд, второе окно не открывается. Без окна (--headless) на каждый файл настроек работает своя копия</source>
+        <translation>the program is already open in a window; it has been brought forward, and no second window opens. Without a window (--headless) one copy runs per settings file</translation>
+    </message>
+    <message>
+        <source>программа уже открыта в окне с файлом настроек %1; оно выведено вперёд, второе окно не открывается. Без окна (--headless) на каждый файл настроек работает своя копия</source>
+        <translation>the program is already open in a window with the settings file %1; it has been brought forward, and no second window opens. Without a window (--headless) one copy runs per settings file</translation>
     </message>
 </context>
 <context>
@@ -865,6 +873,14 @@ and the tray menu&apos;s commands are in the tool bar&apos;s context menu</trans
     <message>
         <source>О программе</source>
         <translation>About</translation>
+    </message>
+    <message>
+        <source>Отклонён второй запуск: программа уже открыта в этом окне</source>
+        <translation>A second start was turned away: the program is already open in this window</translation>
+    </message>
+    <message>
+        <source>Файл настроек того запуска: %1</source>
+        <translation>That start&apos;s settings file: %1</translation>
     </message>
 </context>
 <context>

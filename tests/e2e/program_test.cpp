@@ -162,6 +162,42 @@ TEST_F(ProgramTest, ASecondStartEndsAtOnce) {
     ASSERT_TRUE(Terminate());
 }
 
+// A second start with settings of its own is told which copy holds the window, and the
+// window, brought forward, says which start it turned away; neither waits on a box.
+TEST_F(ProgramTest, ASecondStartWithOtherSettingsIsToldWhyAndTheWindowSaysSo) {
+    program.start();
+    ASSERT_TRUE(program.waitForStarted(Patience()));
+    ASSERT_TRUE(WaitUntil([&] { return Listening(); }));
+    ASSERT_TRUE(WindowShown()) << allErrors.data();
+
+    const QString other = dir.File(QStringLiteral("другой участок.ini"));
+    QProcess second;
+    second.setProgram(program.program());
+    second.setArguments({QStringLiteral("--config"), other});
+    second.setProcessEnvironment(program.processEnvironment());
+    second.start();
+    ASSERT_TRUE(second.waitForFinished(Patience()));
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString told = QString::fromUtf8(second.readAllStandardError());
+    EXPECT_TRUE(told.contains(QStringLiteral("уже открыта в окне с файлом настроек ") + settings))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("--headless"))) << told.toStdString();
+    EXPECT_FALSE(QFile::exists(other)) << "the second start wrote no settings";
+
+    const QByteArray turnedAway =
+        (QStringLiteral("Отклонён второй запуск: программа уже открыта в этом окне\n"
+                        "Файл настроек того запуска: ") +
+         other)
+            .toUtf8();
+    EXPECT_TRUE(WaitUntil([&] {
+        ReadErrors();
+        return allErrors.contains(turnedAway);
+    })) << allErrors.data();
+    EXPECT_EQ(program.state(), QProcess::Running);
+    ASSERT_TRUE(Terminate());
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
 // The adapter is plugged in a few seconds after the program started at login: no box holds
 // the window up, and recording begins when the device comes.
 TEST_F(ProgramTest, ADeviceThatComesLateIsWaitedForAndThenRecorded) {

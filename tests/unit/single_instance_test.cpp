@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,13 @@ const QString Name = QStringLiteral("ostrel");
 TEST(SingleInstance, ASecondStartAsksTheFirstToRestore) {
     TempDir folder;
     int restores = 0;
-    SingleInstance first(folder.Path(), Name, [&] { ++restores; });
+    SingleInstance first(folder.Path(), Name, [&](const QString&) { ++restores; });
     ASSERT_EQ(first.GetRole(), SingleInstance::Role::First);
     EXPECT_EQ(first.Problem(), QString());
 
     {
         SingleInstance second(folder.Path(), Name,
-                              [] { FAIL() << "the second start never restores"; });
+                              [](const QString&) { FAIL() << "the second start never restores"; });
         EXPECT_EQ(second.GetRole(), SingleInstance::Role::Second);
     }
     EXPECT_TRUE(WaitUntil([&] { return restores == 1; }));
@@ -40,10 +41,43 @@ TEST(SingleInstance, ASecondStartAsksTheFirstToRestore) {
     EXPECT_EQ(other.GetRole(), SingleInstance::Role::First);
 }
 
+// Each side learns the other's settings file; a request of the code alone (an older copy's)
+// still restores, naming nobody.
+TEST(SingleInstance, TheHolderAndTheSecondStartNameEachOther) {
+    TempDir folder;
+    QStringList requesters;
+    const QString holder = QStringLiteral("/home/ivan/Ostrel ATS/ostrel.ini");
+    SingleInstance first(
+        folder.Path(), Name, [&](const QString& requester) { requesters << requester; }, holder);
+    ASSERT_EQ(first.GetRole(), SingleInstance::Role::First);
+    EXPECT_EQ(first.Holder(), QString());
+
+    const QString other = QStringLiteral("/tmp/другой.ini");
+    {
+        SingleInstance second(folder.Path(), Name, {}, other);
+        EXPECT_EQ(second.GetRole(), SingleInstance::Role::Second);
+        EXPECT_EQ(second.Holder(), holder);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return requesters.size() == 1; }));
+    EXPECT_EQ(requesters, QStringList{other});
+
+    const QByteArray socketPath = QFile::encodeName(folder.File(Name + QStringLiteral(".socket")));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.constData(), std::size_t(socketPath.size()));
+    const int older = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(older, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::uint32_t code = 32885;
+    ASSERT_EQ(::send(older, &code, sizeof code, 0), ssize_t(sizeof code));
+    ::close(older);
+    ASSERT_TRUE(WaitUntil([&] { return requesters.size() == 2; }));
+    EXPECT_EQ(requesters.last(), QString());
+}
+
 TEST(SingleInstance, TheGuardIsFreeOnceItsHolderIsGone) {
     TempDir folder;
     {
-        SingleInstance first(folder.Path(), Name, [] {});
+        SingleInstance first(folder.Path(), Name, [](const QString&) {});
         ASSERT_EQ(first.GetRole(), SingleInstance::Role::First);
     }
     SingleInstance again(folder.Path(), Name, {});
@@ -63,7 +97,7 @@ TEST(SingleInstance, AHolderThatCrashedLeavesNothingInTheWay) {
     ::close(stale);
 
     int restores = 0;
-    SingleInstance first(folder.Path(), Name, [&] { ++restores; });
+    SingleInstance first(folder.Path(), Name, [&](const QString&) { ++restores; });
     ASSERT_EQ(first.GetRole(), SingleInstance::Role::First);
     EXPECT_EQ(first.Problem(), QString());
     SingleInstance second(folder.Path(), Name, {});
@@ -75,7 +109,7 @@ TEST(SingleInstance, WithoutAUsableFolderItRunsUnguardedAndSaysWhy) {
     TempDir folder;
     const QString missing = folder.File(QStringLiteral("missing"));
     for (const QString& place : {QString(), missing}) {
-        SingleInstance guard(place, Name, [] {});
+        SingleInstance guard(place, Name, [](const QString&) {});
         EXPECT_EQ(guard.GetRole(), SingleInstance::Role::Unguarded) << place.toStdString();
         EXPECT_FALSE(guard.Problem().isEmpty());
         EXPECT_TRUE(guard.Problem().contains(place)) << guard.Problem().toStdString();
@@ -87,7 +121,7 @@ TEST(SingleInstance, AnotherUserCanNeitherTakeNorSignalIt) {
         GTEST_SKIP() << "needs root to start a process as another user";
     TempDir folder;
     int restores = 0;
-    SingleInstance first(folder.Path(), Name, [&] { ++restores; });
+    SingleInstance first(folder.Path(), Name, [&](const QString&) { ++restores; });
     ASSERT_EQ(first.GetRole(), SingleInstance::Role::First);
 
     const pid_t child = ::fork();

@@ -43,6 +43,7 @@ private slots:
     void removedLogGoesToTheHintWithoutABox();
     void linkPanelsWithoutTarget();
     void settingsMistakesInTheStateHint();
+    void aSecondStartTurnedAwayIsSaid();
 };
 
 void MainFormProblemsTest::trayMarksProblems_data() {
@@ -316,6 +317,37 @@ void MainFormProblemsTest::settingsMistakesInTheStateHint() {
     Activate(*f.main, "btnStart");
     QCOMPARE(StateHint(bar).count(QStringLiteral("[Port]")), 1);
     QVERIFY(!StateHint(bar).contains(QStringLiteral("cmbStopBits")));
+}
+
+// A second start comes to a window hidden in the tray: the window comes forward and says in a
+// balloon which settings file the start had, and the state panel's hint keeps it; no box.
+void MainFormProblemsTest::aSecondStartTurnedAwayIsSaid() {
+    Fixture f(Fixture::Setup::Dialog);
+    f.Show();
+    f.main->pmiMinimize->trigger();
+    OSTREL_TRY_VERIFY(!f.main->isVisible() || f.main->isMinimized());
+    TMainStatusBar& bar = *f.main->StatusBar;
+    const QString other = QStringLiteral("/home/ivan/участок 2.ini");
+    f.main->SayASecondStartTurnedAway(other);
+    OSTREL_TRY_VERIFY(f.main->isVisible() && !f.main->isMinimized());
+    const QString said = QStringLiteral("Отклонён второй запуск: программа уже открыта в этом "
+                                        "окне\nФайл настроек того запуска: ") +
+                         other;
+    OSTREL_TRY_VERIFY(QToolTip::isVisible());
+    QVERIFY2(QToolTip::text().endsWith(said), qPrintable(QToolTip::text()));
+    QVERIFY2(QToolTip::text().startsWith(f.clock.Now().toString(QStringLiteral("hh:mm"))),
+             qPrintable(QToolTip::text()));
+    QVERIFY(!QApplication::activeModalWidget());
+    QToolTip::hideText();
+    QCOMPARE(StateHint(bar).count(said), 1);
+
+    // One that named no file (an older copy's) is said too; the hint keeps the last.
+    f.main->SayASecondStartTurnedAway(QString());
+    OSTREL_TRY_VERIFY(QToolTip::isVisible() &&
+                      QToolTip::text().endsWith(QStringLiteral(
+                          "Отклонён второй запуск: программа уже открыта в этом окне")));
+    QToolTip::hideText();
+    QVERIFY(!StateHint(bar).contains(other));
 }
 
 QTEST_MAIN(MainFormProblemsTest)
