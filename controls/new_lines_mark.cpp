@@ -2,6 +2,7 @@
 
 #include "controls/memo.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -15,6 +16,7 @@ TNewLinesMark::TNewLinesMark(TMemo& memo) : QToolButton(&memo), FMemo(memo) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
     setAutoFillBackground(true);
+    setFont(QApplication::font(this));
     hide();
     connect(&memo, &TMemo::Received, this, &TNewLinesMark::LinesReceived);
     connect(&memo, &TMemo::Cleared, this, &TNewLinesMark::hide);
@@ -22,6 +24,7 @@ TNewLinesMark::TNewLinesMark(TMemo& memo) : QToolButton(&memo), FMemo(memo) {
     connect(memo.verticalScrollBar(), &QScrollBar::rangeChanged, this, &TNewLinesMark::ViewMoved);
     connect(this, &QToolButton::clicked, &memo, &TMemo::FollowNewest);
     memo.installEventFilter(this);
+    memo.viewport()->installEventFilter(this);
 }
 
 void TNewLinesMark::LinesReceived() {
@@ -45,10 +48,11 @@ void TNewLinesMark::Place() {
 }
 
 bool TNewLinesMark::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &FMemo && !isHidden()) {
-        if (event->type() == QEvent::Resize) {
+    if (!isHidden()) {
+        // The text's place is laid out after the memo's own resize.
+        if (watched == FMemo.viewport() && event->type() == QEvent::Resize) {
             Place();
-        } else if (event->type() == QEvent::KeyPress) {
+        } else if (watched == &FMemo && event->type() == QEvent::KeyPress) {
             // End, which otherwise ends the row, is the way back while the mark shows.
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_End && (key->modifiers() & ~Qt::KeypadModifier) == 0) {

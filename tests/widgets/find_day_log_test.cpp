@@ -141,7 +141,7 @@ void FindDayLogTest::findsLinesTheMemoLetGo() {
 }
 
 void FindDayLogTest::newLinesMarkWhileTheViewIsHeld() {
-    DayRig rig{QByteArray()};
+    DayRig rig;
     QToolButton* const mark = Mark(rig.memo);
     QVERIFY(mark);
     QScrollBar* const bar = rig.memo.verticalScrollBar();
@@ -177,6 +177,12 @@ void FindDayLogTest::newLinesMarkWhileTheViewIsHeld() {
     QVERIFY(bar->value() < bar->maximum());
     rig.Deliver("after the find");
     QVERIFY(mark->isVisible());
+    // The bar's second row takes room from the memo; the mark stays at its foot, in view.
+    rig.bar.Text()->setText(QStringLiteral("555"));
+    rig.Key(Qt::Key_F3);
+    QVERIFY(rig.InLog());
+    QVERIFY(mark->isVisible());
+    QVERIFY(rig.memo.viewport()->geometry().contains(mark->geometry()));
     QTest::mouseClick(mark, Qt::LeftButton);
     Settle(rig.memo);
     QVERIFY(!mark->isVisible());
