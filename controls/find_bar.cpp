@@ -291,13 +291,17 @@ void TFindBar::ShowLogMatch(const DayLogMatch& match) {
     const QString where = time.isEmpty()
                               ? tr("Log-файл, строка %1:").arg(match.At.Line + 1)
                               : tr("Log-файл, строка %1 (%2):").arg(match.At.Line + 1).arg(time);
-    const QString line = DecodeText(FMemo.CodePage(), match.Text);
-    FLogMatch->setText(where + u' ' + line);
-    FLogMatch->setToolTip(line);
+    const QString shown = where + u' ' + DecodeText(FMemo.CodePage(), match.Text);
     if (FLogRow->isHidden()) {
         FLogRow->show();
         PlaceRows();
     }
+    // A long record ends in "…" where the row ends; its hint has it whole.
+    layout()->activate();
+    FLogRow->layout()->activate();
+    FLogMatch->setText(
+        FLogMatch->fontMetrics().elidedText(shown, Qt::ElideRight, FLogMatch->width()));
+    FLogMatch->setToolTip(shown);
     ShowOutcome(true);
 }
 

@@ -61,6 +61,7 @@ private slots:
     void findsAnEarlierRunsLineInTheLog();
     void goesRoundTheLogAndTheMemoInTurn();
     void findsLinesTheMemoLetGo();
+    void findsLinesTheCopyTook();
     void newLinesMarkWhileTheViewIsHeld();
 };
 
@@ -71,10 +72,14 @@ void FindDayLogTest::findsAnEarlierRunsLineInTheLog() {
     rig.Key(Qt::Key_F3);
     QCOMPARE(rig.bar.Outcome(), QString());
     QVERIFY(rig.InLog());
-    const QString shown = rig.bar.LogMatch()->text();
+    const QString shown = rig.bar.LogMatch()->toolTip();
     QVERIFY2(shown.contains(QStringLiteral("2")) && shown.contains(QStringLiteral("09:12:33")) &&
                  shown.contains(QStringLiteral("Исх 555")),
              qPrintable(shown));
+    const QLabel& row = *rig.bar.LogMatch();
+    QVERIFY(row.width() > 200);
+    QVERIFY(row.fontMetrics().horizontalAdvance(row.text()) <= row.width());
+    QVERIFY(row.text().startsWith(QStringLiteral("Log-файл, строка 2 (09:12:33):")));
     // The bar gives itself a second row; the memo is above both.
     QCOMPARE(rig.memo.geometry().bottom(), rig.bar.geometry().top() - 1);
     QCOMPARE(rig.bar.geometry().bottom(), 38 + 274 - 1);
@@ -137,6 +142,26 @@ void FindDayLogTest::findsLinesTheMemoLetGo() {
         rig.Key(Qt::Key_F3);
         QVERIFY(!rig.InLog());
         QCOMPARE(rig.memo.SelectedText(), QStringLiteral("rec 111"));
+    }
+}
+
+// The day's copy takes the memo's lines and clears it: they are the log's part then.
+void FindDayLogTest::findsLinesTheCopyTook() {
+    DayRig rig;
+    rig.Deliver("rec 100");
+    rig.f.engine->SaveDoubleLog();
+    QCOMPARE(rig.memo.LineCount(), 1);
+    rig.Deliver("rec 200");
+    rig.Look(QStringLiteral("rec 100"));
+    rig.Key(Qt::Key_F3);
+    QVERIFY(rig.InLog());
+    QVERIFY2(rig.bar.LogMatch()->text().startsWith(QStringLiteral("Log-файл, строка 4:")),
+             qPrintable(rig.bar.LogMatch()->text()));
+    rig.bar.Text()->setText(QStringLiteral("rec 200"));
+    for (int step = 0; step < 2; ++step) {
+        rig.Key(Qt::Key_F3);
+        QVERIFY(!rig.InLog());
+        QCOMPARE(rig.memo.SelectedText(), QStringLiteral("rec 200"));
     }
 }
 
