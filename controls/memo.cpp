@@ -88,6 +88,7 @@ void TMemo::AddReceived(const QByteArray& bytes, bool continuing) {
     // and the rows drawn for each chunk: all of that waits for the next frame.
     FScrollBehind = true;
     FFrames->Request(FFrameSlot);
+    emit Received();
 }
 
 void TMemo::SetBound(qsizetype bytes, qsizetype lines) {
@@ -170,6 +171,17 @@ void TMemo::CatchUpScrolling() {
         bar->setValue(bar->maximum());
 }
 
+bool TMemo::Following() const {
+    const QScrollBar* bar = verticalScrollBar();
+    return bar->value() == bar->maximum();
+}
+
+void TMemo::FollowNewest() {
+    Move(FText.End(), false);
+    CatchUpScrolling();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
 QByteArray TMemo::Bytes() const {
     return FText.Bytes();
 }
@@ -182,6 +194,7 @@ void TMemo::Clear() {
     UpdateScrollBars();
     viewport()->update();
     ReleaseFreedMemory();
+    emit Cleared();
 }
 
 void TMemo::changeEvent(QEvent* event) {

@@ -62,6 +62,8 @@ public:
     qsizetype LineCount() const { return FText.LineCount(); }
 
     MemoPosition CursorPosition() const { return FCursor; }
+    // The selection's other end; the cursor's place when nothing is selected.
+    MemoPosition AnchorPosition() const { return FAnchor; }
     void SetCursorPosition(MemoPosition at, bool select = false);
     bool HasSelection() const { return FCursor != FAnchor; }
     QString SelectedText() const;
@@ -87,9 +89,17 @@ public:
     // going round the text's end; false when there is none.
     bool FindNext(bool forward);
 
+    // Whether the view follows the newest line, as it does until the user scrolls back to
+    // read or a find moves it; FollowNewest puts the cursor at the end and follows again.
+    bool Following() const;
+    void FollowNewest();
+
 signals:
     // Lines that left the top to keep the memo within its bound, as Bytes() held them.
     void LinesLeft(const QByteArray& bytes);
+    // Received bytes have come in (AddLine, ContinueLine), before the view catches up.
+    void Received();
+    void Cleared();
 
 protected:
     bool event(QEvent* event) override;

@@ -4,9 +4,11 @@
 
 #include "controls/find_bar.h"
 #include "controls/memo.h"
+#include "controls/new_lines_mark.h"
 #include "controls/popup_menu.h"
 #include "controls/zor_tray.h"
 #include "engine/engine.h"
+#include "engine/time_stamps.h"
 #include "forms/app_info.h"
 #include "forms/main_status_bar.h"
 #include "forms/main_tool_bar.h"
@@ -92,6 +94,14 @@ void TfrmMain::CreateControls() {
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setFocus();
     FindBar = new TFindBar(*Memo, MemoPlace, this);
+    FindBar->SetDayLog({[this] { return DayLogFileName(); },
+                        [](const QByteArray& line) {
+                            return StartsWithTimeStamp(line.constData(), line.size())
+                                       ? QString::fromLatin1(line.mid(11, 8))
+                                       : QString();
+                        },
+                        [this] { pmiOpenLogClick(); }});
+    new TNewLinesMark(*Memo);
 
     CreateToolBar();
     CreateStatusBar();

@@ -717,6 +717,26 @@ Exit status:
         <source>Закрыть (Esc)</source>
         <translation>Close (Esc)</translation>
     </message>
+    <message>
+        <source>Открыть log-файл</source>
+        <translation>Open the log</translation>
+    </message>
+    <message>
+        <source>Открыть log-файл за сегодня</source>
+        <translation>Open Today&apos;s Log</translation>
+    </message>
+    <message>
+        <source>Поиск…</source>
+        <translation>Searching…</translation>
+    </message>
+    <message>
+        <source>Log-файл, строка %1:</source>
+        <translation>Log, line %1:</translation>
+    </message>
+    <message>
+        <source>Log-файл, строка %1 (%2):</source>
+        <translation>Log, line %1 (%2):</translation>
+    </message>
 </context>
 <context>
     <name>ostrel::TMemo</name>
@@ -739,6 +759,17 @@ Exit status:
     <message>
         <source>Выделить все</source>
         <translation>Select All</translation>
+    </message>
+</context>
+<context>
+    <name>ostrel::TNewLinesMark</name>
+    <message>
+        <source>↓ Новые строки</source>
+        <translation>↓ New lines</translation>
+    </message>
+    <message>
+        <source>Пришли новые строки; показать их и следить за новыми (End)</source>
+        <translation>New lines have come; show them and follow the newest (End)</translation>
     </message>
 </context>
 <context>
