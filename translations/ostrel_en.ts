@@ -46,6 +46,10 @@
         <comment>the locale whose month and day names the program shows</comment>
         <translation>en_US</translation>
     </message>
+    <message>
+        <source>dd.MM.yyyy</source>
+        <translation>MM/dd/yyyy</translation>
+    </message>
 </context>
 <context>
     <name>DayFigures</name>

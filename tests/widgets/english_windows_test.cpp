@@ -185,12 +185,15 @@ void EnglishWindowsTest::statusHintsAndAbout() {
     English english;
     Fixture f;
     f.Show();
-    f.main->Links = {QStringLiteral("http://example.org"), QStringLiteral("/p.html"),
-                     QStringLiteral("author@example.org"), DefaultAppLinks().AboutCredit};
+    f.main->SetLinks({QStringLiteral("http://example.org"), QStringLiteral("/p.html"),
+                      QStringLiteral("author@example.org"), DefaultAppLinks().AboutCredit});
     TMainStatusBar& bar = *f.main->StatusBar;
     QCOMPARE(HintAt(bar, 0, 10).section(u'\n', 0, 0), QStringLiteral("Port COM1: /dev/ttyS0"));
     QCOMPARE(HintAt(bar, 1, 1), QStringLiteral("2:05 PM"));
     QCOMPARE(HintAt(bar, 2, 1), QStringLiteral("Friday, March 5, 2004"));
+    // The date panel in the English form; the files' dates keep theirs.
+    OSTREL_TRY_COMPARE(f.Panel(2), QStringLiteral("03/05/2004"));
+    QVERIFY(!bar.PanelTextCut(2));
     QCOMPARE(HintAt(bar, 4, 2), QStringLiteral("Home page\nhttp://example.org"));
     QCOMPARE(HintAt(bar, 5, 2), QStringLiteral("Write to the author\nauthor@example.org"));
     QCOMPARE(HintAt(bar, 6, 2), QStringLiteral("About"));

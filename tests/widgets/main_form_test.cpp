@@ -339,10 +339,10 @@ void MainFormTest::positionDefaultAndRoundTrip() {
     f.Open();
     QCOMPARE(f.main->pos(), QPoint(123, 45));
 
-    // Used as stored, also off the screen.
+    // A place off the screen is brought back inside it.
     TIniFile(f.SettingsFile()).WriteInteger("Main", "frmMain_Left", -4000);
     f.Open();
-    QCOMPARE(f.main->pos(), QPoint(-4000, 45));
+    QCOMPARE(f.main->pos(), QPoint(0, 45));
 }
 
 void MainFormTest::closePaths_data() {
