@@ -313,6 +313,22 @@ Exit status:
         <source> бит</source>
         <translation> bits</translation>
     </message>
+    <message>
+        <source>Нечёт</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Чёт</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>Маркер (1)</source>
+        <translation>Mark (1)</translation>
+    </message>
+    <message>
+        <source>Пробел (0)</source>
+        <translation>Space (0)</translation>
+    </message>
 </context>
 <context>
     <name>PortOpenFailure</name>
@@ -952,10 +968,6 @@ and the tray menu&apos;s commands are in the tool bar&apos;s context menu</trans
         <translation>The port is open with the previous settings: the new ones take effect at the next start of recording</translation>
     </message>
     <message>
-        <source>Осуществлять дублирование log-файла</source>
-        <translation>Keep a duplicate of the log file</translation>
-    </message>
-    <message>
         <source>Префикс имени лога</source>
         <translation>Log name prefix</translation>
     </message>
@@ -1014,6 +1026,14 @@ and the tray menu&apos;s commands are in the tool bar&apos;s context menu</trans
     <message>
         <source>Строки вида «--- дата время Ostrel: событие ---» среди принятых</source>
         <translation>Lines like “--- date time Ostrel: event ---” among the received ones</translation>
+    </message>
+    <message>
+        <source>Копия текста окна (.txt) рядом с log-файлом</source>
+        <translation>Copy of the window&apos;s text (.txt) beside the log</translation>
+    </message>
+    <message>
+        <source>В файл .txt рядом с log-файлом дописывается текст окна, как он показан, с набранными в нём правками: в полночь, при выходе и когда старые строки уходят из окна</source>
+        <translation>The window&apos;s text as shown, with the edits typed into it, is added to the .txt file beside the log: at midnight, on exit and as old lines leave the window</translation>
     </message>
 </context>
 </TS>

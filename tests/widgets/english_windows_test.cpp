@@ -271,6 +271,16 @@ void EnglishWindowsTest::settingsDialog() {
     QCOMPARE(setup.btnApply->text(), QStringLiteral("Apply"));
     QCOMPARE(setup.cbxSysTray->text(), QStringLiteral("Minimize to tray"));
     QCOMPARE(setup.rgpLogName->Items().last(), QStringLiteral("month, year, day"));
+    // The lists' words are the interface's, and the copy says what it holds.
+    QStringList parity;
+    for (int item = 0; item < setup.cmbPortParity->count(); ++item)
+        parity << setup.cmbPortParity->itemText(item);
+    QCOMPARE(parity, (QStringList{"None", "Odd", "Even", "Mark (1)", "Space (0)"}));
+    QCOMPARE(setup.cmbFlowControl->itemText(0), QStringLiteral("None"));
+    QCOMPARE(setup.cbxDoubleLog->text(),
+             QStringLiteral("Copy of the window's text (.txt) beside the log"));
+    QVERIFY(setup.cbxDoubleLog->toolTip().contains(QStringLiteral("edits typed into it")));
+    QVERIFY(setup.cbxDoubleLog->sizeHint().width() <= setup.cbxDoubleLog->width());
     NoRussianLeft(setup);
 
     QTest::mouseClick(setup.btnFolder, Qt::LeftButton);
