@@ -1032,8 +1032,12 @@ and the tray menu&apos;s commands are in the tool bar&apos;s context menu</trans
         <translation>Copy of the window&apos;s text (.txt) beside the log</translation>
     </message>
     <message>
-        <source>В файл .txt рядом с log-файлом дописывается текст окна, как он показан, с набранными в нём правками: в полночь, при выходе и когда старые строки уходят из окна</source>
-        <translation>The window&apos;s text as shown, with the edits typed into it, is added to the .txt file beside the log: at midnight, on exit and as old lines leave the window</translation>
+        <source>В файл .txt рядом с log-файлом дописывается текст окна,
+как он показан, с набранными в нём правками:
+в полночь, при выходе и когда старые строки уходят из окна</source>
+        <translation>The window&apos;s text as shown, with the edits typed into it,
+is added to the .txt file beside the log:
+at midnight, on exit and as old lines leave the window</translation>
     </message>
 </context>
 </TS>
