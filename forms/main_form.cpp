@@ -21,7 +21,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 
@@ -68,12 +67,9 @@ void TfrmMain::FormCreate() {
     }
     // Without a stored place the window sits in the bottom right corner, clear of the
     // desktop's panels; a stored place off the screens' available parts is brought back.
-    QList<TScreenArea> screens{{screen()->geometry(), screen()->availableGeometry()}};
-    for (const QScreen* other : QGuiApplication::screens()) {
-        if (other != screen())
-            screens.append({other->geometry(), other->availableGeometry()});
-    }
-    move(WindowPlace(stored.Left, stored.Top, frameGeometry().size(), screens, TaskBarHeight));
+    move(WindowPlace(stored.Left, stored.Top, frameGeometry().size(), ScreenAreas(*this),
+                     TaskBarHeight));
+    FitOnceFramed(*this, stored.Left, stored.Top, TaskBarHeight);
 }
 
 // --- what the engine shows ---

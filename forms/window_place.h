@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QWidget;
+
 namespace ostrel {
 
 // A screen as the desktop gives it: all of it, and the part its panels leave to windows.
@@ -22,5 +24,16 @@ struct TScreenArea {
 // first screen when it overlaps none), its top left corner first when it is larger.
 QPoint WindowPlace(std::optional<int> left, std::optional<int> top, QSize outer,
                    const QList<TScreenArea>& screens, int clearBelow);
+
+// The screens as `window` finds them, its own first.
+QList<TScreenArea> ScreenAreas(const QWidget& window);
+
+// A window manager puts its frame round the window only once it shows, so a place chosen
+// before fits the window without its title bar. Once the frame is there, the top-level
+// `window` is placed again, once, as WindowPlace places it with the frame's real size (call
+// it right after the window was moved to its first place; moved since, the window is
+// only brought inside where it is).
+void FitOnceFramed(QWidget& window, std::optional<int> left, std::optional<int> top,
+                   int clearBelow);
 
 } // namespace ostrel
