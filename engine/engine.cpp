@@ -229,6 +229,8 @@ void TCEngine::SetPortSettings(const PortSettings& settings) {
                     std::uint8_t(PortIndexOrDefault(PortParity, settings.Parity)),
                     std::uint8_t(PortIndexOrDefault(StopBits, settings.StopBits)));
     SetFlowControl(std::uint8_t(PortIndexOrDefault(FlowControl, settings.FlowControl)));
+    if (FComm)
+        FComm->SetCustomBaudRate(std::max(settings.SpeedCustom, 0));
 }
 
 bool TCEngine::CountChunk(std::uint16_t length, TChunkEnd end) {

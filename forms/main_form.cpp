@@ -11,6 +11,7 @@
 #include "forms/port_loss_notice.h"
 #include "forms/setup_form.h"
 #include "forms/state_words.h"
+#include "forms/window_place.h"
 #include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/notify_area.h"
@@ -55,9 +56,6 @@ void TfrmMain::SetSetupForm(TfrmSetup* setup) {
 }
 
 void TfrmMain::FormCreate() {
-    // Without a stored place the window sits in the bottom right corner, clear of a task bar.
-    const QRect screenArea = screen()->geometry();
-    const QSize outer = frameGeometry().size();
     // The values the settings file holds and the program cannot take are said once a run, as
     // the window comes: on standard error for logs, and in the state panel's hint.
     WindowPosition stored;
@@ -71,10 +69,11 @@ void TfrmMain::FormCreate() {
     } catch (const EIniFileException&) {
         // Gone unreadable since the start read it, which refuses such a file: the default place.
     }
-    const int left = stored.Left.value_or(screenArea.width() - outer.width());
-    const int top = stored.Top.value_or(screenArea.height() - outer.height() - TaskBarHeight);
-    // Used as stored, also off the screen.
-    move(left, top);
+    // Without a stored place the window sits in the bottom right corner, clear of the
+    // desktop's panels; a stored place off the screens' available parts is brought back.
+    move(WindowPlace(stored.Left, stored.Top, frameGeometry().size(), ScreenAreas(*this),
+                     TaskBarHeight));
+    FitOnceFramed(*this, stored.Left, stored.Top, TaskBarHeight);
 }
 
 // --- what the engine shows ---

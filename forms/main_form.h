@@ -121,7 +121,9 @@ public:
     QTimer* Timer = nullptr;
     TZorTray* TrayIcon = nullptr;
 
-    TAppLinks Links = DefaultAppLinks();
+    const TAppLinks& Links() const { return FLinks; }
+    // A link panel with nowhere to go takes no room on the status bar.
+    void SetLinks(const TAppLinks& links);
 
     // The frames the memo, the status bar and the tray draw their changes at.
     TFramePacer& Frames() { return FFrames; }
@@ -218,6 +220,7 @@ private:
     QStringList FSettingsMistakes; // values of the settings file not taken as stored
     QString FLogNotice;            // the last one, in the state panel's hint
     TPortLossNotice* FPortLossNotice = nullptr;
+    TAppLinks FLinks = DefaultAppLinks();
 };
 
 } // namespace ostrel

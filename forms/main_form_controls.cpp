@@ -157,7 +157,7 @@ void TfrmMain::CreateStatusBar() {
     StatusBar = new TMainStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setGeometry(StatusBarPlace);
-    StatusBar->SetPanelWidths(StatusPanelWidths(StatusBar->fontMetrics()));
+    SetLinks(FLinks);
     StatusBar->SetOnMouseMove([this](Qt::KeyboardModifiers, int x, int) { StatusBarMouseMove(x); });
     StatusBar->SetOnMouseDown(
         [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int) { StatusBarMouseDown(x); });

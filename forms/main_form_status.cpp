@@ -6,6 +6,7 @@
 #include "engine/signal_texts.h"
 #include "forms/app_info.h"
 #include "forms/main_status_bar.h"
+#include "forms/status_widths.h"
 #include "forms/status_zones.h"
 #include "platform/clock.h"
 #include "platform/date_format.h"
@@ -151,13 +152,19 @@ QString TfrmMain::StatusHint(TStatusZone zone) const {
     case TStatusZone::LogFile:
         return FEngine.GetLogFileName();
     case TStatusZone::HomePage:
-        return TwoLineHint(tr("Домашняя страница"), Links.HomePageSite);
+        return TwoLineHint(tr("Домашняя страница"), FLinks.HomePageSite);
     case TStatusZone::Mail:
-        return TwoLineHint(tr("Письмо автору"), Links.MailAddress);
+        return TwoLineHint(tr("Письмо автору"), FLinks.MailAddress);
     case TStatusZone::About:
         return tr("О программе");
     }
     return {};
+}
+
+void TfrmMain::SetLinks(const TAppLinks& links) {
+    FLinks = links;
+    StatusBar->SetPanelWidths(StatusPanelWidths(
+        StatusBar->fontMetrics(), {!FLinks.HomePageSite.isEmpty(), !FLinks.MailAddress.isEmpty()}));
 }
 
 void TfrmMain::StatusBarMouseMove(int x) {
@@ -173,9 +180,9 @@ void TfrmMain::StatusBarMouseMove(int x) {
 bool TfrmMain::LinkTarget(TStatusZone zone) const {
     switch (zone) {
     case TStatusZone::HomePage:
-        return !Links.HomePageSite.isEmpty();
+        return !FLinks.HomePageSite.isEmpty();
     case TStatusZone::Mail:
-        return !Links.MailAddress.isEmpty();
+        return !FLinks.MailAddress.isEmpty();
     case TStatusZone::About:
         return true;
     default:
@@ -186,19 +193,19 @@ bool TfrmMain::LinkTarget(TStatusZone zone) const {
 void TfrmMain::StatusBarMouseDown(int x) {
     switch (StatusZoneAt(x, StatusBar->Widths())) {
     case TStatusZone::HomePage:
-        if (!Links.HomePageSite.isEmpty())
-            FServices.Shell->Open(QUrl(Links.HomePageSite + Links.HomePagePath));
+        if (!FLinks.HomePageSite.isEmpty())
+            FServices.Shell->Open(QUrl(FLinks.HomePageSite + FLinks.HomePagePath));
         break;
     case TStatusZone::Mail:
         // The subject goes as it is; QUrl encodes what a mail link cannot carry.
-        if (!Links.MailAddress.isEmpty()) {
-            FServices.Shell->Open(QUrl(QStringLiteral("mailto:") + Links.MailAddress +
+        if (!FLinks.MailAddress.isEmpty()) {
+            FServices.Shell->Open(QUrl(QStringLiteral("mailto:") + FLinks.MailAddress +
                                            QStringLiteral("?subject=") + MailSubject(),
                                        QUrl::TolerantMode));
         }
         break;
     case TStatusZone::About:
-        FServices.Dialogs->MessageBox(this, tr("О программе"), AboutText(Links.AboutCredit));
+        FServices.Dialogs->MessageBox(this, tr("О программе"), AboutText(FLinks.AboutCredit));
         break;
     default:
         break;

@@ -98,6 +98,9 @@ bool TMainStatusBar::event(QEvent* event) {
 void TMainStatusBar::paintEvent(QPaintEvent*) {
     QPainter canvas(this);
     for (int panel = 0; panel < PanelCount(); ++panel) {
+        // A panel given no room is not there at all.
+        if (FWidths.at(std::size_t(panel)) <= 0)
+            continue;
         qDrawShadePanel(&canvas, BevelRect(panel), palette(), true, 1);
         const QRect inside = PanelRect(panel);
         if (panel >= FirstDrawnPanel) {

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "forms/main_form.h"
 #include "forms/setup_controls.h"
+#include "forms/setup_speed.h"
 #include "platform/exception.h"
 #include "platform/serial_port_catalog.h"
 #include "platform/user_dialogs.h"
@@ -43,6 +44,7 @@ TfrmSetup::TfrmSetup(TCEngine& engine, TfrmMain& main, const FormServices& servi
     for (QComboBox* list :
          {cmbPortNumber, cmbPortSpeed, cmbDataBits, cmbPortParity, cmbStopBits, cmbFlowControl})
         connect(list, &QComboBox::currentIndexChanged, this, &TfrmSetup::UpdatePortNotice);
+    connect(cmbPortSpeed, &QComboBox::editTextChanged, this, &TfrmSetup::UpdatePortNotice);
 }
 
 void TfrmSetup::FormCreate() {
@@ -61,16 +63,24 @@ void TfrmSetup::FormCreate() {
 
 void TfrmSetup::Load(const Settings& settings) {
     FLoaded = settings;
-    for (const SetupKey& key : SetupKeys())
-        SetControlValue(Control(key.Setting), SettingValue(settings, key.Setting));
+    for (const SetupKey& key : SetupKeys()) {
+        if (QWidget* control = Control(key.Setting))
+            SetControlValue(control, SettingValue(settings, key.Setting));
+    }
+    ShowSpeed(*cmbPortSpeed, {settings.Port.Speed, settings.Port.SpeedCustom});
     FDevices = settings.Devices;
     ShowPortDevice();
 }
 
 Settings TfrmSetup::Edited() const {
     Settings settings = FLoaded;
-    for (const SetupKey& key : SetupKeys())
-        SetSettingValue(settings, key.Setting, ControlValue(Control(key.Setting)));
+    for (const SetupKey& key : SetupKeys()) {
+        if (const QWidget* control = Control(key.Setting))
+            SetSettingValue(settings, key.Setting, ControlValue(control));
+    }
+    const TChosenSpeed speed = ChosenSpeed(*cmbPortSpeed);
+    settings.Port.Speed = speed.Index;
+    settings.Port.SpeedCustom = speed.Custom;
     for (int index = 0; index < PortNameCount; ++index) {
         const auto port = std::size_t(index);
         settings.Devices[port] = DevicePathOf(FDevices[port], index);
@@ -252,8 +262,10 @@ void TfrmSetup::RefreshPortList() {
 QStringList TfrmSetup::PortChoice() const {
     QStringList choice;
     for (const QComboBox* list :
-         {cmbPortNumber, cmbPortSpeed, cmbDataBits, cmbPortParity, cmbStopBits, cmbFlowControl})
+         {cmbPortNumber, cmbDataBits, cmbPortParity, cmbStopBits, cmbFlowControl})
         choice << QString::number(list->currentIndex());
+    const TChosenSpeed speed = ChosenSpeed(*cmbPortSpeed);
+    choice << QString::number(speed.Index) << QString::number(speed.Custom);
     const int port = cmbPortNumber->currentIndex();
     if (port >= 0)
         choice << DevicePathOf(FDevices[std::size_t(port)], port);
@@ -281,7 +293,9 @@ QWidget* TfrmSetup::Control(SetupSetting setting) const {
     case User:
         return rgpUser;
     case PortSpeed:
-        return cmbPortSpeed;
+    case PortSpeedCustom:
+        // One field for both, read and shown by ChosenSpeed and ShowSpeed.
+        return nullptr;
     case PortNumber:
         return cmbPortNumber;
     case DataBits:

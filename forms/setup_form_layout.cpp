@@ -3,6 +3,7 @@
 
 #include "controls/check_group_box.h"
 #include "controls/radio_group.h"
+#include "forms/setup_speed.h"
 #include "platform/code_page.h"
 #include "resources/pictures.h"
 #include "settings/setting_keys.h"
@@ -194,7 +195,11 @@ void TfrmSetup::CreatePortPage(QWidget* page) {
     };
     int top = deviceTop + Pitch;
     for (const Row& row : rows) {
-        row.List = NewList(PortListItems(row.Setting), page, {ListLeft, top, ListWidth, RowHeight});
+        const bool speed = row.Setting == SetupSetting::PortSpeed;
+        row.List = NewList(speed ? QStringList{} : PortListItems(row.Setting), page,
+                           {ListLeft, top, ListWidth, RowHeight});
+        if (speed)
+            FillSpeedList(*row.List);
         label(row.Label, top, row.List);
         top += Pitch;
     }
@@ -209,7 +214,13 @@ void TfrmSetup::CreatePortPage(QWidget* page) {
 }
 
 void TfrmSetup::CreateLogPage(QWidget* page) {
-    cbxDoubleLog = NewCheckBox(tr("Осуществлять дублирование log-файла"), page, {16, 4, 305, 17});
+    // What the copy holds is the window's text, not the log's bytes: the caption says so.
+    cbxDoubleLog =
+        NewCheckBox(tr("Копия текста окна (.txt) рядом с log-файлом"), page, {16, 4, 305, 17});
+    cbxDoubleLog->setToolTip(
+        tr("В файл .txt рядом с log-файлом дописывается текст окна,\nкак он показан, с "
+           "набранными в нём правками:\nв полночь, при выходе и когда старые строки уходят из "
+           "окна"));
 
     const int labelHeight = fontMetrics().height();
     auto* pathLabel =

@@ -1,8 +1,10 @@
 #include "status_widths.h"
 
 #include "engine/state_texts.h"
+#include "platform/date_format.h"
 
 #include <QFontMetrics>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <numeric>
@@ -15,6 +17,8 @@ constexpr int StatePanel = 0;
 constexpr int TimePanel = 1;
 constexpr int DatePanel = 2;
 constexpr int LogPanel = 3;
+constexpr int HomePagePanel = 4;
+constexpr int MailPanel = 5;
 // The gap, the bevel and the text's margins a panel adds around its text.
 constexpr int TextFrame = 8;
 // What the log panel keeps at least: most of a name; its hint has the whole path.
@@ -29,16 +33,23 @@ int WidestText(const QFontMetrics& metrics, const QStringList& texts) {
 
 } // namespace
 
-TMainStatusBar::TPanelWidths StatusPanelWidths(const QFontMetrics& metrics) {
+TMainStatusBar::TPanelWidths StatusPanelWidths(const QFontMetrics& metrics, TLinkPanels links) {
     TMainStatusBar::TPanelWidths widths = TMainStatusBar::PanelWidths;
     const int total = std::accumulate(widths.begin(), widths.end(), 0);
+    if (!links.HomePage)
+        widths[HomePagePanel] = 0;
+    if (!links.Mail)
+        widths[MailPanel] = 0;
     // Every digit is tried in each place, since a font's digits need not share one width.
     QStringList times;
     QStringList dates;
+    // The date's form is the language's; its digits are tried as the time's.
+    const QString dateShape = FormatDateTime(RegionalFormatSettings().ShortDateFormat,
+                                             QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
     for (char digit = '0'; digit <= '9'; ++digit) {
         const QString d(QLatin1Char{digit});
         times << d.repeated(2) + u':' + d.repeated(2) + u':' + d.repeated(2);
-        dates << d.repeated(2) + u'.' + d.repeated(2) + u'.' + d.repeated(4);
+        dates << QString(dateShape).replace(QRegularExpression(QStringLiteral("\\d")), d);
     }
     widths[TimePanel] = std::max(widths[TimePanel], WidestText(metrics, times));
     widths[DatePanel] = std::max(widths[DatePanel], WidestText(metrics, dates));

@@ -7,7 +7,8 @@ namespace ostrel {
 
 TFormatSettings RegionalFormatSettings() {
     return {
-        QStringLiteral("dd.MM.yyyy"),
+        // Shown only; the log's and the stamps' dates have their own fixed forms.
+        QCoreApplication::translate("DateFormat", "dd.MM.yyyy"),
         QCoreApplication::translate("DateFormat", "d MMMM yyyy года"),
         QStringLiteral("hh:mm:ss"),
         QCoreApplication::translate("DateFormat", "hh часов mm минут"),

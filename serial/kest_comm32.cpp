@@ -47,7 +47,7 @@ bool TKestComm32::OpenPort() {
     }
     TReadThread::Setup setup;
     setup.DevicePath = FDevices.DevicePath(DeviceName(CommPort()));
-    setup.Line = {BaudRate(), DataBits(), Parity(), StopBits(), FlowControl()};
+    setup.Line = {BaudRate(), DataBits(), Parity(), StopBits(), FlowControl(), CustomBaudRate()};
     setup.Devices = &FDevices;
     setup.Clock = FClock;
     FMailbox->Hold();

@@ -88,8 +88,12 @@ bool CloseEnough(std::int32_t asked, std::uint32_t got) {
 } // namespace
 
 QString ApplyLineSettings(QSerialPort& port, const LineSettings& settings) {
-    const QString rate = Setting(QT_TRANSLATE_NOOP("LineSettings", "скорость"),
-                                 NameAt(BaudRateChoices, std::uint8_t(settings.BaudRate)));
+    const bool typedRate = settings.CustomRate > 0;
+    const QString rate =
+        Setting(QT_TRANSLATE_NOOP("LineSettings", "скорость"),
+                // A typed rate is named with its key, to be found in the file.
+                typedRate ? QStringLiteral("%1 ([Port] cmbPortSpeed_Text)").arg(settings.CustomRate)
+                          : NameAt(BaudRateChoices, std::uint8_t(settings.BaudRate)));
     const QString dataBits = Setting(QT_TRANSLATE_NOOP("LineSettings", "биты данных"),
                                      NameAt(DataBitChoices, std::uint8_t(settings.DataBits)));
     const QString parity = Setting(QT_TRANSLATE_NOOP("LineSettings", "чётность"),
@@ -108,7 +112,8 @@ QString ApplyLineSettings(QSerialPort& port, const LineSettings& settings) {
     const std::optional<TPortChoice> flowChoice =
         ChoiceAt(FlowControlChoices, std::uint8_t(settings.FlowControl));
     const std::optional<TPortChoice> rateChoice =
-        ChoiceAt(BaudRateChoices, std::uint8_t(settings.BaudRate));
+        typedRate ? TPortChoice{settings.CustomRate, ""}
+                  : ChoiceAt(BaudRateChoices, std::uint8_t(settings.BaudRate));
     if (!rateChoice)
         return rate;
     if (!dataChoice)

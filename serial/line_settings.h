@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class QSerialPort;
 
 namespace ostrel {
@@ -16,6 +18,7 @@ struct LineSettings {
     TParity Parity = TParity::None;
     TStopBits StopBits = TStopBits::_1;
     TFlowControl FlowControl = TFlowControl::None;
+    std::int32_t CustomRate = 0; // in baud; above 0 it stands for BaudRate
 };
 
 // Applies the settings to the open `port` and reads them back from the driver. Empty when

@@ -60,11 +60,11 @@ inline constexpr std::array<TPortChoice, 5> DataBitChoices = {{
 }};
 
 inline constexpr std::array<TPortChoice, 5> ParityChoices = {{
-    {QSerialPort::NoParity, "None"},
-    {QSerialPort::OddParity, "Odd"},
-    {QSerialPort::EvenParity, "Even"},
-    {QSerialPort::MarkParity, "Mark"},
-    {QSerialPort::SpaceParity, "Space"},
+    {QSerialPort::NoParity, QT_TRANSLATE_NOOP("PortChoices", "Нет")},
+    {QSerialPort::OddParity, QT_TRANSLATE_NOOP("PortChoices", "Нечёт")},
+    {QSerialPort::EvenParity, QT_TRANSLATE_NOOP("PortChoices", "Чёт")},
+    {QSerialPort::MarkParity, QT_TRANSLATE_NOOP("PortChoices", "Маркер (1)")},
+    {QSerialPort::SpaceParity, QT_TRANSLATE_NOOP("PortChoices", "Пробел (0)")},
 }};
 
 inline constexpr std::array<TPortChoice, 3> StopBitChoices = {{

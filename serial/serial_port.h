@@ -43,6 +43,9 @@ public:
     void SetCommPort(TCommPort value) { FCommPort = value; }
     TBaudRate BaudRate() const { return FBaudRate; }
     void SetBaudRate(TBaudRate value) { FBaudRate = value; }
+    // A rate in baud outside the list, which wins over BaudRate when above 0.
+    std::int32_t CustomBaudRate() const { return FCustomBaudRate; }
+    void SetCustomBaudRate(std::int32_t value) { FCustomBaudRate = value; }
     TParity Parity() const { return FParity; }
     void SetParity(TParity value) { FParity = value; }
     TDataBits DataBits() const { return FDataBits; }
@@ -75,6 +78,7 @@ protected:
 private:
     TCommPort FCommPort = TCommPort::Com1;
     TBaudRate FBaudRate = TBaudRate::____110;
+    std::int32_t FCustomBaudRate = 0;
     TParity FParity = TParity::None;
     TDataBits FDataBits = TDataBits::_4;
     TStopBits FStopBits = TStopBits::_1;

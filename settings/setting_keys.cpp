@@ -18,7 +18,7 @@ constexpr char Port[] = "Port";
 using enum SetupSetting;
 using enum SettingKind;
 
-constexpr std::array<SetupKey, 21> Keys = {{
+constexpr std::array<SetupKey, 22> Keys = {{
     {SysTray, Common, "cbxSysTray_Checked", Boolean, 1, nullptr},
     {Animate, Common, "cbxAnimate_Checked", Boolean, 0, nullptr},
     {StartLog, Common, "cbxStartLog_Checked", Boolean, 0, nullptr},
@@ -31,6 +31,8 @@ constexpr std::array<SetupKey, 21> Keys = {{
     {PortParity, Port, "cmbPortParity_ItemIndex", Integer, 0, nullptr},
     {StopBits, Port, "cmbStopBits_ItemIndex", Integer, 0, nullptr},
     {FlowControl, Port, "cmbFlowControl_ItemIndex", Integer, 0, nullptr},
+    // A speed typed in the list's field, in baud; 0 (or less): the list's speed applies.
+    {PortSpeedCustom, Port, "cmbPortSpeed_Text", Integer, 0, nullptr},
     {LogPath, LogKeys::Section, LogKeys::Path, Text, 0, DefaultLogFolderName},
     {LogPrefix, LogKeys::Section, LogKeys::Prefix, Text, 0, DefaultLogPrefix},
     {LogName, LogKeys::Section, LogKeys::NameFormat, Integer, DefaultLogNameFormat, nullptr},
@@ -54,7 +56,7 @@ static_assert(InEnumerationOrder());
 
 } // namespace
 
-const std::array<SetupKey, 21>& SetupKeys() {
+const std::array<SetupKey, 22>& SetupKeys() {
     return Keys;
 }
 
@@ -201,6 +203,9 @@ void WriteSetting(TCustomIniFile& ini, const SetupKey& key, const QVariant& valu
         ini.WriteBool(section, name, value.toBool());
         return;
     case Integer:
+        // A file from before the typed speed stays as it was until one is typed.
+        if (key.Setting == PortSpeedCustom && value.toInt() <= 0 && !ini.ValueExists(section, name))
+            return;
         ini.WriteInteger(section, name, value.toInt());
         return;
     case Text:

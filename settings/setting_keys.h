@@ -42,6 +42,7 @@ enum class SetupSetting {
     PortParity,
     StopBits,
     FlowControl,
+    PortSpeedCustom,
     LogPath,
     LogPrefix,
     LogName,
@@ -65,7 +66,7 @@ struct SetupKey {
 };
 
 // Every key of sections "Common", "Port" and "Log", in the order of SetupSetting.
-const std::array<SetupKey, 21>& SetupKeys();
+const std::array<SetupKey, 22>& SetupKeys();
 const SetupKey& SetupKeyOf(SetupSetting setting);
 
 // The default as the dialog shows it: bool, int or QString. The log folder's default lies

@@ -42,6 +42,8 @@ void VisitField(Fields& settings, SetupSetting setting, Visit&& visit) {
         return visit(settings.Port.StopBits);
     case FlowControl:
         return visit(settings.Port.FlowControl);
+    case PortSpeedCustom:
+        return visit(settings.Port.SpeedCustom);
     case LogPath:
         return visit(settings.Log.Folder);
     case LogPrefix:

@@ -32,6 +32,7 @@ struct PortSettings {
     int Parity = 0;
     int StopBits = 0;
     int FlowControl = 0;
+    int SpeedCustom = 0; // a typed speed in baud, which wins over Speed when above 0
 
     friend bool operator==(const PortSettings&, const PortSettings&) = default;
 };

@@ -65,6 +65,10 @@
         <comment>the locale whose month and day names the program shows</comment>
         <translation>en_US</translation>
     </message>
+    <message>
+        <source>dd.MM.yyyy</source>
+        <translation>MM/dd/yyyy</translation>
+    </message>
 </context>
 <context>
     <name>DayFigures</name>
@@ -327,6 +331,22 @@ Exit status:
     <message>
         <source> бит</source>
         <translation> bits</translation>
+    </message>
+    <message>
+        <source>Нечёт</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>Чёт</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>Маркер (1)</source>
+        <translation>Mark (1)</translation>
+    </message>
+    <message>
+        <source>Пробел (0)</source>
+        <translation>Space (0)</translation>
     </message>
 </context>
 <context>
@@ -1033,10 +1053,6 @@ and the tray menu&apos;s commands are in the tool bar&apos;s context menu</trans
         <translation>The port is open with the previous settings: the new ones take effect at the next start of recording</translation>
     </message>
     <message>
-        <source>Осуществлять дублирование log-файла</source>
-        <translation>Keep a duplicate of the log file</translation>
-    </message>
-    <message>
         <source>Префикс имени лога</source>
         <translation>Log name prefix</translation>
     </message>
@@ -1101,6 +1117,18 @@ and the tray menu&apos;s commands are in the tool bar&apos;s context menu</trans
 Настройки не применены и не сохранены.</source>
         <translation>“%1” does not split into words: %2.
 The settings were neither applied nor saved.</translation>
+    </message>
+    <message>
+        <source>Копия текста окна (.txt) рядом с log-файлом</source>
+        <translation>Copy of the window&apos;s text (.txt) beside the log</translation>
+    </message>
+    <message>
+        <source>В файл .txt рядом с log-файлом дописывается текст окна,
+как он показан, с набранными в нём правками:
+в полночь, при выходе и когда старые строки уходят из окна</source>
+        <translation>The window&apos;s text as shown, with the edits typed into it,
+is added to the .txt file beside the log:
+at midnight, on exit and as old lines leave the window</translation>
     </message>
 </context>
 </TS>

@@ -236,9 +236,10 @@ TEST_F(ProgramTest, AFirstRunWithoutSettingsOpensBottomRightAndCreatesNoLog) {
     ASSERT_TRUE(WindowShown()) << allErrors.data();
     ASSERT_TRUE(Terminate());
     EXPECT_EQ(program.exitCode(), 0);
-    // The offscreen screen is 800 x 800 and the window has no frame there.
-    EXPECT_EQ(Get("Main", "frmMain_Left"), QStringLiteral("328"));
-    EXPECT_EQ(Get("Main", "frmMain_Top"), QStringLiteral("439"));
+    // The offscreen screen is 800 x 800; once shown the window has a 2-pixel frame there,
+    // which its place then makes room for (472 + 4 wide, 333 + 4 high, 28 free below).
+    EXPECT_EQ(Get("Main", "frmMain_Left"), QStringLiteral("324"));
+    EXPECT_EQ(Get("Main", "frmMain_Top"), QStringLiteral("435"));
     EXPECT_FALSE(QFile::exists(dir.File(QStringLiteral("LogFiles"))));
 }
 

@@ -273,6 +273,7 @@ TEST_F(CommComponentTest, LineIsRawAndAsAskedWhileOpenAndAsBeforeOnceClosed) {
         std::uint32_t Expected;
         TStopBits Stop;
         TFlowControl Flow;
+        std::int32_t Typed = 0; // a rate typed in, which wins over the list's
     };
     const Case cases[] = {
         {TBaudRate::___9600, 9600, TStopBits::_1, TFlowControl::None},
@@ -280,10 +281,14 @@ TEST_F(CommComponentTest, LineIsRawAndAsAskedWhileOpenAndAsBeforeOnceClosed) {
         {TBaudRate::__56000, 56000, TStopBits::_1, TFlowControl::XonXoff},
         {TBaudRate::_256000, 256000, TStopBits::_2, TFlowControl::None},
         {TBaudRate::_921600, 921600, TStopBits::_1, TFlowControl::RtsCts},
+        {TBaudRate::___9600, 250000, TStopBits::_1, TFlowControl::None, 250000},
+        {TBaudRate::___9600, 1000000, TStopBits::_1, TFlowControl::None, 1000000},
+        {TBaudRate::_115200, 115200, TStopBits::_1, TFlowControl::None, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Expected);
         comm.SetBaudRate(c.Rate);
+        comm.SetCustomBaudRate(c.Typed);
         comm.SetStopBits(c.Stop);
         comm.SetFlowControl(c.Flow);
         ASSERT_TRUE(comm.OpenPort());
@@ -321,7 +326,7 @@ TEST_F(CommComponentTest, ASettingTheLineDoesNotTakeFailsTheOpenAndNamesIt) {
         {"стоповые биты: 1.5", TBaudRate::___9600, TDataBits::_8, TParity::None, TStopBits::_1_5},
         // A pseudo-terminal keeps 8 bits without parity whatever it is told.
         {"биты данных: 7", TBaudRate::___9600, TDataBits::_7, TParity::None, TStopBits::_1},
-        {"чётность: Even", TBaudRate::_128000, TDataBits::_8, TParity::Even, TStopBits::_1},
+        {"чётность: Чёт", TBaudRate::_128000, TDataBits::_8, TParity::Even, TStopBits::_1},
         {"скорость: №200", TBaudRate(200), TDataBits::_8, TParity::None, TStopBits::_1},
         {"чётность: №9", TBaudRate::___9600, TDataBits::_8, TParity(9), TStopBits::_1},
     };

@@ -206,5 +206,35 @@ TEST(Settings, EveryMistakeOfAFileIsSaidInTheTablesOrder) {
     EXPECT_TRUE(mistakes.empty());
 }
 
+// A typed speed has a key of its own, written only once there has been one, so a file from
+// before it stays byte for byte as it was.
+TEST(Settings, ATypedSpeedHasItsOwnKey) {
+    TempDir dir;
+    const QString programFolder = dir.Path() + QStringLiteral("/bin/");
+    const QString file = dir.File(QStringLiteral("ostrel.ini"));
+    WriteFile(file, "[Port]\ncmbPortSpeed_ItemIndex=-1\ncmbPortSpeed_Text=250000\n");
+    Settings settings = LoadSettings(file, programFolder);
+    EXPECT_EQ(settings.Port.SpeedCustom, 250000);
+    EXPECT_EQ(settings.Port.Speed, -1);
+
+    const QString fresh = dir.File(QStringLiteral("fresh.ini"));
+    SaveSettings(fresh, DefaultSettings(programFolder));
+    EXPECT_FALSE(ReadFile(fresh).contains("cmbPortSpeed_Text")) << ReadFile(fresh).data();
+    SaveSettings(fresh, settings);
+    EXPECT_TRUE(ReadFile(fresh).contains("cmbPortSpeed_Text=250000\n"));
+    settings.Port.SpeedCustom = 0;
+    settings.Port.Speed = 14;
+    SaveSettings(fresh, settings);
+    EXPECT_TRUE(ReadFile(fresh).contains("cmbPortSpeed_ItemIndex=14\n"));
+    EXPECT_TRUE(ReadFile(fresh).contains("cmbPortSpeed_Text=0\n"));
+    EXPECT_EQ(LoadSettings(fresh, programFolder).Port.SpeedCustom, 0);
+
+    std::vector<SettingMistake> mistakes;
+    WriteFile(file, "[Port]\ncmbPortSpeed_Text=fast\n");
+    EXPECT_EQ(LoadSettings(file, programFolder, &mistakes).Port.SpeedCustom, 0);
+    ASSERT_EQ(mistakes.size(), 1u);
+    EXPECT_EQ(mistakes[0].Key, QStringLiteral("cmbPortSpeed_Text"));
+}
+
 } // namespace
 } // namespace ostrel

@@ -198,12 +198,15 @@ void EnglishWindowsTest::statusHintsAndAbout() {
     English english;
     Fixture f;
     f.Show();
-    f.main->Links = {QStringLiteral("http://example.org"), QStringLiteral("/p.html"),
-                     QStringLiteral("author@example.org"), DefaultAppLinks().AboutCredit};
+    f.main->SetLinks({QStringLiteral("http://example.org"), QStringLiteral("/p.html"),
+                      QStringLiteral("author@example.org"), DefaultAppLinks().AboutCredit});
     TMainStatusBar& bar = *f.main->StatusBar;
     QCOMPARE(HintAt(bar, 0, 10).section(u'\n', 0, 0), QStringLiteral("Port COM1: /dev/ttyS0"));
     QCOMPARE(HintAt(bar, 1, 1), QStringLiteral("2:05 PM"));
     QCOMPARE(HintAt(bar, 2, 1), QStringLiteral("Friday, March 5, 2004"));
+    // The date panel in the English form; the files' dates keep theirs.
+    OSTREL_TRY_COMPARE(f.Panel(2), QStringLiteral("03/05/2004"));
+    QVERIFY(!bar.PanelTextCut(2));
     QCOMPARE(HintAt(bar, 4, 2), QStringLiteral("Home page\nhttp://example.org"));
     QCOMPARE(HintAt(bar, 5, 2), QStringLiteral("Write to the author\nauthor@example.org"));
     QCOMPARE(HintAt(bar, 6, 2), QStringLiteral("About"));
@@ -281,6 +284,16 @@ void EnglishWindowsTest::settingsDialog() {
     QCOMPARE(setup.btnApply->text(), QStringLiteral("Apply"));
     QCOMPARE(setup.cbxSysTray->text(), QStringLiteral("Minimize to tray"));
     QCOMPARE(setup.rgpLogName->Items().last(), QStringLiteral("month, year, day"));
+    // The lists' words are the interface's, and the copy says what it holds.
+    QStringList parity;
+    for (int item = 0; item < setup.cmbPortParity->count(); ++item)
+        parity << setup.cmbPortParity->itemText(item);
+    QCOMPARE(parity, (QStringList{"None", "Odd", "Even", "Mark (1)", "Space (0)"}));
+    QCOMPARE(setup.cmbFlowControl->itemText(0), QStringLiteral("None"));
+    QCOMPARE(setup.cbxDoubleLog->text(),
+             QStringLiteral("Copy of the window's text (.txt) beside the log"));
+    QVERIFY(setup.cbxDoubleLog->toolTip().contains(QStringLiteral("edits typed into it")));
+    QVERIFY(setup.cbxDoubleLog->sizeHint().width() <= setup.cbxDoubleLog->width());
     NoRussianLeft(setup);
 
     QTest::mouseClick(setup.btnFolder, Qt::LeftButton);

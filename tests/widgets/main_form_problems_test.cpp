@@ -105,8 +105,10 @@ void MainFormProblemsTest::statusPanelsHoldTheirTexts() {
         total += bar.Widths().at(std::size_t(panel));
     QCOMPARE(total, bar.width());
     // Each panel's zone starts just past its left edge.
-    for (int panel = 1; panel < bar.PanelCount(); ++panel)
-        QCOMPARE(int(StatusZoneAt(bar.PanelLeft(panel) + 2, bar.Widths())), panel + 1);
+    for (int panel = 1; panel < bar.PanelCount(); ++panel) {
+        if (bar.Widths().at(std::size_t(panel)) > 0)
+            QCOMPARE(int(StatusZoneAt(bar.PanelLeft(panel) + 2, bar.Widths())), panel + 1);
+    }
 
     const struct {
         const char* Name;
@@ -137,6 +139,9 @@ void MainFormProblemsTest::statusPanelsHoldTheirTexts() {
                           PortLostText()}));
     QVERIFY(!bar.PanelTextCut(1));
     QVERIFY(!bar.PanelTextCut(2));
+    // The day's log file's name is whole.
+    QCOMPARE(f.Panel(3), QStringLiteral("ATS_20040305.log"));
+    QVERIFY(!bar.PanelTextCut(3));
 
     // A text no width holds is in the panel's hint, whole.
     f.engine->ReconnectTimerTick();
@@ -152,7 +157,7 @@ void MainFormProblemsTest::panelWidthsForLargerFonts() {
         QFont font(QStringLiteral("Liberation Sans"));
         font.setPixelSize(pixels);
         const QFontMetrics metrics(font);
-        const TMainStatusBar::TPanelWidths widths = StatusPanelWidths(metrics);
+        const TMainStatusBar::TPanelWidths widths = StatusPanelWidths(metrics, {});
         QCOMPARE(std::accumulate(widths.begin(), widths.end(), 0), 472);
         QVERIFY(widths[0] >= 130);
         QVERIFY(widths[3] >= 80);
@@ -265,6 +270,7 @@ void MainFormProblemsTest::removedLogGoesToTheHintWithoutABox() {
     QVERIFY(QFile::exists(log));
 }
 
+// A link panel with nowhere to go takes no room: the log file's panel has it.
 void MainFormProblemsTest::linkPanelsWithoutTarget() {
     Fixture f;
     f.Show();
@@ -272,30 +278,39 @@ void MainFormProblemsTest::linkPanelsWithoutTarget() {
     const auto panelImage = [&bar](int panel) {
         return bar.grab(bar.PanelRect(panel)).toImage().convertToFormat(QImage::Format_ARGB32);
     };
-    const QImage blank = [&] {
+    const auto blankImage = [&](int panel) {
         const TMainStatusBar::TDrawPanelEvent draw = bar.OnDrawPanel();
         bar.SetOnDrawPanel({});
-        const QImage image = panelImage(4);
+        const QImage image = panelImage(panel);
         bar.SetOnDrawPanel(draw);
         return image;
-    }();
+    };
+    QCOMPARE(bar.Widths()[4], 0);
+    QCOMPARE(bar.Widths()[5], 0);
+    QCOMPARE(bar.PanelLeft(6), bar.width() - bar.Widths()[6]);
     const struct {
         int X;
         bool Hand;
-    } noLinks[] = {{420, false}, {440, false}, {460, true}, {300, false}};
+        TStatusZone Zone;
+    } noLinks[] = {{420, false, TStatusZone::LogFile},
+                   {440, false, TStatusZone::LogFile},
+                   {460, true, TStatusZone::About},
+                   {bar.PanelLeft(3) + 5, false, TStatusZone::LogFile}};
     for (const auto& place : noLinks) {
         MoveOver(bar, place.X);
         QCOMPARE(bar.cursor().shape() == Qt::PointingHandCursor, place.Hand);
+        QCOMPARE(StatusZoneAt(place.X, bar.Widths()), place.Zone);
     }
-    QCOMPARE(panelImage(4), blank);
-    QCOMPARE(panelImage(5), blank);
-    QVERIFY(panelImage(6) != blank);
+    QVERIFY(panelImage(6) != blankImage(6));
 
-    f.main->Links.HomePageSite = QStringLiteral("http://example.org");
-    MoveOver(bar, 420);
+    TAppLinks links = f.main->Links();
+    links.HomePageSite = QStringLiteral("http://example.org");
+    f.main->SetLinks(links);
+    QCOMPARE(bar.Widths()[4], 20);
+    QCOMPARE(bar.Widths()[5], 0);
+    MoveOver(bar, bar.PanelLeft(4) + 5);
     QCOMPARE(bar.cursor().shape(), Qt::PointingHandCursor);
-    QVERIFY(panelImage(4) != blank);
-    QCOMPARE(panelImage(5), blank);
+    QVERIFY(panelImage(4) != blankImage(4));
 }
 
 // A value the window cannot take is said once in the state panel's hint, also after the dialog

@@ -70,10 +70,11 @@ void MainFormStatusTest::statusHints_data() {
     QTest::newRow("log to") << 4 << 0 << true << false << "LOG";
     QTest::newRow("log before start") << 3 << 40 << false << false << "";
     QTest::newRow("log's border") << 4 << 1 << true << false << "";
-    QTest::newRow("home page") << 4 << 2 << true << false << home;
+    // Without a site or an address their panels take no room (see linkPanelsWithoutTarget).
+    QTest::newRow("home page") << 4 << 2 << true << true << home + "\nhttp://example.org";
     QTest::newRow("home page with site") << 5 << 0 << true << true << home + "\nhttp://example.org";
     QTest::newRow("home's border") << 5 << 1 << true << true << "";
-    QTest::newRow("mail") << 5 << 2 << true << false << mail;
+    QTest::newRow("mail") << 5 << 2 << true << true << mail + "\nauthor@example.org";
     QTest::newRow("mail with address") << 6 << 0 << true << true << mail + "\nauthor@example.org";
     QTest::newRow("mail's border") << 6 << 1 << true << true << "";
     QTest::newRow("about") << 6 << 2 << true << false << "О программе";
@@ -90,7 +91,7 @@ void MainFormStatusTest::statusHints() {
     Fixture f;
     f.Show();
     if (links)
-        f.main->Links = SomeLinks();
+        f.main->SetLinks(SomeLinks());
     if (started)
         Activate(*f.main, "btnStart");
     if (hint == QLatin1String("LOG"))
@@ -175,7 +176,7 @@ void MainFormStatusTest::linkPanels() {
     Fixture f;
     f.Show();
     if (links)
-        f.main->Links = SomeLinks();
+        f.main->SetLinks(SomeLinks());
     QTest::mouseClick(f.main->StatusBar, button, {}, QPoint(x, 10));
     QCOMPARE(f.shell.Opened, opened);
     QCOMPARE(f.dialogs.Messages, messages);
@@ -184,7 +185,7 @@ void MainFormStatusTest::linkPanels() {
 void MainFormStatusTest::mailLinkCarriesSubject() {
     Fixture f;
     f.Show();
-    f.main->Links = SomeLinks();
+    f.main->SetLinks(SomeLinks());
     QTest::mouseClick(f.main->StatusBar, Qt::LeftButton, {}, QPoint(443, 10));
     QCOMPARE(f.shell.Opened.size(), 1);
     const QUrl url(f.shell.Opened.first());
@@ -198,7 +199,7 @@ void MainFormStatusTest::mailLinkCarriesSubject() {
 void MainFormStatusTest::linkPicturesDrawn() {
     Fixture f;
     f.Show();
-    f.main->Links = SomeLinks();
+    f.main->SetLinks(SomeLinks());
     TMainStatusBar& bar = *f.main->StatusBar;
     const QImage drawn = bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const TMainStatusBar::TDrawPanelEvent draw = bar.OnDrawPanel();

@@ -449,6 +449,9 @@ void MainFormTest::positionDefaultAndRoundTrip() {
              QPoint(screen.width() - outer.width(), screen.height() - outer.height() - 28));
 
     f.Show();
+    // Shown, the window has its frame, and the frame keeps clear of the bottom as well.
+    const QRect clear = screen.adjusted(0, 0, 0, -28);
+    OSTREL_TRY_VERIFY(clear.contains(f.main->frameGeometry()));
     f.main->move(123, 45);
     OSTREL_TRY_COMPARE(f.main->pos(), QPoint(123, 45));
     QVERIFY(f.main->close());
@@ -458,10 +461,18 @@ void MainFormTest::positionDefaultAndRoundTrip() {
     f.Open();
     QCOMPARE(f.main->pos(), QPoint(123, 45));
 
-    // Used as stored, also off the screen.
+    // A place off the screen is brought back inside it.
     TIniFile(f.SettingsFile()).WriteInteger("Main", "frmMain_Left", -4000);
     f.Open();
-    QCOMPARE(f.main->pos(), QPoint(-4000, 45));
+    QCOMPARE(f.main->pos(), QPoint(0, 45));
+    // A stored place the window fits without its frame only is fitted with it once shown.
+    const int widest = screen.width() - f.main->width();
+    TIniFile(f.SettingsFile()).WriteInteger("Main", "frmMain_Left", widest);
+    f.Open();
+    QCOMPARE(f.main->pos(), QPoint(widest, 45));
+    f.Show();
+    OSTREL_TRY_VERIFY(screen.contains(f.main->frameGeometry()));
+    QCOMPARE(f.main->pos().y(), 45);
 }
 
 void MainFormTest::closePaths_data() {

@@ -186,22 +186,100 @@ private slots:
         QVERIFY(!form.lblPortNotice->isVisible());
     }
 
+    // The rates read in ascending order while the file keeps each one's index of old.
     void SpeedListKeepsItsIndicesAndGainsTheFastRates() {
         Rig rig;
-        rig.Store("Port", "cmbPortSpeed_ItemIndex", "14");
         TfrmSetup& form = rig.Start();
         form.FormCreate();
-        QCOMPARE(form.cmbPortSpeed->itemText(6), QStringLiteral("9600"));
-        QCOMPARE(form.cmbPortSpeed->itemText(12), QStringLiteral("256000"));
-        QCOMPARE(form.cmbPortSpeed->currentText(), QStringLiteral("115200"));
-        QCOMPARE(rig.port->BaudRate(), TBaudRate::_115200);
-        form.cmbPortSpeed->setCurrentIndex(form.cmbPortSpeed->count() - 1);
-        QCOMPARE(form.cmbPortSpeed->currentText(), QStringLiteral("921600"));
-        rig.Show();
-        form.cmbPortSpeed->setCurrentIndex(17);
+        QStringList shown;
+        for (int item = 0; item < form.cmbPortSpeed->count(); ++item)
+            shown << form.cmbPortSpeed->itemText(item);
+        QCOMPARE(shown, (QStringList{"110", "300", "600", "1200", "2400", "4800", "9600", "14400",
+                                     "19200", "38400", "56000", "57600", "115200", "128000",
+                                     "230400", "256000", "460800", "921600"}));
+        const struct {
+            const char* Stored;
+            const char* Shown;
+            TBaudRate Rate;
+        } indices[] = {
+            {"0", "110", TBaudRate::____110},     {"6", "9600", TBaudRate::___9600},
+            {"10", "56000", TBaudRate::__56000},  {"11", "128000", TBaudRate::_128000},
+            {"12", "256000", TBaudRate::_256000}, {"13", "57600", TBaudRate::__57600},
+            {"14", "115200", TBaudRate::_115200}, {"17", "921600", TBaudRate::_921600},
+        };
+        for (const auto& each : indices) {
+            form.close();
+            rig.Store("Port", "cmbPortSpeed_ItemIndex", each.Stored);
+            rig.Show();
+            QCOMPARE(form.cmbPortSpeed->currentText(), QString::fromUtf8(each.Shown));
+            PressButton(form, Press::Apply);
+            QCOMPARE(rig.port->BaudRate(), each.Rate);
+            QCOMPARE(rig.Stored("Port", "cmbPortSpeed_ItemIndex"), QString::fromUtf8(each.Stored));
+            // A file without a typed speed gets no key for one.
+            QCOMPARE(rig.Stored("Port", "cmbPortSpeed_Text"), QStringLiteral("<missing>"));
+        }
+        // Picked from the list by its place, stored by its index.
+        form.cmbPortSpeed->setCurrentIndex(form.cmbPortSpeed->findText(QStringLiteral("57600")));
         PressButton(form, Press::Apply);
-        QCOMPARE(rig.port->BaudRate(), TBaudRate::_921600);
-        QCOMPARE(rig.Stored("Port", "cmbPortSpeed_ItemIndex"), QStringLiteral("17"));
+        QCOMPARE(rig.Stored("Port", "cmbPortSpeed_ItemIndex"), QStringLiteral("13"));
+    }
+
+    // A rate typed in goes to its own key and to the port; one of the list's is stored by its
+    // index; emptied, the key says none.
+    void TypedSpeed() {
+        Rig rig;
+        TfrmSetup& form = rig.Start();
+        form.FormCreate();
+        rig.Show();
+        form.PageControl->setCurrentIndex(1);
+        const struct {
+            const char* Typed;
+            const char* Index;
+            const char* Custom;
+            TBaudRate Rate;
+            std::int32_t PortCustom;
+        } typed[] = {
+            {"250000", "-1", "250000", TBaudRate::___9600, 250000},
+            {"1000000", "-1", "1000000", TBaudRate::___9600, 1000000},
+            {"115200", "14", "0", TBaudRate::_115200, 0},
+            {"", "-1", "0", TBaudRate::___9600, 0},
+        };
+        for (const auto& each : typed) {
+            form.cmbPortSpeed->lineEdit()->selectAll();
+            if (*each.Typed)
+                QTest::keyClicks(form.cmbPortSpeed->lineEdit(), QString::fromUtf8(each.Typed));
+            else
+                QTest::keyClick(form.cmbPortSpeed->lineEdit(), Qt::Key_Delete);
+            PressButton(form, Press::Apply);
+            QCOMPARE(rig.Stored("Port", "cmbPortSpeed_ItemIndex"), QString::fromUtf8(each.Index));
+            QCOMPARE(rig.Stored("Port", "cmbPortSpeed_Text"), QString::fromUtf8(each.Custom));
+            QCOMPARE(rig.port->BaudRate(), each.Rate);
+            QCOMPARE(rig.port->CustomBaudRate(), each.PortCustom);
+        }
+        // Letters are not taken; a typed rate is shown again as typed.
+        form.cmbPortSpeed->lineEdit()->selectAll();
+        QTest::keyClicks(form.cmbPortSpeed->lineEdit(), QStringLiteral("fast500000"));
+        QCOMPARE(form.cmbPortSpeed->currentText(), QStringLiteral("500000"));
+        PressButton(form, Press::Ok);
+        rig.Show();
+        QCOMPARE(form.cmbPortSpeed->currentText(), QStringLiteral("500000"));
+        QCOMPARE(rig.port->CustomBaudRate(), 500000);
+    }
+
+    // The lists read in the interface's language; the copy says it is the window's text.
+    void ListWordsAndTheCopysCaption() {
+        Rig rig;
+        TfrmSetup& form = rig.Start();
+        form.FormCreate();
+        QStringList parity;
+        for (int item = 0; item < form.cmbPortParity->count(); ++item)
+            parity << form.cmbPortParity->itemText(item);
+        QCOMPARE(parity, (QStringList{"Нет", "Нечёт", "Чёт", "Маркер (1)", "Пробел (0)"}));
+        QCOMPARE(form.cmbFlowControl->itemText(0), QStringLiteral("Нет"));
+        QCOMPARE(form.cbxDoubleLog->text(),
+                 QStringLiteral("Копия текста окна (.txt) рядом с log-файлом"));
+        QVERIFY(
+            form.cbxDoubleLog->toolTip().contains(QStringLiteral("с набранными в нём правками")));
     }
 };
 

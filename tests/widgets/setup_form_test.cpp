@@ -70,7 +70,7 @@ private slots:
         form.FormCreate();
 
         QCOMPARE(Shown(form), (QStringList{"1", "0", "0", "1", "0", "-1", "-1", "1", "COM1", "9600",
-                                           "8 бит", "None", "1", rig.dir.Path() + "/LogFiles/",
+                                           "8 бит", "Нет", "1", rig.dir.Path() + "/LogFiles/",
                                            "ATS_", "Нет", "/dev/ttyS0"}));
         QCOMPARE(form.rgpLogName->Button(1)->text(), QStringLiteral("год, месяц, день"));
         QVERIFY(!form.rgpSource->isEnabled());
@@ -153,7 +153,7 @@ private slots:
 
         QCOMPARE(Shown(form),
                  (QStringList{"0", "1", "0", "0", "1", "1", "0", "3", "COM4", "256000", "6 бит",
-                              "Space", "2", folder, QStringLiteral("Станция-"), "XON/XOFF",
+                              "Пробел (0)", "2", folder, QStringLiteral("Станция-"), "XON/XOFF",
                               "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0"}));
         QVERIFY(form.rgpSource->isEnabled());
         QVERIFY(!rig.main->TrayIcon->Visible());
