@@ -287,7 +287,8 @@ void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChun
     const QByteArray held = continuing ? std::exchange(FHeldLineEnd, {}) : QByteArray();
     // The whole block by its length: a zero byte is data like any other. One copy, with
     // room for the line end.
-    FReceivedText = QByteArray();
+    // Its room stays from chunk to chunk: a view and the log copy what they keep.
+    FReceivedText.resize(0);
     FReceivedText.reserve(held.size() + BufferLength + 2);
     FReceivedText.append(held).append(static_cast<const char*>(Buffer), BufferLength);
     // A chunk cut at its size is part of a record: its bytes go out as they came and the

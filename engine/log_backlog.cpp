@@ -52,10 +52,15 @@ bool TLogBacklog::Add(const QByteArray& line, const QDateTime& now, TCodePage pa
 
 void TLogBacklog::Written(qsizetype count) {
     if (count >= FText.size()) {
-        // The buffer is let go, so that a flood's large one does not stay; the next text gets
-        // as much room up front instead of growing.
-        FRoom = std::min(FText.capacity(), MaxRoom);
-        FText = QByteArray();
+        // The room is kept for the next text, which a flood brings at once: taking it from the
+        // system again at each delivery costs a page fault for every page. A larger buffer,
+        // left by a disk that refused writes, is let go, so that it does not stay.
+        if (FText.capacity() <= MaxRoom) {
+            FText.resize(0);
+        } else {
+            FRoom = MaxRoom;
+            FText = QByteArray();
+        }
     } else {
         FText.remove(0, count);
     }

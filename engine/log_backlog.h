@@ -50,7 +50,7 @@ public:
     std::int64_t Dropped() const { return FDropped; }
 
 private:
-    // The most room a new text gets up front.
+    // The most room a new text gets up front, and the most an empty one keeps.
     static constexpr qsizetype MaxRoom = qsizetype(1) << 20;
 
     QByteArray FText;

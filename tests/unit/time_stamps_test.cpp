@@ -1,3 +1,4 @@
+#include "engine/line_ends.h"
 #include "engine/time_stamps.h"
 #include "engine_fixture.h"
 
@@ -113,6 +114,35 @@ TEST_F(EngineTest, StampedLinesReachTheDaysCopy) {
 TEST(TimeStampText, IsLocalTimeToTheMillisecond) {
     EXPECT_EQ(TimeStampText(Ms(0, 0, 0, 0)), "22.12.2026 00:00:00.000 ");
     EXPECT_EQ(TimeStampText(Ms(23, 59, 59, 999)), "22.12.2026 23:59:59.999 ");
+}
+
+// Line ends found a word at a time: at every place in a word and across words, beside bytes
+// just above and below CR and LF, as a byte-by-byte search finds them.
+TEST(LineEnds, FoundAtEveryPlaceAsByteByByte) {
+    const auto byByte = [](const QByteArray& text, qsizetype from) {
+        for (qsizetype at = from; at < text.size(); ++at)
+            if (text[at] == '\r' || text[at] == '\n')
+                return at;
+        return text.size();
+    };
+    for (const char end : {'\r', '\n'}) {
+        for (const char around : {'\x0b', '\x0c', '\x0e', '\0', '\x80', '\xff', 'a'}) {
+            for (qsizetype size = 0; size <= 40; ++size) {
+                for (qsizetype place = 0; place <= size; ++place) {
+                    QByteArray text(size, around);
+                    if (place < size)
+                        text[place] = end;
+                    const char* const data = text.constData();
+                    for (qsizetype from = 0; from <= size; ++from) {
+                        ASSERT_EQ(FindLineEnd(data + from, data + size) - data, byByte(text, from))
+                            << int(end) << " " << int(around) << " " << size << " " << place;
+                    }
+                    EXPECT_EQ(CountLineEnds(text), place < size ? 1 : 0);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(CountLineEnds(QByteArrayLiteral("ab\r\ncd\n\r\rxxxxxxxxxxxxxxxxx\r\n")), 5);
 }
 
 } // namespace
