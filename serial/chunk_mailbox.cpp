@@ -14,6 +14,8 @@ namespace ostrel {
 
 ChunkMailbox::ChunkMailbox(std::function<void()> arrived, qsizetype bound)
     : FArrived(std::move(arrived)), FBound(bound) {
+    // Given back from within a delivery's clean-up, which must not fail for want of room.
+    FSpares.reserve(MaxSpares);
     FWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (FWake == -1)
         throw std::system_error(errno, std::generic_category(), "eventfd");
@@ -87,6 +89,28 @@ void ChunkMailbox::Hold() {
 bool ChunkMailbox::PosterWaits() const {
     const std::lock_guard guard(FLock);
     return FPosterWaits;
+}
+
+void ChunkMailbox::GiveBack(std::vector<QByteArray>& spent) {
+    // Emptied here, outside the lock; the room stays.
+    for (QByteArray& bytes : spent)
+        bytes.resize(0);
+    {
+        const std::lock_guard guard(FLock);
+        for (QByteArray& bytes : spent) {
+            if (FSpares.size() >= MaxSpares)
+                break;
+            FSpares.push_back(std::move(bytes));
+        }
+    }
+    spent.clear();
+}
+
+void ChunkMailbox::TakeSpares(std::vector<QByteArray>& into) {
+    const std::lock_guard guard(FLock);
+    for (QByteArray& bytes : FSpares)
+        into.push_back(std::move(bytes));
+    FSpares.clear();
 }
 
 void ChunkMailbox::Woken() {

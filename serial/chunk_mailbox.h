@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -62,6 +63,15 @@ public:
     // A poster waits for the receiver just now.
     bool PosterWaits() const;
 
+    // Chunk buffers the receiver is done with, for the poster to fill again: a flood would
+    // otherwise take one from the allocator and give it back, across the threads, for every
+    // chunk. Handed in runs, so that the lock is taken once a delivery; at most MaxSpares wait.
+    static constexpr std::size_t MaxSpares = 64;
+    // From the receiver: keeps what room there is for, emptied; `spent` is left empty.
+    void GiveBack(std::vector<QByteArray>& spent);
+    // From the poster, with `into` empty: all that wait.
+    void TakeSpares(std::vector<QByteArray>& into);
+
 private:
     void Woken();
     void WriteWake();
@@ -77,6 +87,7 @@ private:
     bool FWoken = false;  // a wake-up is on its way for the news waiting
     bool FReleased = false;
     bool FPosterWaits = false;
+    std::vector<QByteArray> FSpares;
 };
 
 } // namespace ostrel

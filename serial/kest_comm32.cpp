@@ -95,8 +95,10 @@ void TKestComm32::DeliverPending() {
     const auto ended = qScopeGuard([this] { FireDelivery(TDelivery::Ends); });
     // One at a time from our own queue: a handler that raises leaves the rest for the next
     // call, and one that delivers again goes on in order.
+    std::vector<QByteArray> spent;
+    const auto giveBack = qScopeGuard([&] { FMailbox->GiveBack(spent); });
     while (!FTaken.empty()) {
-        const ReaderNews news = std::move(FTaken.front());
+        ReaderNews news = std::move(FTaken.front());
         FTaken.pop_front();
         if (news.What == ReaderNews::Hangup) {
             FireRequestHangup();
@@ -105,6 +107,9 @@ void TKestComm32::DeliverPending() {
         // The zero byte after the bytes is the block's own; QByteArray keeps one there.
         FireReceiveData(news.Bytes.constData(), std::uint16_t(news.Bytes.size()), news.End,
                         news.ArrivedMs);
+        // Only a chunk's whole buffer is worth keeping, and one the handler does not share.
+        if (news.Bytes.capacity() >= TReadThread::ReadBufferSize && news.Bytes.isDetached())
+            spent.push_back(std::move(news.Bytes));
     }
 }
 

@@ -205,6 +205,8 @@ void TReadThread::Take(QSerialPort& port) {
     // The bytes go from the library's buffer straight into their chunk.
     while (port.bytesAvailable() > 0) {
         const qsizetype at = FPending.size();
+        if (at == 0)
+            StartChunk();
         const qsizetype room = ReadBufferSize - at;
         FPending.resize(at + room);
         const qint64 got = port.read(FPending.data() + at, room);
@@ -244,7 +246,7 @@ void TReadThread::AddToChunks(const char* bytes, qsizetype count, std::int64_t a
     while (count > 0) {
         const qsizetype at = FPending.size();
         if (at == 0) {
-            FPending.reserve(ReadBufferSize);
+            StartChunk();
             FPendingArrived = arrived;
         }
         const qsizetype part = std::min(ReadBufferSize - at, count);
@@ -254,6 +256,18 @@ void TReadThread::AddToChunks(const char* bytes, qsizetype count, std::int64_t a
         if (FPending.size() == ReadBufferSize)
             PostFullChunk();
     }
+}
+
+void TReadThread::StartChunk() {
+    if (FPending.capacity() < ReadBufferSize) {
+        if (FSpares.empty())
+            FMailbox.TakeSpares(FSpares);
+        if (!FSpares.empty()) {
+            FPending = std::move(FSpares.back());
+            FSpares.pop_back();
+        }
+    }
+    FPending.reserve(ReadBufferSize);
 }
 
 void TReadThread::PostFullChunk() {

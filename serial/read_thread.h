@@ -61,6 +61,7 @@ private:
     void Take(QSerialPort& port);
     void TakeFromLine(int descriptor);
     void AddToChunks(const char* bytes, qsizetype count, std::int64_t arrived);
+    void StartChunk();
     void PostFullChunk();
     void EndLine();
     void CheckLineErrors();
@@ -78,6 +79,7 @@ private:
     QByteArray FPending;              // read, waiting for the line to go quiet or the chunk to fill
     std::int64_t FPendingArrived = 0; // when the first byte of FPending was read
     bool FLineOpen = false;           // the last chunk handed over was a full one
+    std::vector<QByteArray> FSpares;  // emptied chunk buffers the owner gave back
     std::vector<char> FLineBytes = std::vector<char>(std::size_t(16) * 1024); // read from the line
     LineErrorCounter FCounter;
     LineErrorCounts FCounts;
