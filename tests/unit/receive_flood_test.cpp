@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 #include <unistd.h>
@@ -103,6 +104,27 @@ TEST(ChunkMailboxTest, APosterWaitsAtTheBoundGoesOnWhenTakenAndNeverWaitsOnceRel
 
 // The news of one read go over with one wake-up; a poster that the bound stops wakes the
 // receiver itself, or both would wait for ever.
+// The buffers a flood's chunks came in are filled again, emptied and with their room; what
+// waits for the poster stays bounded, whatever a delivery gives back.
+TEST(ChunkMailboxTest, SpentBuffersComeBackEmptyWithTheirRoomAndBounded) {
+    ChunkMailbox mailbox(nullptr);
+    std::vector<QByteArray> spent;
+    for (std::size_t i = 0; i < ChunkMailbox::MaxSpares + 10; ++i)
+        spent.push_back(QByteArray(2048, 'x'));
+    mailbox.GiveBack(spent);
+    EXPECT_TRUE(spent.empty());
+    std::vector<QByteArray> spares;
+    mailbox.TakeSpares(spares);
+    ASSERT_EQ(spares.size(), ChunkMailbox::MaxSpares);
+    for (const QByteArray& bytes : spares) {
+        EXPECT_TRUE(bytes.isEmpty());
+        EXPECT_GE(bytes.capacity(), 2048);
+    }
+    std::vector<QByteArray> none;
+    mailbox.TakeSpares(none);
+    EXPECT_TRUE(none.empty());
+}
+
 TEST(ChunkMailboxTest, QueuedNewsWakeTheReceiverAtWakeOnceOrWhenTheBoundStopsThePoster) {
     int wakes = 0;
     QByteArray taken;
