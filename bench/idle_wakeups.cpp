@@ -1,5 +1,6 @@
 // The built program's window recording a line that sends nothing, measured from outside: how
-// often its threads wake, as the context switches in /proc/PID/task/*/status over a while. On
+// often its threads wake, as the voluntary context switches (each a wait that ended) in
+// /proc/PID/task/*/status over a while, summed over the threads. On
 // the X server of DISPLAY when set, e.g.
 //     Xvfb :7 &
 //     DISPLAY=:7 build/bench/idle_wakeups
@@ -42,7 +43,8 @@ struct Options {
     QString Program = QStringLiteral(OSTREL_BINARY);
 };
 
-// Voluntary and involuntary switches of all the process's threads; -1 once it has gone.
+// Voluntary switches of all the process's threads; -1 once it has gone. Involuntary ones are
+// a busy machine's preemptions, not wake-ups.
 long long ContextSwitches(qint64 pid) {
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     if (!tasks.exists())
@@ -53,8 +55,7 @@ long long ContextSwitches(qint64 pid) {
         if (!status.open(QIODevice::ReadOnly))
             continue; // a thread that ended meanwhile
         for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("voluntary_ctxt_switches:") ||
-                line.startsWith("nonvoluntary_ctxt_switches:"))
+            if (line.startsWith("voluntary_ctxt_switches:"))
                 sum += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
         }
     }
