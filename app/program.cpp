@@ -58,6 +58,15 @@ bool HasDisplay() {
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+// Over X's shared memory every flush of a drawn change waits for a round trip to the server,
+// which wakes an idle window three times more for each tick of its clock. The window's
+// changes are small (a panel, the new lines) and go as fast through the socket. A user's
+// own choice stays.
+void KeepDrawingOffSharedMemory() {
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 } // namespace
 
 int RunProgram(int argc, char** argv, const QString& installedFolder) {
@@ -95,6 +104,7 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
     }
 
     KeepABusFromBeingStarted();
+    KeepDrawingOffSharedMemory();
     TApplication application(argc, argv);
     application.setApplicationName(QString::fromLatin1(AppName));
     application.setApplicationDisplayName(QString::fromLatin1(AppTitle));

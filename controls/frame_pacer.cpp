@@ -2,6 +2,8 @@
 
 #include <QTimerEvent>
 
+#include <algorithm>
+
 namespace ostrel {
 
 int TFramePacer::Register(std::function<void()> draw) {
@@ -13,7 +15,13 @@ void TFramePacer::Request(int slot) {
     FParts.at(std::size_t(slot)).Asked = true;
     FAnyAsked = true;
     if (!FManual && !FTimer.isActive())
-        FTimer.start(FrameInterval, Qt::PreciseTimer, this);
+        FTimer.start(WaitForNextFrame(), Qt::PreciseTimer, this);
+}
+
+int TFramePacer::WaitForNextFrame() const {
+    if (!FSinceFrame.isValid())
+        return 0;
+    return int(std::max<qint64>(0, FrameInterval - FSinceFrame.elapsed()));
 }
 
 void TFramePacer::RunFrame() {
@@ -21,6 +29,7 @@ void TFramePacer::RunFrame() {
     if (!FAnyAsked)
         return;
     FAnyAsked = false;
+    FSinceFrame.start();
     // A drawing may ask again (a scroll that changes the range): that waits for the next.
     for (std::size_t slot = 0; slot < FParts.size(); ++slot) {
         if (FParts[slot].Asked) {
@@ -35,7 +44,7 @@ void TFramePacer::SetManual(bool manual) {
     if (manual)
         FTimer.stop();
     else if (FAnyAsked)
-        FTimer.start(FrameInterval, Qt::PreciseTimer, this);
+        FTimer.start(WaitForNextFrame(), Qt::PreciseTimer, this);
 }
 
 void TFramePacer::timerEvent(QTimerEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <functional>
@@ -11,7 +12,8 @@ namespace ostrel {
 // Paces what changes faster than anyone can see: the parts of a window ask for the next frame
 // and draw their changes then, all together, at most once per FrameInterval. Lines pouring in
 // change the memo, its scroll bar, the status bar and the tray hint many times a frame; each
-// is drawn once.
+// is drawn once. A change after a quiet spell (the clock's tick) is drawn at once, so that an
+// idle window wakes once for it, not twice.
 class TFramePacer : public QObject {
 public:
     static constexpr int FrameInterval = 16; // ms: about the screen's own rate
@@ -40,6 +42,9 @@ private:
     bool FAnyAsked = false;
     bool FManual = false;
     QBasicTimer FTimer;
+    QElapsedTimer FSinceFrame; // invalid until the first frame
+    // What is left of FrameInterval since the last frame: 0 once it has passed.
+    int WaitForNextFrame() const;
 };
 
 } // namespace ostrel

@@ -125,7 +125,13 @@ public:
     // once: a changed silence counts from the last byte, the event lines start or end now.
     void SetSignalSettings(const SignalSettings& settings);
     const SignalSettings& GetSignalSettings() const { return FEnvironment.Signals; }
-    static constexpr int SilenceCheckInterval = 1000; // ms
+    // The silence is looked at when the alarm is due, and at least this often, so that a
+    // wall clock set forward raises it at most this late.
+    static constexpr int SilenceRecheckMs = 10000;
+    // How long the silence timer waits, -1 while it waits for nothing (tests).
+    int SilenceTimerWaitMs() const {
+        return FSilenceTimer.isActive() ? FSilenceTimer.interval() : -1;
+    }
     void SilenceTimerTick();
     // Since when the line is silent while the alarm is raised.
     const std::optional<QDateTime>& LineSilentSince() const { return FSilence.RaisedSince(); }

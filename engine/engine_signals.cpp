@@ -6,12 +6,15 @@
 #include "platform/clock.h"
 #include "settings/setting_keys.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace ostrel {
 
 void TCEngine::SetUpSignals() {
-    FSilenceTimer.setInterval(SilenceCheckInterval);
+    FSilenceTimer.setSingleShot(true);
+    FSilenceTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&FSilenceTimer, &QTimer::timeout, [this] { SilenceTimerTick(); });
     FSilence.SetOnAlarm([this](const QDateTime& since) { SilenceRaised(since); });
     FSilence.SetOnEnd([this](const QDateTime& since, const QDateTime& until, TSilenceEnd how) {
@@ -31,16 +34,19 @@ void TCEngine::SetSignalSettings(const SignalSettings& settings) {
     UpdateSilenceTimer();
 }
 
-// The silence is looked at only while someone waits for it.
+// The silence is looked at only while someone waits for it, and only when the alarm may be
+// due: an idle line wakes nobody every second.
 void TCEngine::UpdateSilenceTimer() {
-    if (FSilence.Minutes() > 0 && FSilence.Armed())
-        FSilenceTimer.start();
+    const std::optional<std::int64_t> due = FSilence.MsUntilDue();
+    if (due)
+        FSilenceTimer.start(int(std::min<std::int64_t>(*due, SilenceRecheckMs)));
     else
         FSilenceTimer.stop();
 }
 
 void TCEngine::SilenceTimerTick() {
     FSilence.Tick();
+    UpdateSilenceTimer();
 }
 
 void TCEngine::RecordStateChanged() {
@@ -77,6 +83,10 @@ void TCEngine::RecordingStopping() {
 
 void TCEngine::DataArrived() {
     FSilence.DataArrived();
+    // The timer waits on while bytes come: when it looks, the silence counts from the last.
+    // Only a raised alarm that data ended has it stopped.
+    if (!FSilenceTimer.isActive())
+        UpdateSilenceTimer();
 }
 
 void TCEngine::PortLostChanged() {

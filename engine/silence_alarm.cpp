@@ -2,6 +2,8 @@
 
 #include "platform/clock.h"
 
+#include <algorithm>
+
 namespace ostrel {
 
 void TSilenceAlarm::SetMinutes(int minutes) {
@@ -39,6 +41,13 @@ void TSilenceAlarm::Tick() {
     FRaisedSince = QDateTime::fromMSecsSinceEpoch(*FLastDataMs);
     if (FOnAlarm)
         FOnAlarm(*FRaisedSince);
+}
+
+std::optional<std::int64_t> TSilenceAlarm::MsUntilDue() const {
+    if (FMinutes == 0 || !FLastDataMs || FRaisedSince)
+        return std::nullopt;
+    const std::int64_t silent = FClock.NowMs() - *FLastDataMs;
+    return std::max<std::int64_t>(0, std::int64_t(FMinutes) * 60 * 1000 - silent);
 }
 
 void TSilenceAlarm::End(TSilenceEnd how) {

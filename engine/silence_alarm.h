@@ -40,6 +40,9 @@ public:
     void DataArrived();
     // Raises the alarm when the silence has lasted the set minutes.
     void Tick();
+    // How long until Tick() would raise the alarm if no byte comes (0 when it is due);
+    // nothing while there is nothing to wait for (off, not armed, or raised already).
+    std::optional<std::int64_t> MsUntilDue() const;
 
     // Since when the line is silent while the alarm is raised.
     const std::optional<QDateTime>& RaisedSince() const { return FRaisedSince; }

@@ -1,12 +1,18 @@
 #include "notify_area.h"
 
+#include <algorithm>
+
 namespace ostrel {
 
 QtNotifyArea::QtNotifyArea(TrayCheck trayAvailable, std::chrono::milliseconds recheck,
                            DesktopNotifications::BusAddress notificationBus)
-    : FTrayAvailable(std::move(trayAvailable)), FNotifications(std::move(notificationBus)) {
+    : FTrayAvailable(std::move(trayAvailable)), FFirstRecheck(recheck),
+      FNotifications(std::move(notificationBus)) {
     FWaitForTray.setInterval(recheck);
-    connect(&FWaitForTray, &QTimer::timeout, this, &QtNotifyArea::ShowWhereHosted);
+    connect(&FWaitForTray, &QTimer::timeout, this, [this] {
+        FWaitForTray.setInterval(std::min(FWaitForTray.intervalAsDuration() * 2, MaxRecheck));
+        ShowWhereHosted();
+    });
 }
 
 QtNotifyArea::~QtNotifyArea() = default;
@@ -25,6 +31,8 @@ void QtNotifyArea::SetToolTip(const QString& tip) {
 
 void QtNotifyArea::Show() {
     FWanted = true;
+    if (!FWaitForTray.isActive())
+        FWaitForTray.setInterval(FFirstRecheck);
     ShowWhereHosted();
 }
 

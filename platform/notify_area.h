@@ -48,8 +48,9 @@ public:
     using TrayCheck = std::function<bool()>;
 
     // `trayAvailable` says whether a tray host runs now; asked at every show and, while an icon
-    // waits for a host, every `recheck`. `notificationBus` is where messages go while the
-    // icon is not shown.
+    // waits for a host, after `recheck`, then twice as long each time up to MaxRecheck: a
+    // desktop without a tray (GNOME's) is not asked every few seconds all day. `notificationBus` is
+    // where messages go while the icon is not shown.
     explicit QtNotifyArea(TrayCheck trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
                           std::chrono::milliseconds recheck = std::chrono::seconds(2),
                           DesktopNotifications::BusAddress notificationBus = &SessionBusAddress);
@@ -67,11 +68,14 @@ public:
     // The icon in the tray, or null while none has been put there.
     QSystemTrayIcon* Icon() const { return FIcon.get(); }
     bool WaitsForTray() const { return FWaitForTray.isActive(); }
+    std::chrono::milliseconds NextRecheck() const { return FWaitForTray.intervalAsDuration(); }
+    static constexpr std::chrono::milliseconds MaxRecheck{60'000};
 
 private:
     void ShowWhereHosted();
 
     TrayCheck FTrayAvailable;
+    std::chrono::milliseconds FFirstRecheck;
     QIcon FIconPicture;
     QString FToolTip;
     bool FWanted = false;

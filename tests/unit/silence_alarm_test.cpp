@@ -37,6 +37,30 @@ TEST_F(SilenceAlarmTest, FiresOnceAfterTheMinutesAndEndsWithTheNextByte) {
     EXPECT_EQ(view.Silences.size(), 3u);
 }
 
+// An idle line wakes the engine when the alarm is due (and at the recheck), not every second;
+// nothing waits while the alarm is off, raised or paused.
+TEST_F(SilenceAlarmTest, ItsTimerWaitsForTheMomentTheAlarmIsDue) {
+    constexpr int Recheck = TCEngine::SilenceRecheckMs;
+    EXPECT_EQ(engine->SilenceTimerWaitMs(), -1) << "off by default";
+    Alarm(15);
+    EXPECT_EQ(engine->SilenceTimerWaitMs(), -1) << "not recording";
+    engine->ChangeState(TRecordCommand::rcStart);
+    EXPECT_EQ(engine->SilenceTimerWaitMs(), Recheck);
+    Wait(15 * 60 - 3);
+    EXPECT_EQ(engine->SilenceTimerWaitMs(), 3000) << "the moment it is due";
+    Wait(3);
+    ASSERT_EQ(view.Silences.size(), 1u);
+    EXPECT_EQ(engine->SilenceTimerWaitMs(), -1) << "raised: only a byte ends it";
+    Receive("back");
+    EXPECT_EQ(engine->SilenceTimerWaitMs(), Recheck) << "the next silence is waited for";
+    engine->ChangeState(TRecordCommand::rcPause);
+    EXPECT_EQ(engine->SilenceTimerWaitMs(), -1);
+    engine->ChangeState(TRecordCommand::rcResume);
+    EXPECT_EQ(engine->SilenceTimerWaitMs(), Recheck);
+    Alarm(0);
+    EXPECT_EQ(engine->SilenceTimerWaitMs(), -1);
+}
+
 TEST_F(SilenceAlarmTest, NeverWhilePausedOrStoppedAndCountsFromTheResume) {
     Alarm(5);
     Wait(3600); // stopped

@@ -77,6 +77,9 @@ void TrayAreaTest::qtAreaTrayComesLate() {
     QVERIFY(area.WaitsForTray());
     OSTREL_TRY_VERIFY(asked > 3);
     QCOMPARE(area.Icon(), nullptr);
+    // Asked less and less often while no host comes.
+    QVERIFY(area.NextRecheck() > std::chrono::milliseconds(1));
+    QVERIFY(area.NextRecheck() <= QtNotifyArea::MaxRecheck);
 
     hosted = true;
     OSTREL_TRY_VERIFY(area.Icon() != nullptr);
@@ -89,9 +92,13 @@ void TrayAreaTest::qtAreaTrayComesLate() {
     hosted = false;
     other.Show();
     QVERIFY(other.WaitsForTray());
+    OSTREL_TRY_VERIFY(other.NextRecheck() > std::chrono::milliseconds(1));
     other.Hide();
     QVERIFY(!other.WaitsForTray());
     QCOMPARE(other.Icon(), nullptr);
+    // A new show asks soon again.
+    other.Show();
+    QCOMPARE(other.NextRecheck(), std::chrono::milliseconds(1));
 }
 
 void TrayAreaTest::qtAreaKeepsOneIcon() {

@@ -76,7 +76,19 @@ private slots:
     void aBurstOfLinesIsDrawnInOneFrameWithTheLastLineInView();
     void idleTheWindowDrawsNothing();
     void statusAndTrayChangesAreShownOnceAFrame();
+    void aChangeAfterAQuietSpellIsDrawnWithoutWaitingForAFrame();
 };
+
+// An idle window's clock tick wakes it once: its change waits for no frame timer of its own.
+void WindowFramesTest::aChangeAfterAQuietSpellIsDrawnWithoutWaitingForAFrame() {
+    TFramePacer frames;
+    int drawn = 0;
+    const int slot = frames.Register([&drawn] { ++drawn; });
+    frames.Request(slot);
+    QCoreApplication::processEvents();
+    QCOMPARE(drawn, 1);
+    QVERIFY(!frames.Pending());
+}
 
 void WindowFramesTest::aBurstOfLinesIsDrawnInOneFrameWithTheLastLineInView() {
     FramesFixture fixture;
