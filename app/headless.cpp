@@ -141,15 +141,15 @@ QString InstanceName(const QString& settingsFile) {
 std::optional<Settings> ReadSettings(const ProgramPaths& paths, const ProgramOptions& options) {
     std::vector<SettingMistake> mistakes;
     try {
-        Settings settings = LoadSettings(paths.SettingsFile, paths.ProgramFolder, &mistakes,
-                                         options.ConfigFile.isEmpty() ? TMissingIniFile::Empty
-                                                                      : TMissingIniFile::Refused);
+        const TIniFileSnapshot ini(paths.SettingsFile, options.ConfigFile.isEmpty()
+                                                           ? TMissingIniFile::Empty
+                                                           : TMissingIniFile::Refused);
+        Settings settings = LoadSettings(ini, paths.ProgramFolder, &mistakes);
         for (const SettingMistake& mistake : mistakes)
             Report(SettingMistakeText(paths.SettingsFile, mistake), ReportPriority::Warning);
         const QString serviceLogs = ServiceLogFolder(qEnvironmentVariable("LOGS_DIRECTORY"));
-        if (!serviceLogs.isEmpty() && !TIniFileSnapshot(paths.SettingsFile, TMissingIniFile::Empty)
-                                           .ValueExists(QString::fromLatin1(LogKeys::Section),
-                                                        QString::fromLatin1(LogKeys::Path)))
+        if (!serviceLogs.isEmpty() && !ini.ValueExists(QString::fromLatin1(LogKeys::Section),
+                                                       QString::fromLatin1(LogKeys::Path)))
             settings.Log.Folder = serviceLogs;
         return settings;
     } catch (const EIniFileException& error) {

@@ -99,7 +99,11 @@ Settings DefaultSettings(const QString& programFolder) {
 
 Settings LoadSettings(const QString& file, const QString& programFolder,
                       std::vector<SettingMistake>* mistakes, TMissingIniFile missing) {
-    const TIniFileSnapshot ini(file, missing);
+    return LoadSettings(TIniFileSnapshot(file, missing), programFolder, mistakes);
+}
+
+Settings LoadSettings(const TIniFileSnapshot& ini, const QString& programFolder,
+                      std::vector<SettingMistake>* mistakes) {
     Settings settings;
     for (const SetupKey& key : SetupKeys()) {
         SetSettingValue(settings, key.Setting, ReadSetting(ini, key, programFolder));

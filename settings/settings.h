@@ -93,6 +93,9 @@ Settings DefaultSettings(const QString& programFolder);
 Settings LoadSettings(const QString& file, const QString& programFolder,
                       std::vector<SettingMistake>* mistakes = nullptr,
                       TMissingIniFile missing = TMissingIniFile::Empty);
+// The same from a file already read, for a caller that looks at it too.
+Settings LoadSettings(const TIniFileSnapshot& ini, const QString& programFolder,
+                      std::vector<SettingMistake>* mistakes = nullptr);
 
 // Writes sections "Common", "Port", "Log" and "Signals" in the order of the key table, then the
 // devices: the chosen port's every time, the others only where they differ from the file, so that
