@@ -1,6 +1,6 @@
 #include "headless_application.h"
 
-#include "platform/exception.h"
+#include "errors/exception.h"
 #include "platform/standard_error.h"
 
 #include <exception>

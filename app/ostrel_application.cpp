@@ -1,8 +1,8 @@
 #include "ostrel_application.h"
 
-#include "platform/exception.h"
+#include "desktop/user_dialogs.h"
+#include "errors/exception.h"
 #include "platform/standard_error.h"
-#include "platform/user_dialogs.h"
 
 #include <exception>
 

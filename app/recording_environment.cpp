@@ -1,7 +1,7 @@
 #include "recording_environment.h"
 
-#include "platform/serial_device.h"
 #include "platform/state_folder.h"
+#include "ports/serial_device.h"
 #include "serial/kest_comm32.h"
 #include "settings/settings.h"
 

@@ -1,9 +1,9 @@
 #include "service_status.h"
 
+#include "desktop/service_notifier.h"
 #include "engine/day_figures.h"
 #include "engine/state_texts.h"
 #include "platform/clock.h"
-#include "platform/service_notifier.h"
 #include "platform/standard_error.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "bench/call_records.h"
 #include "controls/memo.h"
 #include "controls/memo_search.h"
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

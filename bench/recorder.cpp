@@ -1,6 +1,6 @@
 #include "recorder.h"
 
-#include "platform/ini_file.h"
+#include "ini/ini_file.h"
 #include "serial/kest_comm32.h"
 #include "settings/settings.h"
 

@@ -6,7 +6,7 @@
 #include "engine/engine_view.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/serial_device.h"
+#include "ports/serial_device.h"
 
 #include <QByteArray>
 #include <QString>

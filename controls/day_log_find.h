@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/memo_search.h"
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "memo.h"
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

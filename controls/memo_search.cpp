@@ -1,7 +1,7 @@
 #include "memo_search.h"
 
 #include "controls/memo.h"
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "memo_wrap.h"
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 #include <algorithm>
 

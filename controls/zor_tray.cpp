@@ -2,7 +2,7 @@
 
 #include "controls/frame_pacer.h"
 #include "controls/zor_tray_mark.h"
-#include "platform/notify_area.h"
+#include "desktop/notify_area.h"
 
 #include <QAction>
 #include <QCursor>

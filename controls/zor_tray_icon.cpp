@@ -1,6 +1,6 @@
 #include "zor_tray_icon.h"
 
-#include "platform/notify_area.h"
+#include "desktop/notify_area.h"
 
 #include <QGuiApplication>
 

@@ -4,8 +4,8 @@
 #include "engine/log_names.h"
 #include "engine/misc.h"
 #include "engine/time_stamps.h"
+#include "errors/exception.h"
 #include "platform/clock.h"
-#include "platform/exception.h"
 #include "serial/comms_error.h"
 
 #include <QCoreApplication>

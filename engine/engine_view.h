@@ -2,7 +2,7 @@
 
 #include "engine/day_figures.h"
 #include "engine/record_state.h"
-#include "platform/port_absence.h"
+#include "ports/port_absence.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "log_backlog.h"
 
-#include "platform/code_page.h"
-#include "platform/date_format.h"
+#include "text/code_page.h"
+#include "text/date_format.h"
 
 #include <QCoreApplication>
 

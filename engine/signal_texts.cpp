@@ -1,6 +1,6 @@
 #include "signal_texts.h"
 
-#include "platform/date_format.h"
+#include "text/date_format.h"
 
 #include <QCoreApplication>
 

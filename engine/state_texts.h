@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/record_state.h"
-#include "platform/port_absence.h"
+#include "ports/port_absence.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "form_services.h"
 
-#include "platform/ini_file.h"
+#include "ini/ini_file.h"
 #include "settings/setting_keys.h"
 
 namespace ostrel {

@@ -1,9 +1,9 @@
 // The log folder and the day's log, opened in the desktop's own programs.
 #include "main_form.h"
 
+#include "desktop/shell_open.h"
 #include "engine/engine.h"
 #include "platform/files.h"
-#include "platform/shell_open.h"
 
 #include <QFileInfo>
 #include <QUrl>

@@ -2,18 +2,18 @@
 #include "main_form.h"
 
 #include "controls/image_list.h"
+#include "desktop/shell_open.h"
+#include "desktop/user_dialogs.h"
 #include "engine/engine.h"
 #include "engine/signal_texts.h"
 #include "forms/app_info.h"
 #include "forms/main_status_bar.h"
 #include "forms/status_widths.h"
 #include "forms/status_zones.h"
+#include "ini/ini_file.h"
 #include "platform/clock.h"
-#include "platform/date_format.h"
-#include "platform/ini_file.h"
-#include "platform/shell_open.h"
-#include "platform/user_dialogs.h"
 #include "settings/setting_keys.h"
+#include "text/date_format.h"
 
 #include <QPainter>
 #include <QTimer>

@@ -1,10 +1,10 @@
 #include "port_loss_notice.h"
 
+#include "desktop/notify_area.h"
 #include "engine/engine.h"
 #include "forms/app_info.h"
 #include "forms/form_services.h"
 #include "platform/clock.h"
-#include "platform/notify_area.h"
 #include "platform/standard_error.h"
 #include "settings/setting_keys.h"
 

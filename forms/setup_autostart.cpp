@@ -5,10 +5,10 @@
 
 #include "controls/check_group_box.h"
 #include "controls/radio_group.h"
+#include "desktop/autostart_places.h"
+#include "desktop/desktop_entry.h"
+#include "desktop/shell_links.h"
 #include "forms/app_info.h"
-#include "platform/autostart_places.h"
-#include "platform/desktop_entry.h"
-#include "shell/win_shell.h"
 
 namespace ostrel {
 

@@ -3,13 +3,13 @@
 #include "controls/check_group_box.h"
 #include "controls/memo.h"
 #include "controls/radio_group.h"
+#include "desktop/user_dialogs.h"
 #include "engine/engine.h"
+#include "errors/exception.h"
 #include "forms/main_form.h"
 #include "forms/setup_controls.h"
 #include "forms/setup_speed.h"
-#include "platform/exception.h"
-#include "platform/serial_port_catalog.h"
-#include "platform/user_dialogs.h"
+#include "ports/serial_port_catalog.h"
 #include "settings/command_words.h"
 
 #include <QAbstractItemView>

@@ -4,9 +4,9 @@
 #include "controls/check_group_box.h"
 #include "controls/radio_group.h"
 #include "forms/setup_speed.h"
-#include "platform/code_page.h"
 #include "resources/pictures.h"
 #include "settings/setting_keys.h"
+#include "text/code_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "setup_speed.h"
 
-#include "serial/port_choices.h"
+#include "ports/port_choices.h"
 
 #include <QComboBox>
 #include <QIntValidator>

@@ -1,7 +1,7 @@
 #include "status_widths.h"
 
 #include "engine/state_texts.h"
-#include "platform/date_format.h"
+#include "text/date_format.h"
 
 #include <QFontMetrics>
 #include <QRegularExpression>

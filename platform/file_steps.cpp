@@ -1,6 +1,6 @@
 #include "file_steps.h"
 
-#include "exception.h"
+#include "errors/exception.h"
 #include "user_names.h"
 
 #include <QCoreApplication>

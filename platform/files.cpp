@@ -1,6 +1,6 @@
 #include "files.h"
 
-#include "exception.h"
+#include "errors/exception.h"
 #include "file_append.h"
 #include "file_steps.h"
 #include "whole_file.h"

@@ -1,6 +1,6 @@
 #include "guard_folder.h"
 
-#include "platform/exception.h"
+#include "errors/exception.h"
 #include "platform/files.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "published_file.h"
 
-#include "platform/exception.h"
+#include "errors/exception.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "single_instance.h"
 
-#include "platform/exception.h"
+#include "errors/exception.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/exception.h"
-#include "platform/port_absence.h"
+#include "errors/exception.h"
+#include "ports/port_absence.h"
 
 namespace ostrel {
 

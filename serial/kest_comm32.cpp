@@ -1,7 +1,7 @@
 #include "kest_comm32.h"
 
-#include "platform/serial_device.h"
 #include "platform/sync_event.h"
+#include "ports/serial_device.h"
 #include "serial/chunk_mailbox.h"
 #include "serial/comms_error.h"
 #include "serial/debug_log.h"

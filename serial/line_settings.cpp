@@ -1,7 +1,7 @@
 #include "line_settings.h"
 
-#include "platform/serial_speed.h"
-#include "serial/port_choices.h"
+#include "ports/port_choices.h"
+#include "ports/serial_speed.h"
 
 #include <QCoreApplication>
 #include <QSerialPort>

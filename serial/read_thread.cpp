@@ -1,8 +1,8 @@
 #include "read_thread.h"
 
 #include "platform/clock.h"
-#include "platform/port_open_failure.h"
 #include "platform/sync_event.h"
+#include "ports/port_open_failure.h"
 #include "serial/chunk_mailbox.h"
 #include "serial/debug_log.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/port_open_failure.h"
-#include "platform/serial_device.h"
+#include "ports/port_open_failure.h"
+#include "ports/serial_device.h"
 #include "serial/line_settings.h"
 #include "serial/worker_thread.h"
 

@@ -1,10 +1,10 @@
 #include "setting_keys.h"
 
-#include "platform/code_page.h"
+#include "ini/ini_file.h"
 #include "platform/files.h"
-#include "platform/ini_file.h"
-#include "serial/port_choices.h"
+#include "ports/port_choices.h"
 #include "settings/command_words.h"
+#include "text/code_page.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/serial_device.h"
+#include "ports/serial_device.h"
 
 #include <QString>
 #include <QStringList>

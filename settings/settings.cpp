@@ -1,6 +1,6 @@
 #include "settings.h"
 
-#include "platform/ini_file.h"
+#include "ini/ini_file.h"
 
 #include <type_traits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ini_file.h"
+#include "ini/ini_file.h"
 #include "settings/setting_keys.h"
 
 #include <QString>

@@ -5,7 +5,7 @@
 #include "controls/image_list.h"
 #include "controls/popup_menu.h"
 #include "controls/zor_tray.h"
-#include "platform/notify_area.h"
+#include "desktop/notify_area.h"
 #include "resources/pictures.h"
 
 #include <QApplication>

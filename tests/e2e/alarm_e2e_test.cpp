@@ -1,9 +1,9 @@
-#include "platform/code_page.h"
 #include "support/headless_run.h"
 #include "support/process_ends.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
+#include "text/code_page.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,5 +1,4 @@
-#include "platform/code_page.h"
-#include "platform/ini_file.h"
+#include "ini/ini_file.h"
 #include "support/child_signals.h"
 #include "support/headless_run.h"
 #include "support/private_bus.h"
@@ -7,6 +6,7 @@
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
+#include "text/code_page.h"
 
 #include <QDate>
 #include <QDir>

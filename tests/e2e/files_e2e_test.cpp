@@ -1,4 +1,4 @@
-#include "platform/ini_file.h"
+#include "ini/ini_file.h"
 #include "support/headless_run.h"
 #include "support/pipe_reader.h"
 #include "support/pseudo_terminal.h"

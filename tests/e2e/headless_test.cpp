@@ -1,4 +1,4 @@
-#include "platform/port_open_failure.h"
+#include "ports/port_open_failure.h"
 #include "support/headless_run.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"

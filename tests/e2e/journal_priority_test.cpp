@@ -2,7 +2,7 @@
 // (JOURNAL_STREAM names that very file), each line starts with its priority; on anything else,
 // none does.
 
-#include "platform/port_open_failure.h"
+#include "ports/port_open_failure.h"
 #include "support/headless_run.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"

@@ -1,13 +1,13 @@
 // The real program where one run meets the next: a run killed in the middle of a record, a
 // run that ended with bytes its full disk refused.
 
-#include "platform/code_page.h"
 #include "support/headless_run.h"
 #include "support/loop_disk.h"
 #include "support/pseudo_terminal.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
+#include "text/code_page.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "platform/ini_file.h"
+#include "ini/ini_file.h"
 #include "support/child_signals.h"
 #include "support/pseudo_terminal.h"
 #include "support/qt_warnings.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/serial_port_catalog.h"
+#include "ports/serial_port_catalog.h"
 
 namespace ostrel::test {
 

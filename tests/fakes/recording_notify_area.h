@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/notify_area.h"
+#include "desktop/notify_area.h"
 
 #include <QIcon>
 #include <QList>

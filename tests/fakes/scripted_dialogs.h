@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/shell_open.h"
-#include "platform/user_dialogs.h"
+#include "desktop/shell_open.h"
+#include "desktop/user_dialogs.h"
 
 #include <QStringList>
 

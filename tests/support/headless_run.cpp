@@ -1,7 +1,7 @@
 #include "headless_run.h"
 
 #include "demo/call_record_generator.h"
-#include "platform/ini_file.h"
+#include "ini/ini_file.h"
 #include "support/child_signals.h"
 #include "support/wait.h"
 

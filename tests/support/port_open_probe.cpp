@@ -3,7 +3,7 @@
 //   port_open_probe hold <path>   opens it and takes its lock until standard input closes
 //   port_open_probe keep <path>   opens it, without a lock, until standard input closes
 //   port_open_probe wait          does nothing until standard input closes
-#include "platform/port_open_failure.h"
+#include "ports/port_open_failure.h"
 
 #include <QFile>
 #include <QString>

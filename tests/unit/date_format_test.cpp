@@ -1,4 +1,4 @@
-#include "platform/date_format.h"
+#include "text/date_format.h"
 
 #include <QLocale>
 

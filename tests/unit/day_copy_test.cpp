@@ -2,7 +2,7 @@
 
 #include "engine/copy_lines.h"
 #include "engine/day_copy.h"
-#include "platform/exception.h"
+#include "errors/exception.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 #include "engine_fixture.h"
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 namespace ostrel::test {
 namespace {

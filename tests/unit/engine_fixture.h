@@ -5,10 +5,10 @@
 #include "fakes/fake_engine_view.h"
 #include "fakes/faulty_file_system.h"
 #include "fakes/manual_clock.h"
-#include "platform/code_page.h"
-#include "platform/ini_file.h"
+#include "ini/ini_file.h"
 #include "settings/settings.h"
 #include "support/temp_dir.h"
+#include "text/code_page.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include "engine/log_backlog.h"
 #include "engine/signal_texts.h"
 #include "engine/state_texts.h"
-#include "platform/date_format.h"
 #include "platform/files.h"
-#include "platform/port_open_failure.h"
+#include "ports/port_open_failure.h"
 #include "serial/line_settings.h"
 #include "settings/setting_keys.h"
+#include "text/date_format.h"
 
 #include <gtest/gtest.h>
 

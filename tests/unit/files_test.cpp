@@ -1,4 +1,4 @@
-#include "platform/exception.h"
+#include "errors/exception.h"
 #include "platform/files.h"
 #include "platform/state_folder.h"
 #include "support/environment_variable.h"
@@ -105,7 +105,7 @@ TEST_F(FilesTest, CreatesOneFolderLevelOnly) {
 } // namespace
 } // namespace ostrel::test
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 namespace ostrel::test {
 namespace {

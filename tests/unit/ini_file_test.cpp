@@ -1,5 +1,5 @@
-#include "platform/exception.h"
-#include "platform/ini_file.h"
+#include "errors/exception.h"
+#include "ini/ini_file.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
 

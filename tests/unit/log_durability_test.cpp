@@ -2,7 +2,7 @@
 // before the file is let go.
 #include "engine_fixture.h"
 
-#include "platform/exception.h"
+#include "errors/exception.h"
 #include "support/wait.h"
 
 #include <QFileInfo>

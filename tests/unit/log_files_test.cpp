@@ -1,7 +1,7 @@
 #include "engine_fixture.h"
 
 #include "engine/log_names.h"
-#include "platform/exception.h"
+#include "errors/exception.h"
 #include "support/wait.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "engine_fixture.h"
 
 #include "engine/lost_bytes_state.h"
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "controls/memo_search.h"
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "app/options.h"
 #include "app/program_paths.h"
-#include "platform/autostart_places.h"
+#include "desktop/autostart_places.h"
 #include "support/environment_variable.h"
 #include "support/temp_dir.h"
 

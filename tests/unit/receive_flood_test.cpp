@@ -2,7 +2,7 @@
 #include "fakes/fake_engine_view.h"
 #include "fakes/faulty_file_system.h"
 #include "fakes/manual_clock.h"
-#include "platform/serial_device.h"
+#include "ports/serial_device.h"
 #include "serial/chunk_mailbox.h"
 #include "serial/kest_comm32.h"
 #include "settings/settings.h"

@@ -1,6 +1,6 @@
-#include "platform/serial_device.h"
+#include "ports/serial_device.h"
 
-#include "platform/ini_file.h"
+#include "ini/ini_file.h"
 #include "settings/settings.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "platform/serial_port_catalog.h"
+#include "ports/serial_port_catalog.h"
 #include "support/temp_dir.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/serial_device.h"
+#include "ports/serial_device.h"
 #include "serial/debug_log.h"
 #include "serial/read_thread.h"
 #include "support/temp_dir.h"

@@ -1,7 +1,7 @@
 #include "app/service_status.h"
+#include "desktop/service_notifier.h"
 #include "fakes/fake_engine_view.h"
 #include "fakes/manual_clock.h"
-#include "platform/service_notifier.h"
 #include "support/environment_variable.h"
 #include "support/notify_socket.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "platform/ini_file.h"
+#include "ini/ini_file.h"
 #include "settings/settings.h"
 #include "support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 #include "engine_fixture.h"
 
-#include "platform/exception.h"
+#include "errors/exception.h"
 
 namespace ostrel::test {
 namespace {

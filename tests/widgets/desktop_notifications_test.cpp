@@ -1,5 +1,5 @@
-#include "platform/desktop_notifications.h"
-#include "platform/notify_area.h"
+#include "desktop/desktop_notifications.h"
+#include "desktop/notify_area.h"
 #include "support/private_bus.h"
 #include "support/qt_test_wait.h"
 #include "support/temp_dir.h"

@@ -7,9 +7,9 @@
 #include "controls/radio_group.h"
 #include "engine/state_texts.h"
 #include "forms/main_tool_bar.h"
-#include "platform/code_page.h"
 #include "settings/setting_keys.h"
 #include "support/qt_test_wait.h"
+#include "text/code_page.h"
 #include "widgets/main_form_fixture.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "controls/image_list.h"
 #include "controls/zor_tray.h"
+#include "desktop/notify_area.h"
 #include "engine/state_texts.h"
 #include "forms/main_tool_bar.h"
 #include "forms/status_widths.h"
 #include "forms/status_zones.h"
-#include "platform/notify_area.h"
 #include "support/qt_test_wait.h"
 #include "widgets/main_form_fixture.h"
 

@@ -1,7 +1,7 @@
 #include "controls/image_list.h"
 #include "forms/app_info.h"
 #include "forms/main_tool_bar.h"
-#include "platform/ini_file.h"
+#include "ini/ini_file.h"
 #include "support/qt_test_wait.h"
 #include "widgets/main_form_fixture.h"
 

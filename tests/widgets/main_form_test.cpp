@@ -3,7 +3,7 @@
 #include "controls/zor_tray.h"
 #include "forms/main_tool_bar.h"
 #include "forms/state_words.h"
-#include "platform/ini_file.h"
+#include "ini/ini_file.h"
 #include "support/qt_test_wait.h"
 #include "widgets/main_form_fixture.h"
 

@@ -1,5 +1,5 @@
 #include "controls/memo.h"
-#include "platform/ini_file.h"
+#include "ini/ini_file.h"
 #include "support/qt_test_wait.h"
 
 #include "widgets/main_form_fixture.h"

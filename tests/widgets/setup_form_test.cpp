@@ -1,7 +1,7 @@
 #include "controls/check_group_box.h"
 #include "controls/radio_group.h"
+#include "errors/exception.h"
 #include "forms/main_status_bar.h"
-#include "platform/exception.h"
 #include "serial/comms_error.h"
 #include "widgets/setup_form_rig.h"
 

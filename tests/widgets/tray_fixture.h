@@ -2,8 +2,8 @@
 
 #include "controls/image_list.h"
 #include "controls/zor_tray.h"
+#include "desktop/notify_area.h"
 #include "fakes/recording_notify_area.h"
-#include "platform/notify_area.h"
 
 #include <QGuiApplication>
 #include <QPixmap>

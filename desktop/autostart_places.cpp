@@ -1,8 +1,8 @@
 #include "autostart_places.h"
 
-#include "platform/exception.h"
+#include "desktop/systemd_unit.h"
+#include "errors/exception.h"
 #include "platform/files.h"
-#include "platform/systemd_unit.h"
 #include "platform/user_folders.h"
 #include "platform/whole_file.h"
 

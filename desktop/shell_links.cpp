@@ -1,6 +1,6 @@
-#include "win_shell.h"
+#include "shell_links.h"
 
-#include "platform/autostart_places.h"
+#include "desktop/autostart_places.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "service_notifier.h"
 
-#include "platform/exception.h"
+#include "errors/exception.h"
 
 #include <QCoreApplication>
 

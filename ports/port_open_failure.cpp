@@ -1,6 +1,6 @@
 #include "port_open_failure.h"
 
-#include "platform/exception.h"
+#include "errors/exception.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/port_absence.h"
-#include "platform/port_probe.h"
+#include "ports/port_absence.h"
+#include "ports/port_probe.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "desktop_notifications.h"
 
-#include "standard_error.h"
-#include "termination_signals.h"
+#include "platform/standard_error.h"
+#include "platform/termination_signals.h"
 
 #include <QByteArray>
 #include <QFile>

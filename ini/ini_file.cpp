@@ -1,9 +1,9 @@
 #include "ini_file.h"
 
-#include "exception.h"
-#include "file_steps.h"
-#include "files.h"
-#include "whole_file.h"
+#include "errors/exception.h"
+#include "platform/file_steps.h"
+#include "platform/files.h"
+#include "platform/whole_file.h"
 
 #include <QCoreApplication>
 

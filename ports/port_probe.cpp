@@ -1,6 +1,6 @@
 #include "port_probe.h"
 
-#include "user_names.h"
+#include "platform/user_names.h"
 
 #include <QByteArray>
 #include <QDir>
