@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/user_dialogs.h"
+#include "desktop/user_dialogs.h"
 
 namespace ostrel {
 
@@ -13,7 +13,6 @@ public:
     explicit UnattendedDialogs(UserDialogs& user) : FUser(user) {}
 
     void SetUnattended() { FUnattended = true; }
-    bool Unattended() const { return FUnattended; }
 
     std::optional<QString> SaveFileName(QWidget* parent, const QString& suggested,
                                         const QString& filter,

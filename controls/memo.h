@@ -5,7 +5,7 @@
 #include "controls/memo_search.h"
 #include "controls/memo_text.h"
 #include "controls/memo_wrap.h"
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -181,7 +181,6 @@ private:
     MemoPosition PreviousWord(MemoPosition at) const;
     MemoPosition RowStart(MemoPosition at) const;
     MemoPosition RowEnd(MemoPosition at) const;
-    bool IsWordByte(char byte) const;
     void SelectWordAt(MemoPosition at);
     void DeleteUpTo(MemoPosition to);
     bool HandleEditKey(QKeyEvent* event);

@@ -46,7 +46,6 @@ public:
     // that a hint changing with every received line costs the tray host one change a frame.
     void SetHint(const QString& value);
     void SetFramePacer(TFramePacer& frames);
-    const QIcon& StaticIcon() const { return FStaticIcon; }
     void SetStaticIcon(const QIcon& value);
     // The lists and the menu are not owned; one that is destroyed is forgotten.
     TImageList* StateIcons() const { return FStateIcons; }

@@ -140,7 +140,6 @@ public:
     TRecordState State() const { return FState; }
     const QString& LogBaseName() const { return FLogBaseName; }
     bool LogOpen() const { return FLogHandle.IsOpen(); }
-    QDate LogDate() const { return FLogDate; }
     int SaveCounter() const { return FSaveCounter; }
     void SetSaveCounter(int value) { FSaveCounter = value; }
     // Received text that the log file has not accepted yet.

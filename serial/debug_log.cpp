@@ -1,6 +1,6 @@
 #include "debug_log.h"
 
-#include "platform/exception.h"
+#include "errors/exception.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -84,12 +84,6 @@ void SetDebugFileName(const QString& fileName) {
         return;
     sink.FileName = fileName;
     sink.File.reset();
-}
-
-QString DebugFileName() {
-    DebugSink& sink = Sink();
-    const std::lock_guard guard(sink.Lock);
-    return sink.FileName;
 }
 
 void DebugLine(const QString& text) {

@@ -9,7 +9,6 @@ namespace ostrel {
 // the environment variable OSTREL_DEBUG_FILE. The first call puts the file's handler in front
 // of the message handler installed before it, which keeps every other message.
 void SetDebugFileName(const QString& fileName);
-QString DebugFileName();
 
 // One whole line, also when several threads write at once.
 void DebugLine(const QString& text);

@@ -15,8 +15,8 @@ namespace ostrel {
 namespace {
 
 // Ahead of the user interface; without the right to raise it the thread runs as it is.
-void RaisePriority(TWorkerThread::Priority priority) {
-    const int steps = priority == TWorkerThread::Priority::Highest ? 2 : 1;
+void RaisePriority(TWorkerThread::Priority) {
+    const int steps = 2;
     const int tid = ::gettid();
     errno = 0;
     const int current = ::getpriority(PRIO_PROCESS, id_t(tid));

@@ -13,7 +13,8 @@ namespace ostrel {
 // Subclasses call Join() in their destructor, before their own members go away.
 class TWorkerThread {
 public:
-    enum class Priority { AboveNormal, Highest };
+    // The reader is the one thread started, and always ahead of the user interface.
+    enum class Priority { Highest };
 
     virtual ~TWorkerThread();
     TWorkerThread(const TWorkerThread&) = delete;
