@@ -9,22 +9,30 @@ source scripts/deps.sh
 ostrel_install_deps build
 
 # One format for every source file (.clang-format): an unformatted change fails here.
-find app bench controls demo engine forms platform resources serial shell tests tools \
-    \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run -Werror
+find app bench controls demo desktop engine errors forms ini platform ports resources serial \
+    settings tests text tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run -Werror
 
+# The three builds are CMakePresets.json's; ctest gets its environment here, where the thread
+# sanitizer's suppressions must be readable by every user.
 build_and_test() {
-    local dir=$1
-    shift
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_WERROR=ON "$@"
-    cmake --build "$dir" --parallel
-    QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure --timeout 300 \
-        -j "$(nproc)"
+    local preset=$1
+    cmake --preset "$preset"
+    cmake --build --preset "$preset" --parallel
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$(preset_folder "$preset")" \
+        --output-on-failure --timeout 300 -j "$(nproc)"
 }
 
-build_and_test "${OSTREL_BUILD_DIR:-build}"
+preset_folder() {
+    case $1 in
+    normal) echo build ;;
+    *) echo "build-$1" ;;
+    esac
+}
+
+build_and_test normal
 if [ "${OSTREL_SANITIZERS:-1}" != 0 ]; then
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        build_and_test build-asan -DOSTREL_SANITIZE=address,undefined
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 build_and_test asan
     # Tests run some copies as another user, who may not read a checkout in a private folder:
     # the suppressions go where every user can read them.
     suppressions=$(mktemp /tmp/ostrel-tsan-XXXXXX.supp)
@@ -34,5 +42,5 @@ if [ "${OSTREL_SANITIZERS:-1}" != 0 ]; then
     # A child that QProcess forks only sets itself up and execs, yet the sanitizer now and then
     # sees it start a thread there and kills it; races are looked for in the parent as before.
     TSAN_OPTIONS="suppressions=$suppressions second_deadlock_stack=1 die_after_fork=0" \
-        build_and_test build-tsan -DOSTREL_SANITIZE=thread
+        build_and_test tsan
 fi
