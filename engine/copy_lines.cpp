@@ -1,8 +1,5 @@
 #include "copy_lines.h"
 
-#include "engine/day_copy.h"
-
-#include <algorithm>
 #include <utility>
 
 namespace ostrel {
@@ -37,17 +34,16 @@ void TCopyLines::MakeRoom() {
     // Room for the whole bound at once: growing step by step would copy the text at each
     // step and touch twice the memory. Only the pages written are ever taken from the system.
     if (FText.capacity() == 0)
-        FText.reserve(TDayCopy::MemoBytes + RoomBeyondBound);
+        FText.reserve(Bound + RoomBeyondBound);
 }
 
 void TCopyLines::KeepWithinBound() {
-    if (FText.size() <= TDayCopy::MemoBytes)
+    if (FText.size() <= Bound)
         return;
-    const qsizetype cut = FText.size() - TDayCopy::LetGoTo(TDayCopy::MemoBytes);
-    // Whole lines where there are some; a line longer than the bound gives its head, and the
-    // copy still gets every byte in order.
-    const qsizetype lineEnd = FText.indexOf("\r\n", std::max<qsizetype>(0, cut - 2));
-    const qsizetype end = lineEnd >= 0 && lineEnd + 2 < FText.size() ? lineEnd + 2 : cut;
+    // Every line but the last; the last alone gives its head and keeps its CR LF, for a rest
+    // to come before it. The copy gets every byte in order.
+    const qsizetype lastEnd = FText.lastIndexOf("\r\n", FText.size() - 3);
+    const qsizetype end = lastEnd >= 0 ? lastEnd + 2 : FText.size() - 2;
     if (FLinesLeft)
         FLinesLeft(FText.left(end));
     FText.remove(0, end);

@@ -7,11 +7,16 @@
 namespace ostrel {
 
 // The received lines a view without a memo keeps for the day's copy, as the memo would hold
-// them: each followed by CR LF. They stay within the memo's bound of TDayCopy, the oldest
-// leaving for the copy on disk beyond it; with the copy off nothing is kept at all.
+// them: each followed by CR LF. Nobody reads them here, so they leave for the copy on disk
+// in batches of Bound, all but the line added last, which may still go on; with the copy off
+// nothing is kept at all.
 class TCopyLines {
 public:
     using LinesLeft = std::function<void(const QByteArray& lines)>;
+
+    // Small, as what is held only waits for the disk: a flood then costs no memory, and a run
+    // that is killed leaves less of the day out of its copy (the log has it all).
+    static constexpr qsizetype Bound = qsizetype(1) << 20;
 
     TCopyLines(bool keep, LinesLeft linesLeft);
 

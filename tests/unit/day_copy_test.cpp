@@ -133,11 +133,11 @@ TEST(DayCopy, WaitingTextIsWrittenBeforeANewBatchIsWeighedAgainstItsBound) {
     EXPECT_TRUE(ReadFile(path) == waiting + next);
 }
 
-// Headless keeps the memo's lines itself, within the same bound.
+// Headless keeps the lines for the copy itself, within a small bound.
 TEST(CopyLines, WithTheCopyOffNothingIsKept) {
     int calls = 0;
     TCopyLines lines(false, [&calls](const QByteArray&) { ++calls; });
-    lines.Add(QByteArray(TDayCopy::MemoBytes, 'x'));
+    lines.Add(QByteArray(TCopyLines::Bound, 'x'));
     lines.Add("line");
     lines.Continue(" goes on");
     EXPECT_TRUE(lines.Text().isEmpty());
@@ -151,7 +151,7 @@ TEST(CopyLines, TheBoundSendsTheOldestOnAndKeepsEveryByteInOrder) {
     QByteArray all;
     const QByteArray line(999, 'l');
     // Past the bound twice, with a line that goes on across each trim.
-    const qsizetype count = 2 * TDayCopy::MemoBytes / (line.size() + 2);
+    const qsizetype count = 2 * TCopyLines::Bound / (line.size() + 2);
     for (qsizetype i = 0; i < count; ++i) {
         lines.Add(line);
         all += line;
@@ -160,7 +160,7 @@ TEST(CopyLines, TheBoundSendsTheOldestOnAndKeepsEveryByteInOrder) {
             all += "+more";
         }
         all += "\r\n";
-        ASSERT_LE(lines.Text().size(), TDayCopy::MemoBytes);
+        ASSERT_LE(lines.Text().size(), TCopyLines::Bound);
     }
     EXPECT_FALSE(left.isEmpty());
     EXPECT_TRUE(left.endsWith("\r\n"));
@@ -169,10 +169,10 @@ TEST(CopyLines, TheBoundSendsTheOldestOnAndKeepsEveryByteInOrder) {
     // A line longer than the bound still reaches the copy whole.
     left.clear();
     lines.Clear();
-    const QByteArray endless(TDayCopy::MemoBytes + 10, 'e');
+    const QByteArray endless(TCopyLines::Bound + 10, 'e');
     lines.Add(endless);
     lines.Continue("-end");
-    EXPECT_LE(lines.Text().size(), TDayCopy::MemoBytes);
+    EXPECT_LE(lines.Text().size(), TCopyLines::Bound);
     EXPECT_EQ(left + lines.Text(), endless + "-end\r\n");
 }
 
