@@ -14,9 +14,10 @@ class TCopyLines {
 public:
     using LinesLeft = std::function<void(const QByteArray& lines)>;
 
-    // Small, as what is held only waits for the disk: a flood then costs no memory, and a run
-    // that is killed leaves less of the day out of its copy (the log has it all).
-    static constexpr qsizetype Bound = qsizetype(1) << 20;
+    // Small, as what is held only waits for the disk: a flood then costs little memory, and a
+    // run that is killed leaves less of the day out of its copy (the log has it all). Not
+    // smaller: each batch is an addition synced to the disk, one for every 4 MiB of a flood.
+    static constexpr qsizetype Bound = qsizetype(4) << 20;
 
     TCopyLines(bool keep, LinesLeft linesLeft);
 
