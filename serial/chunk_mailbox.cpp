@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -59,18 +60,41 @@ void ChunkMailbox::WriteWake() {
 }
 
 std::deque<ReaderNews> ChunkMailbox::TakeAll() {
+    return TakeUpTo(std::numeric_limits<qsizetype>::max());
+}
+
+std::deque<ReaderNews> ChunkMailbox::TakeUpTo(qsizetype bytes) {
     std::uint64_t count = 0;
     while (::read(FWake, &count, sizeof count) == -1 && errno == EINTR) {
     }
     std::deque<ReaderNews> taken;
+    bool more = false;
     {
         const std::lock_guard guard(FLock);
-        taken = std::exchange(FNews, {});
-        FBytes = 0;
-        FWoken = false;
+        if (FBytes <= bytes) {
+            taken = std::exchange(FNews, {});
+            FBytes = 0;
+        } else {
+            qsizetype size = 0;
+            while (!FNews.empty() && size < bytes) {
+                size += FNews.front().Bytes.size();
+                taken.push_back(std::move(FNews.front()));
+                FNews.pop_front();
+            }
+            FBytes -= size;
+        }
+        more = !FNews.empty();
+        FWoken = more;
     }
+    if (more)
+        WriteWake();
     FTaken.notify_all();
     return taken;
+}
+
+qsizetype ChunkMailbox::Waiting() const {
+    const std::lock_guard guard(FLock);
+    return FBytes;
 }
 
 void ChunkMailbox::Release() {

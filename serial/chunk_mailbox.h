@@ -55,6 +55,11 @@ public:
     void Wake();
     // Everything posted so far, oldest first; a waiting poster goes on.
     std::deque<ReaderNews> TakeAll();
+    // The oldest news, at least one, up to `bytes` of chunks or just beyond; the receiver is
+    // woken again for the rest, after what else its loop has to do.
+    std::deque<ReaderNews> TakeUpTo(qsizetype bytes);
+    // Bytes of the news waiting.
+    qsizetype Waiting() const;
 
     // For a stop: posts no longer wait, so the poster can hand over what it holds and end
     // while the receiver waits for it. Until Hold().

@@ -27,7 +27,7 @@ QString DeviceName(TCommPort port) {
 
 TKestComm32::TKestComm32(SerialDevices& devices, qsizetype bound, const Clock* clock)
     : FDevices(devices), FClock(clock),
-      FMailbox(std::make_unique<ChunkMailbox>([this] { DeliverPending(); }, bound)) {
+      FMailbox(std::make_unique<ChunkMailbox>([this] { Deliver(DeliveryBytes); }, bound)) {
     SetCommPort(TCommPort::Com1);
     SetDebugFileName(qEnvironmentVariable("OSTREL_DEBUG_FILE"));
 }
@@ -86,10 +86,24 @@ void TKestComm32::ClosePort() {
 }
 
 void TKestComm32::DeliverPending() {
-    for (ReaderNews& news : FMailbox->TakeAll())
+    // What waits now; what the reader posts meanwhile is for the loop.
+    qsizetype waiting = FMailbox->Waiting();
+    do {
+        const qsizetype taken = Deliver(DeliveryBytes);
+        if (taken == 0 && FTaken.empty())
+            break;
+        waiting -= taken;
+    } while (waiting > 0);
+}
+
+qsizetype TKestComm32::Deliver(qsizetype most) {
+    qsizetype taken = 0;
+    for (ReaderNews& news : FMailbox->TakeUpTo(most)) {
+        taken += news.Bytes.size();
         FTaken.push_back(std::move(news));
+    }
     if (FTaken.empty())
-        return;
+        return 0;
     // The owner writes what the whole run brought at once; also when a handler raises.
     FireDelivery(TDelivery::Begins);
     const auto ended = qScopeGuard([this] { FireDelivery(TDelivery::Ends); });
@@ -111,6 +125,7 @@ void TKestComm32::DeliverPending() {
         if (news.Bytes.capacity() >= TReadThread::ReadBufferSize && news.Bytes.isDetached())
             spent.push_back(std::move(news.Bytes));
     }
+    return taken;
 }
 
 bool TKestComm32::SendBlock(QByteArray bytes) {

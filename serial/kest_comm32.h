@@ -36,6 +36,9 @@ public:
     // over (DeliverPending, or the loop soon) before the port's input is purged.
     void ClosePort() override;
     void DeliverPending() override;
+    // What one delivery takes at most while chunks keep coming: its text waits in the
+    // owner's memory until the delivery ends, and the rest waits within the mailbox's bound.
+    static constexpr qsizetype DeliveryBytes = qsizetype(1) << 20;
     bool IsOpen() const { return FReader != nullptr; }
     // The reader waits for the owner to take what it has read.
     bool ReaderWaits() const { return FMailbox->PosterWaits(); }
@@ -45,6 +48,9 @@ public:
     bool SendBlock(QByteArray bytes);
 
 private:
+    // One delivery of at most `most` bytes of chunks; the bytes it took.
+    qsizetype Deliver(qsizetype most);
+
     SerialDevices& FDevices;
     const Clock* FClock;
     std::unique_ptr<ChunkMailbox> FMailbox;

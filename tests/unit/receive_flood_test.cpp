@@ -5,6 +5,7 @@
 #include "ports/serial_device.h"
 #include "serial/chunk_mailbox.h"
 #include "serial/kest_comm32.h"
+#include "serial/read_thread.h"
 #include "settings/settings.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <memory>
@@ -256,6 +258,47 @@ TEST_F(ReceiveFloodTest, TheReaderWaitsAtTheBoundAndResumesAndAStopWhileItWaitsK
     comm.DeliverPending();
     second.Stop();
     EXPECT_GE(received.size(), Bound);
+    EXPECT_EQ(received, records.left(received.size()));
+}
+
+// A window slower than the flood: each delivery takes a bounded part of what waits, so the
+// owner holds that much text at a time, not the whole bound; the rest follows in order, and
+// a stop's DeliverPending still hands over everything that waited.
+TEST_F(ReceiveFloodTest, DeliveriesTakeABoundedPartAndAStopStillGetsEverything) {
+    constexpr qsizetype bound = 4 * TKestComm32::DeliveryBytes;
+    TKestComm32 comm(devices, bound);
+    comm.SetBaudRate(TBaudRate::_115200);
+    comm.SetDataBits(TDataBits::_8);
+    QByteArray received;
+    qsizetype delivered = 0;
+    qsizetype largest = 0;
+    comm.SetOnDelivery([&](TDelivery phase) {
+        if (phase == TDelivery::Begins)
+            delivered = 0;
+        else
+            largest = std::max(largest, delivered);
+    });
+    comm.SetOnReceiveData([&](const void* buffer, std::uint16_t length, TChunkEnd, std::int64_t) {
+        received.append(static_cast<const char*>(buffer), length);
+        delivered += length;
+    });
+    ASSERT_TRUE(comm.OpenPort());
+
+    const QByteArray records = Records(int(2 * bound / 80));
+    Feeder feeder(terminal, records);
+    ASSERT_TRUE(HoldUntil([&] { return comm.ReaderWaits(); }));
+    ASSERT_TRUE(WaitUntil([&] { return received.size() >= records.size(); }));
+    EXPECT_EQ(received, records);
+    EXPECT_GT(largest, 0);
+    EXPECT_LE(largest, TKestComm32::DeliveryBytes + TReadThread::ReadBufferSize);
+
+    Feeder second(terminal, records);
+    ASSERT_TRUE(HoldUntil([&] { return comm.ReaderWaits(); }));
+    received.clear();
+    comm.ClosePort();
+    comm.DeliverPending();
+    second.Stop();
+    EXPECT_GE(received.size(), bound) << "all that waited, in several deliveries";
     EXPECT_EQ(received, records.left(received.size()));
 }
 
