@@ -249,11 +249,16 @@ TDayFigures TCEngine::DayFigures() const {
 
 void TCEngine::ReceiveData(const void* Buffer, std::uint16_t BufferLength, TChunkEnd End,
                            std::int64_t ArrivedMs) {
-    if (!CountChunk(BufferLength, End) || FLines.EndsNothing(BufferLength, End))
+    if (!CountChunk(BufferLength, End))
+        return;
+    // Not even the day is looked at for a quiet that ends no line.
+    if (FLines.EndsNothing(BufferLength, End))
         return;
     CheckDay();
+    // Until the chunk is written, no rollover and no sync comes between.
     FIdle = false;
     const auto idleAgain = qScopeGuard([this] { FIdle = true; });
+    // The silent-line alarm hears of data; a report is the port's own.
     if (BufferLength > 0 && End != TChunkEnd::Report)
         DataArrived();
     if (!JoinChunk({static_cast<const char*>(Buffer), BufferLength}, End, ArrivedMs))
