@@ -5,8 +5,8 @@
 #include "engine/day_figures.h"
 #include "engine/day_figures_state.h"
 #include "engine/engine_view.h"
-#include "engine/log_backlog.h"
-#include "engine/lost_bytes_state.h"
+#include "engine/line_joiner.h"
+#include "engine/log_writer.h"
 #include "engine/record_state.h"
 #include "engine/silence_alarm.h"
 #include "platform/clock.h"
@@ -51,7 +51,7 @@ public:
     // How long at most what was written to the log stays off the disk: it is synced at most
     // this often while data flows, and this long after the last write of a burst. The log is
     // looked at for having been removed as often.
-    static constexpr int LogSyncInterval = 1000; // ms
+    static constexpr int LogSyncInterval = LogWriter::SyncInterval; // ms
 
     explicit TCEngine(EngineEnvironment environment);
     ~TCEngine();
@@ -59,7 +59,7 @@ public:
     TCEngine& operator=(const TCEngine&) = delete;
 
     // The window arrives after the engine; until then nothing is shown.
-    void SetView(EngineView* view) { FView = view; }
+    void SetView(EngineView* view);
 
     void CreateComm();
     void FreeComm();
@@ -138,55 +138,39 @@ public:
     TAlarmCommand& AlarmCommand() { return FAlarmCommand; }
 
     TRecordState State() const { return FState; }
-    const QString& LogBaseName() const { return FLogBaseName; }
-    bool LogOpen() const { return FLogHandle.IsOpen(); }
+    const QString& LogBaseName() const { return FLog.BaseName(); }
+    bool LogOpen() const { return FLog.IsOpen(); }
     int SaveCounter() const { return FSaveCounter; }
     void SetSaveCounter(int value) { FSaveCounter = value; }
     // Received text that the log file has not accepted yet.
-    const QByteArray& PendingLog() const { return FBacklog.Text(); }
+    const QByteArray& PendingLog() const { return FLog.Pending(); }
     // Received bytes of this run that are not in the log: dropped while it refused writes, or
     // still waiting for it. What ending the program now would lose.
-    std::int64_t LostBytes() const { return FBacklog.Dropped() + FBacklog.Text().size(); }
+    std::int64_t LostBytes() const { return FLog.LostBytes(); }
     // What has arrived on the port, today and in this run.
     TDayFigures DayFigures() const;
 
 private:
-    // Without the CR and LF it ends with.
-    static qsizetype TrimmedSize(const QByteArray& text);
-    // The arrival time before each line that starts in the received text, when wanted.
-    void StampReceivedText(bool continuing, std::int64_t arrivedMs);
-    // Ends in the log the line that full chunks left open; nothing when none is.
-    void EndOpenLine();
-    void FlushPendingLog();
+    // What the log writer asks of the recording.
+    LogWriterHooks WriterHooks();
+    // The steps of a received chunk (ReceiveData).
+    void CheckDay();
+    bool JoinChunk(QByteArrayView chunk, TChunkEnd end, std::int64_t arrivedMs);
+    void ShowChunk();
+    void CountRecorded(std::uint16_t arrived, TChunkEnd end);
+    void WriteChunk();
+    // The arrival time before each line, when wanted; none when empty.
+    QByteArray StampFor(std::int64_t arrivedMs) const;
+    // Ends in the log the line that full chunks left open; nothing when none is. At a day's
+    // end, see LineJoiner::EndLine.
+    void EndOpenLine(bool dayEnds = false);
     void BeginDelivery();
     void EndDelivery();
-    bool LogSyncDue() const;
-    // A log removed while open takes what is written to it: it is said, and the next lines go
-    // into a new file of its name. True when the open log has been removed.
-    bool CheckRemovedLog();
-    void SyncLog();
-    void WrittenToLog();
-    void WritingRecovered();
-    // What an opened log needs ahead of anything new: the end of a line a crash left open, and
-    // the mark of bytes an earlier run could not write into it.
-    void PrepareLogHead(const FileHandle& file, const QString& fileName);
-    void MarkEarlierDaysLosses(const QString& openLog);
-    // The head, then the kept text; false when the file refused.
-    bool WriteLogHead();
-    void KeepLostBytes(std::int64_t unwritten);
     // Today's figures of the day's earlier runs, once a run opens today's log.
     void ResumeDayFigures(const FileHandle& file, const QString& fileName);
     // Today's figures as the open log stands, for the day's next run; only where the log
     // holds everything counted when `whole`.
     void KeepDayFigures(bool whole);
-    void ForgetWrittenLoss();
-    bool ReopenLogFile();
-    // Only the last level is made; a failure shows as a log file that will not open.
-    void MakeLogFolder();
-    // The folder's names on the disk, so that a file just made there survives a power cut.
-    void SyncFolder(const QString& folder);
-    void ReportWriteFailure(int error);
-    void ReportUnwrittenAtStop();
     bool CopyWanted() const;
     // The bytes added to the day's copy, and any loss of earlier ones shown.
     ReplaceResult AddToCopy(const QByteArray& bytes);
@@ -217,22 +201,15 @@ private:
     mutable DayCache FToday{*FEnvironment.Clock};
     EngineView* FView = nullptr;
 
-    QString FLogBaseName;
-    FileHandle FLogHandle;
+    LogWriter FLog{*FEnvironment.Clock, *FEnvironment.Files, FEnvironment.Log,
+                   FEnvironment.StateFolder, WriterHooks()};
+    LineJoiner FLines;
     TRecordState FState = TRecordState::rsStopped;
     QTimer FRolloverTimer;
     std::unique_ptr<SerialPort> FComm;
     QDate FLogDate;
     bool FIdle = true;
     int FSaveCounter = 1;
-    QByteArray FReceivedText;
-    // The last chunk written was a full one: the log's last line has no line end yet.
-    bool FLineOpen = false;
-    // The line ends the open line ended with so far, not yet written.
-    QByteArray FHeldLineEnd;
-    // A rollover ended the open line at a CR with our CR LF: an LF that starts the next chunk
-    // is that line end's own and is not written again.
-    bool FLineFeedDue = false;
 
     bool FPortLost = false;
     // The start's device was missing or busy: recording waits for it to open.
@@ -240,33 +217,15 @@ private:
     bool FStopping = false;
     QTimer FReconnectTimer;
 
-    TLogBacklog FBacklog;
     // Runs of chunks being delivered: their lines go to the log in one append at the end.
     int FDeliveries = 0;
     bool FDayChecked = false;
-    // Written to the open log and not synced yet; when the log was last synced (the clock's
-    // ms, none yet: 0), and the timer that syncs the end of a burst.
-    bool FLogUnsynced = false;
-    std::int64_t FLastLogSyncMs = 0;
-    QTimer FLogSyncTimer;
-    bool FSyncFailing = false;
-    // Owed to the open log ahead of anything new (PrepareLogHead).
-    QByteArray FLogHead;
-    TLostBytesState FLostState{*FEnvironment.Files, FEnvironment.StateFolder};
-    // The log whose kept count the head's mark stands for, and the count; the log this run
-    // kept a count for at a stop. Each is cleared once its bytes or mark are in a log.
-    QString FCarriedLossFile;
-    std::int64_t FCarriedLoss = 0;
-    QString FKeptLossFile;
     TDayFigureCounter FFigures;
     TDayFiguresState FDayState{*FEnvironment.Files, FEnvironment.StateFolder};
     // The log and day today's figures were resumed for, and what was last kept of them.
     QString FFiguresLog;
     QDate FFiguresDay;
     std::optional<TDayCount> FKeptFigures;
-    bool FWriteFailing = false;
-    int FLastWriteError = 0;
-    int FLastOpenError = 0;
 
     TDayCopy FDayCopy{*FEnvironment.Files};
     bool FCopyFailing = false;

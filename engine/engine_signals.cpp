@@ -127,7 +127,7 @@ void TCEngine::MarkEvent(const QString& text) {
 }
 
 void TCEngine::WriteHeldMarks() {
-    if (FLineOpen || FHeldMarks.isEmpty())
+    if (FLines.LineOpen() || FHeldMarks.isEmpty())
         return;
     WriteLog(std::exchange(FHeldMarks, {}));
 }
