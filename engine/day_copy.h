@@ -20,8 +20,8 @@ public:
     // What a memo holds before its oldest lines leave it for the copy: bytes as the copy
     // holds them (each line with its CR LF), or lines, whichever is reached first. It then
     // lets go down to LetGoTo of both, so the lines leave in batches, not one by one.
-    static constexpr qsizetype MemoBytes = qsizetype(32) * 1024 * 1024;
-    static constexpr qsizetype MemoLines = 400'000;
+    static constexpr qsizetype MemoBytes = qsizetype(16) * 1024 * 1024;
+    static constexpr qsizetype MemoLines = 200'000;
     static constexpr qsizetype LetGoTo(qsizetype bound) { return bound / 4 * 3; }
     // Text kept while the file refuses it; what would go beyond is dropped from the copy
     // (the log has it) and counted.
