@@ -2,6 +2,7 @@
 
 #include "memo.h"
 
+#include "controls/memo_scroll_bar.h"
 #include "platform/freed_memory.h"
 
 #include <QEvent>
@@ -14,6 +15,7 @@
 namespace ostrel {
 
 TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent) {
+    setVerticalScrollBar(new TMemoScrollBar(this));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);

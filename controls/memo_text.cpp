@@ -1,6 +1,7 @@
 #include "memo_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ostrel {
 
@@ -140,12 +141,23 @@ QByteArray TMemoText::TakeHead(qsizetype size) {
 
 std::vector<QByteArray> SplitAtCrLf(const QByteArray& bytes) {
     std::vector<QByteArray> pieces;
-    qsizetype begin = 0;
-    for (qsizetype end = bytes.indexOf("\r\n"); end >= 0; end = bytes.indexOf("\r\n", begin)) {
-        pieces.push_back(Exact(bytes.constData() + begin, end - begin));
-        begin = end + 2;
+    // memchr for the CR: a search for the pair goes a byte at a time, and this runs over
+    // every received byte.
+    const char* data = bytes.constData();
+    const char* const end = data + bytes.size();
+    const char* begin = data;
+    for (const char* at = begin; at < end;) {
+        const auto* cr = static_cast<const char*>(std::memchr(at, '\r', std::size_t(end - at)));
+        if (cr == nullptr || cr + 1 == end)
+            break;
+        if (cr[1] != '\n') {
+            at = cr + 1;
+            continue;
+        }
+        pieces.push_back(Exact(begin, cr - begin));
+        begin = at = cr + 2;
     }
-    pieces.push_back(Exact(bytes.constData() + begin, bytes.size() - begin));
+    pieces.push_back(Exact(begin, end - begin));
     return pieces;
 }
 
