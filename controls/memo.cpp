@@ -2,11 +2,11 @@
 
 #include "memo.h"
 
-#include "controls/memo_scroll_bar.h"
 #include "platform/freed_memory.h"
 
 #include <QEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <climits>
@@ -15,7 +15,8 @@
 namespace ostrel {
 
 TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent) {
-    setVerticalScrollBar(new TMemoScrollBar(this));
+    FScrollBar = new TMemoScrollBar(this);
+    setVerticalScrollBar(FScrollBar);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -165,12 +166,13 @@ void TMemo::DrawFrame() {
 void TMemo::CatchUpScrolling() {
     if (!FScrollBehind)
         return;
-    QScrollBar* bar = verticalScrollBar();
     // Follow the new lines unless the user has scrolled back to read.
-    const bool following = bar->value() == bar->maximum();
-    UpdateScrollBars();
-    if (following)
-        bar->setValue(bar->maximum());
+    const bool following = FScrollBar->value() == FScrollBar->maximum();
+    FScrollBar->ChangeTogether([&] {
+        UpdateScrollBars();
+        if (following)
+            FScrollBar->setValue(FScrollBar->maximum());
+    });
 }
 
 bool TMemo::Following() const {
@@ -257,9 +259,18 @@ std::vector<int> TMemo::RowCounts(qsizetype first, qsizetype last) const {
 
 void TMemo::UpdateScrollBars() {
     const int inView = RowsInView();
-    const std::int64_t last = std::max<std::int64_t>(0, FRows.Total() - inView);
+    const int last =
+        int(std::min<std::int64_t>(std::max<std::int64_t>(0, FRows.Total() - inView), INT_MAX));
     QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, int(std::min<std::int64_t>(last, INT_MAX)));
+    {
+        // At each change of the range the scroll area lays out and draws all of itself, its
+        // frame and both bars, to show or hide a bar as needed: for nothing when the bar is
+        // always there. A range that grows moves no view, so nobody misses a move either.
+        const bool quiet =
+            verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded && last >= bar->maximum();
+        const QSignalBlocker blocker(quiet ? bar : nullptr);
+        bar->setRange(0, last);
+    }
     bar->setPageStep(inView);
     bar->setSingleStep(1);
     // Lines wrap at the edge, so there is never anything to the side to scroll to.

@@ -13,12 +13,20 @@ TMemoScrollBar::Look TMemoScrollBar::CurrentLook() const {
         option.sliderPosition <= option.minimum, option.sliderPosition >= option.maximum};
 }
 
-void TMemoScrollBar::sliderChange(SliderChange change) {
+bool TMemoScrollBar::LookChanged() const {
     // A style whose bar shows itself for a while at each change must be told of every one.
-    const bool transient = style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this);
-    if (change != SliderOrientationChange && !transient && FDrawn == CurrentLook())
-        return;
-    QScrollBar::sliderChange(change);
+    return style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this) ||
+           FDrawn != CurrentLook();
+}
+
+void TMemoScrollBar::sliderChange(SliderChange change) {
+    if (change == SliderOrientationChange) {
+        QScrollBar::sliderChange(change);
+    } else if (FTogether) {
+        FChanged = true;
+    } else if (LookChanged()) {
+        QScrollBar::sliderChange(change);
+    }
 }
 
 void TMemoScrollBar::paintEvent(QPaintEvent* event) {
