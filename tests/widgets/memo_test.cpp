@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -63,6 +64,32 @@ void Key(TMemo& memo, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModif
     QTest::keyClick(&memo, key, modifiers);
 }
 
+// Counts the paints a widget gets.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++FPaints;
+        return false;
+    }
+    int Paints() const { return FPaints; }
+
+private:
+    int FPaints = 0;
+};
+
+// What the window holds for the screen where `widget` is, beside a fresh drawing of it.
+bool ShownAsDrawnAfresh(QWidget* widget) {
+    QWidget* window = widget->window();
+    const QImage shown = window->screen()
+                             ->grabWindow(window->winId())
+                             .toImage()
+                             .copy(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()))
+                             .convertToFormat(QImage::Format_RGB32);
+    return shown == widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 class MemoTest : public QObject {
@@ -74,6 +101,8 @@ private slots:
     void mouseSetsTheCursorAndSelects();
     void contextMenuActsOnTheSelection();
     void receivedLinesFollowOnlyAtTheBottom();
+    void aFloodRedrawsTheTextAloneUntilTheHandleMoves();
+    void aScrollBarShownAsNeededStillComes();
     void cursorAtTheEndStaysAtTheEnd();
     void shownAsTheBytesCame();
     void aCutLineGoesOnWithItsRest();
@@ -235,6 +264,57 @@ void MemoTest::receivedLinesFollowOnlyAtTheBottom() {
     memo->AddLine("21");
     memo->Frames().RunFrame();
     QCOMPARE(memo->VisibleRows().mid(3), (QStringList{"21", ""}));
+}
+
+// Frames of lines pouring in move the scroll bar's range and value while its handle stays,
+// as small as it gets, at the bottom: only the text is drawn again, and the bar on screen is
+// still the bar as it is.
+void MemoTest::aFloodRedrawsTheTextAloneUntilTheHandleMoves() {
+    Shown memo(20, 5);
+    memo->Frames().SetManual(true);
+    QScrollBar* bar = memo->verticalScrollBar();
+    const PaintCounter text(memo->viewport());
+    const PaintCounter scrollBar(bar);
+    const PaintCounter whole(memo.memo.get());
+    int line = 0;
+    const auto frame = [&](int lines) {
+        for (int i = 0; i < lines; ++i)
+            memo->AddLine("call " + QByteArray::number(line++));
+        const int before = text.Paints();
+        memo->Frames().RunFrame();
+        OSTREL_TRY_VERIFY(text.Paints() > before);
+    };
+    frame(300);
+    const int barBefore = scrollBar.Paints();
+    const int wholeBefore = whole.Paints();
+    for (int i = 0; i < 30; ++i)
+        frame(10);
+    QCOMPARE(memo->VisibleRows().first(), QStringLiteral("call ") + QString::number(line - 4));
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(scrollBar.Paints(), barBefore);
+    QCOMPARE(whole.Paints(), wholeBefore);
+    QVERIFY(ShownAsDrawnAfresh(bar));
+
+    // Moved, it is drawn again at once (a fresh drawing to compare with is a paint too).
+    const int barShown = scrollBar.Paints();
+    bar->setValue(0);
+    OSTREL_TRY_VERIFY(scrollBar.Paints() > barShown);
+    QVERIFY(ShownAsDrawnAfresh(bar));
+    QVERIFY(ShownAsDrawnAfresh(memo.memo.get()));
+}
+
+void MemoTest::aScrollBarShownAsNeededStillComes() {
+    Shown memo(20, 5);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    memo->AddLine("one");
+    memo->Frames().RunFrame();
+    OSTREL_TRY_VERIFY(!memo->verticalScrollBar()->isVisible());
+    for (int i = 0; i < 20; ++i)
+        memo->AddLine("more");
+    memo->Frames().RunFrame();
+    OSTREL_TRY_VERIFY(memo->verticalScrollBar()->isVisible());
+    memo->Clear();
+    OSTREL_TRY_VERIFY(!memo->verticalScrollBar()->isVisible());
 }
 
 void MemoTest::cursorAtTheEndStaysAtTheEnd() {
