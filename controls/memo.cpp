@@ -63,14 +63,9 @@ void TMemo::AddReceived(const QByteArray& bytes, bool continuing) {
         }
         FText.Remove(at, end);
     }
-    std::vector<QByteArray> pieces = SplitAtCrLf(rest);
     // Text the user typed after the last line end is a line of its own.
-    if (!joined && at.Offset > 0)
-        pieces.insert(pieces.begin(), QByteArray());
-    pieces.emplace_back();
-    const auto added = qsizetype(pieces.size());
-    FText.Insert(at, std::move(pieces));
-    LinesReplaced(first, replaced, added);
+    FText.AppendReceived(rest, !joined && at.Offset > 0);
+    LinesReplaced(first, replaced, FText.LineCount() - first);
     const std::int64_t rowsLeft = LetOldestLinesGo();
     FCursor = FText.Clamp(FCursor);
     FAnchor = FText.Clamp(FAnchor);
@@ -242,9 +237,14 @@ void TMemo::LinesReplaced(qsizetype first, qsizetype oldCount, qsizetype newCoun
     const qsizetype common = std::min(oldCount, newCount);
     for (qsizetype line = first; line < first + common; ++line)
         FRows.Set(line, CountRows(FText.Line(line), FColumns, FUtf8));
-    if (newCount > oldCount)
+    if (newCount > oldCount && first + common == FRows.LineCount()) {
+        // Received lines come at the end: no list of their counts to build and insert.
+        for (qsizetype line = first + common; line < first + newCount; ++line)
+            FRows.Append(CountRows(FText.Line(line), FColumns, FUtf8));
+    } else if (newCount > oldCount) {
         FRows.Insert(first + common, RowCounts(first + common, first + newCount));
-    else if (newCount < oldCount)
+    }
+    if (newCount < oldCount)
         FRows.Erase(first + common, first + oldCount);
 }
 

@@ -106,6 +106,8 @@ private slots:
     void cursorAtTheEndStaysAtTheEnd();
     void shownAsTheBytesCame();
     void aCutLineGoesOnWithItsRest();
+    void bytesCutAnywhereAreHeldAsTheyCame_data();
+    void bytesCutAnywhereAreHeldAsTheyCame();
     void resizeRewrapsAndKeepsTheTopLine();
     void clearEmptiesEverything();
     void anyMixOfEditsKeepsRowsAndCursorSound();
@@ -366,6 +368,49 @@ void MemoTest::aCutLineGoesOnWithItsRest() {
     memo->ContinueLine("rest");
     QCOMPARE(memo->Bytes(), QByteArray("first\r\nrec1\r\nrec2\r\nrec3 longer than a row\r\n"
                                        "note\r\nrest\r\n"));
+}
+
+void MemoTest::bytesCutAnywhereAreHeldAsTheyCame_data() {
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<bool>("utf8");
+    QByteArray records;
+    for (int i = 0; i < 40; ++i)
+        records += "CALL " + QByteArray::number(i) + " 0:12 \xC2\xF5\xEE\xE4 \t 0123456789\r\n";
+    QTest::newRow("call records") << records + "last" << false;
+    QTest::newRow("lone line ends") << QByteArray("a\rb\nc\r\r\n\n\r\nd\r\r\r\n\n\ne\r") << false;
+    QByteArray utf8;
+    for (int i = 0; i < 30; ++i)
+        utf8 += "\xD0\x96\xD0\xB8\xD0\xB2 \xE2\x82\xAC\xF0\x9F\x98\x80 \xFF\xD0 x\r\n";
+    QTest::newRow("UTF-8 characters") << utf8 + "\xD0\x96" << true;
+}
+
+// However the received bytes are cut into chunks, a CR LF or a character cut in two
+// included, the memo holds them as they came and counts their rows as laid out afresh.
+void MemoTest::bytesCutAnywhereAreHeldAsTheyCame() {
+    QFETCH(QByteArray, stream);
+    QFETCH(bool, utf8);
+    std::mt19937 random(3);
+    for (int round = 0; round < 30; ++round) {
+        Shown memo(12, 4);
+        if (utf8)
+            memo->SetCodePage(ostrel::TCodePage::Utf8);
+        for (qsizetype at = 0; at < stream.size();) {
+            const qsizetype size =
+                std::min<qsizetype>(1 + qsizetype(random() % 23), stream.size() - at);
+            if (at == 0)
+                memo->AddLine(stream.mid(at, size));
+            else
+                memo->ContinueLine(stream.mid(at, size));
+            at += size;
+        }
+        QCOMPARE(memo->Bytes(), stream + "\r\n");
+        const ostrel::TMemoText& text = memo->Text();
+        std::int64_t rows = 0;
+        for (qsizetype line = 0; line < text.LineCount(); ++line)
+            rows += ostrel::CountRows(text.Line(line), memo->Columns(), utf8);
+        QCOMPARE(memo->RowCount(), rows);
+        QCOMPARE(text.ByteSize(), memo->Bytes().size());
+    }
 }
 
 void MemoTest::resizeRewrapsAndKeepsTheTopLine() {
