@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <climits>
@@ -14,6 +15,8 @@
 namespace ostrel {
 
 TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent) {
+    FScrollBar = new TMemoScrollBar(this);
+    setVerticalScrollBar(FScrollBar);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -60,14 +63,9 @@ void TMemo::AddReceived(const QByteArray& bytes, bool continuing) {
         }
         FText.Remove(at, end);
     }
-    std::vector<QByteArray> pieces = SplitAtCrLf(rest);
     // Text the user typed after the last line end is a line of its own.
-    if (!joined && at.Offset > 0)
-        pieces.insert(pieces.begin(), QByteArray());
-    pieces.emplace_back();
-    const auto added = qsizetype(pieces.size());
-    FText.Insert(at, std::move(pieces));
-    LinesReplaced(first, replaced, added);
+    FText.AppendReceived(rest, !joined && at.Offset > 0);
+    LinesReplaced(first, replaced, FText.LineCount() - first);
     const std::int64_t rowsLeft = LetOldestLinesGo();
     FCursor = FText.Clamp(FCursor);
     FAnchor = FText.Clamp(FAnchor);
@@ -163,12 +161,13 @@ void TMemo::DrawFrame() {
 void TMemo::CatchUpScrolling() {
     if (!FScrollBehind)
         return;
-    QScrollBar* bar = verticalScrollBar();
     // Follow the new lines unless the user has scrolled back to read.
-    const bool following = bar->value() == bar->maximum();
-    UpdateScrollBars();
-    if (following)
-        bar->setValue(bar->maximum());
+    const bool following = FScrollBar->value() == FScrollBar->maximum();
+    FScrollBar->ChangeTogether([&] {
+        UpdateScrollBars();
+        if (following)
+            FScrollBar->setValue(FScrollBar->maximum());
+    });
 }
 
 bool TMemo::Following() const {
@@ -238,9 +237,14 @@ void TMemo::LinesReplaced(qsizetype first, qsizetype oldCount, qsizetype newCoun
     const qsizetype common = std::min(oldCount, newCount);
     for (qsizetype line = first; line < first + common; ++line)
         FRows.Set(line, CountRows(FText.Line(line), FColumns, FUtf8));
-    if (newCount > oldCount)
+    if (newCount > oldCount && first + common == FRows.LineCount()) {
+        // Received lines come at the end: no list of their counts to build and insert.
+        for (qsizetype line = first + common; line < first + newCount; ++line)
+            FRows.Append(CountRows(FText.Line(line), FColumns, FUtf8));
+    } else if (newCount > oldCount) {
         FRows.Insert(first + common, RowCounts(first + common, first + newCount));
-    else if (newCount < oldCount)
+    }
+    if (newCount < oldCount)
         FRows.Erase(first + common, first + oldCount);
 }
 
@@ -255,9 +259,18 @@ std::vector<int> TMemo::RowCounts(qsizetype first, qsizetype last) const {
 
 void TMemo::UpdateScrollBars() {
     const int inView = RowsInView();
-    const std::int64_t last = std::max<std::int64_t>(0, FRows.Total() - inView);
+    const int last =
+        int(std::min<std::int64_t>(std::max<std::int64_t>(0, FRows.Total() - inView), INT_MAX));
     QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, int(std::min<std::int64_t>(last, INT_MAX)));
+    {
+        // At each change of the range the scroll area lays out and draws all of itself, its
+        // frame and both bars, to show or hide a bar as needed: for nothing when the bar is
+        // always there. A range that grows moves no view, so nobody misses a move either.
+        const bool quiet =
+            verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded && last >= bar->maximum();
+        const QSignalBlocker blocker(quiet ? bar : nullptr);
+        bar->setRange(0, last);
+    }
     bar->setPageStep(inView);
     bar->setSingleStep(1);
     // Lines wrap at the edge, so there is never anything to the side to scroll to.

@@ -2,6 +2,7 @@
 
 #include "controls/frame_pacer.h"
 #include "controls/memo_rows.h"
+#include "controls/memo_scroll_bar.h"
 #include "controls/memo_search.h"
 #include "controls/memo_text.h"
 #include "controls/memo_wrap.h"
@@ -210,7 +211,8 @@ private:
     TFramePacer FOwnFrames;
     TFramePacer* FFrames = &FOwnFrames;
     int FFrameSlot = -1;
-    bool FScrollBehind = false; // lines came since the scroll bar was last set
+    bool FScrollBehind = false;           // lines came since the scroll bar was last set
+    TMemoScrollBar* FScrollBar = nullptr; // the vertical one, owned by the memo
     QBasicTimer FDragScroll;
     bool FSelecting = false;
     QPoint FDragPoint;

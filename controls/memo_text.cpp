@@ -1,6 +1,7 @@
 #include "memo_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ostrel {
 
@@ -9,6 +10,26 @@ namespace {
 // A copy of just the bytes: a piece cut from a larger buffer must not keep all of it.
 QByteArray Exact(const char* data, qsizetype size) {
     return size == 0 ? QByteArray() : QByteArray(data, size);
+}
+
+// Calls `onPiece` with each run of `bytes` a CR LF ends, and with the run after the last.
+// memchr for the CR: a search for the pair goes a byte at a time, and this runs over every
+// received byte.
+template <typename OnPiece> void ForEachCrLfPiece(const QByteArray& bytes, OnPiece onPiece) {
+    const char* const end = bytes.constData() + bytes.size();
+    const char* begin = bytes.constData();
+    for (const char* at = begin; at < end;) {
+        const auto* cr = static_cast<const char*>(std::memchr(at, '\r', std::size_t(end - at)));
+        if (cr == nullptr || cr + 1 == end)
+            break;
+        if (cr[1] != '\n') {
+            at = cr + 1;
+            continue;
+        }
+        onPiece(begin, cr - begin);
+        begin = at = cr + 2;
+    }
+    onPiece(begin, end - begin);
 }
 
 } // namespace
@@ -47,6 +68,31 @@ MemoPosition TMemoText::Insert(MemoPosition at, std::vector<QByteArray> pieces) 
     FLines.insert(FLines.begin() + at.Line + 1, std::make_move_iterator(pieces.begin() + 1),
                   std::make_move_iterator(pieces.end()));
     return {at.Line + qsizetype(pieces.size()) - 1, lastOffset};
+}
+
+void TMemoText::AppendReceived(const QByteArray& bytes, bool ownLine) {
+    if (ownLine)
+        FLines.emplace_back();
+    bool first = true;
+    ForEachCrLfPiece(bytes, [&](const char* begin, qsizetype size) {
+        FSize += size;
+        if (!first) {
+            FLines.push_back(Exact(begin, size));
+            return;
+        }
+        first = false;
+        QByteArray& last = FLines.back();
+        if (last.isEmpty()) {
+            last = Exact(begin, size);
+        } else if (size > 0) {
+            // Just its bytes: the line is done, a line break follows.
+            QByteArray joined(last.size() + size, Qt::Uninitialized);
+            std::memcpy(joined.data(), last.constData(), std::size_t(last.size()));
+            std::memcpy(joined.data() + last.size(), begin, std::size_t(size));
+            last = std::move(joined);
+        }
+    });
+    FLines.emplace_back();
 }
 
 void TMemoText::Remove(MemoPosition from, MemoPosition to) {
@@ -140,12 +186,9 @@ QByteArray TMemoText::TakeHead(qsizetype size) {
 
 std::vector<QByteArray> SplitAtCrLf(const QByteArray& bytes) {
     std::vector<QByteArray> pieces;
-    qsizetype begin = 0;
-    for (qsizetype end = bytes.indexOf("\r\n"); end >= 0; end = bytes.indexOf("\r\n", begin)) {
-        pieces.push_back(Exact(bytes.constData() + begin, end - begin));
-        begin = end + 2;
-    }
-    pieces.push_back(Exact(bytes.constData() + begin, bytes.size() - begin));
+    ForEachCrLfPiece(bytes, [&pieces](const char* begin, qsizetype size) {
+        pieces.push_back(Exact(begin, size));
+    });
     return pieces;
 }
 

@@ -29,6 +29,9 @@ public:
 
     // Puts `pieces` at `at`, a line break between each two; returns where the last one ends.
     MemoPosition Insert(MemoPosition at, std::vector<QByteArray> pieces);
+    // Received bytes at the end, their CR LF a line break, and a line break after them; in
+    // a line of their own with `ownLine`, else they go on with the last line.
+    void AppendReceived(const QByteArray& bytes, bool ownLine);
     // Removes the text from `from` up to `to`, line breaks included.
     void Remove(MemoPosition from, MemoPosition to);
     void Clear();

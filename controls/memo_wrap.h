@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/code_page.h"
+
 #include <QByteArray>
 
 #include <vector>
@@ -30,7 +32,13 @@ int CellsBefore(const QByteArray& line, const MemoRow& row, qsizetype offset, bo
 // The offset in the row whose boundary lies nearest the cell boundary `cell`.
 qsizetype OffsetAtCell(const QByteArray& line, const MemoRow& row, double cell, bool utf8 = false);
 // The bytes of the character at `at`: 1, or with `utf8` those of a whole UTF-8 character.
-qsizetype CharSize(const QByteArray& line, qsizetype at, bool utf8);
+// Inline, and ASCII decided here: it runs for every byte a row is laid out from.
+inline qsizetype CharSize(const QByteArray& line, qsizetype at, bool utf8) {
+    const char* bytes = line.constData();
+    if (!utf8 || static_cast<unsigned char>(bytes[at]) < 0x80)
+        return 1;
+    return Utf8CharLength(bytes + at, line.size() - at);
+}
 // The row of `rows` that holds `offset`: at a wrap, the offset starts the next row.
 std::size_t RowOf(const std::vector<MemoRow>& rows, qsizetype offset);
 

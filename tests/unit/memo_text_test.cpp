@@ -75,6 +75,10 @@ TEST(MemoTextTest, SplitAtCrLfLeavesLoneLineEndsInTheirPiece) {
     EXPECT_EQ(SplitAtCrLf("A\r\nB\nC\rD"), (std::vector<QByteArray>{"A", "B\nC\rD"}));
     EXPECT_EQ(SplitAtCrLf("\r\n\r\n"), (std::vector<QByteArray>{"", "", ""}));
     EXPECT_EQ(SplitAtCrLf("\r\r\n\n"), (std::vector<QByteArray>{"\r", "\n"}));
+    EXPECT_EQ(SplitAtCrLf("A\r"), (std::vector<QByteArray>{"A\r"}));
+    EXPECT_EQ(SplitAtCrLf("\r\rA\r\n\r"), (std::vector<QByteArray>{"\r\rA", "\r"}));
+    EXPECT_EQ(SplitAtCrLf(QByteArray("A\0\r\nB", 5)),
+              (std::vector<QByteArray>{QByteArray("A\0", 2), "B"}));
 }
 
 struct WrapCase {
@@ -132,6 +136,40 @@ TEST(MemoWrapTest, CellsAndOffsetsMeetAtCellBoundaries) {
     EXPECT_EQ(RowOf(rows, 7), 0u);
     EXPECT_EQ(RowOf(rows, 8), 1u);
     EXPECT_EQ(RowOf(rows, 13), 1u);
+}
+
+// Rows of single-byte text are found by searching for their ends; stepping a character at
+// a time, as UTF-8 is laid out, must give the same rows for ASCII, and counting them the
+// same number, in either code page.
+TEST(MemoWrapTest, SearchedRowsAgreeWithRowsStepped) {
+    std::mt19937 random(5);
+    const std::vector<QByteArray> pieces = {"a", "b", "word", " ", "  ", "\t", "\n", "\r", "\r\n"};
+    const std::vector<QByteArray> wide = {"\xD0\xB6", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xFF",
+                                          "\xD0"};
+    for (int i = 0; i < 4000; ++i) {
+        QByteArray line;
+        const int length = int(random() % 40);
+        while (line.size() < length)
+            line += pieces[random() % pieces.size()];
+        const int columns = 1 + int(random() % 24);
+        const std::vector<MemoRow> stepped = WrapLine(line, columns, true);
+        const std::vector<MemoRow> searched = WrapLine(line, columns, false);
+        ASSERT_EQ(searched.size(), stepped.size()) << line.toStdString() << " at " << columns;
+        for (std::size_t row = 0; row < stepped.size(); ++row) {
+            ASSERT_EQ(searched[row].Begin, stepped[row].Begin) << line.toStdString();
+            ASSERT_EQ(searched[row].End, stepped[row].End) << line.toStdString();
+        }
+        ASSERT_EQ(CountRows(line, columns), int(searched.size())) << line.toStdString();
+
+        // UTF-8 characters take a cell for their bytes: counted as they are laid out.
+        QByteArray mixed = line;
+        for (int k = int(random() % 4); k > 0; --k)
+            mixed.insert(qsizetype(random() % (mixed.size() + 1)), wide[random() % wide.size()]);
+        ASSERT_EQ(CountRows(mixed, columns, true), int(WrapLine(mixed, columns, true).size()))
+            << mixed.toStdString();
+        ASSERT_EQ(CountRows(mixed, columns), int(WrapLine(mixed, columns).size()))
+            << mixed.toStdString();
+    }
 }
 
 // Row starts after any mix of edits agree with counting them out line by line.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -63,6 +64,32 @@ void Key(TMemo& memo, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModif
     QTest::keyClick(&memo, key, modifiers);
 }
 
+// Counts the paints a widget gets.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++FPaints;
+        return false;
+    }
+    int Paints() const { return FPaints; }
+
+private:
+    int FPaints = 0;
+};
+
+// What the window holds for the screen where `widget` is, beside a fresh drawing of it.
+bool ShownAsDrawnAfresh(QWidget* widget) {
+    QWidget* window = widget->window();
+    const QImage shown = window->screen()
+                             ->grabWindow(window->winId())
+                             .toImage()
+                             .copy(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()))
+                             .convertToFormat(QImage::Format_RGB32);
+    return shown == widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 class MemoTest : public QObject {
@@ -74,9 +101,13 @@ private slots:
     void mouseSetsTheCursorAndSelects();
     void contextMenuActsOnTheSelection();
     void receivedLinesFollowOnlyAtTheBottom();
+    void aFloodRedrawsTheTextAloneUntilTheHandleMoves();
+    void aScrollBarShownAsNeededStillComes();
     void cursorAtTheEndStaysAtTheEnd();
     void shownAsTheBytesCame();
     void aCutLineGoesOnWithItsRest();
+    void bytesCutAnywhereAreHeldAsTheyCame_data();
+    void bytesCutAnywhereAreHeldAsTheyCame();
     void resizeRewrapsAndKeepsTheTopLine();
     void clearEmptiesEverything();
     void anyMixOfEditsKeepsRowsAndCursorSound();
@@ -237,6 +268,57 @@ void MemoTest::receivedLinesFollowOnlyAtTheBottom() {
     QCOMPARE(memo->VisibleRows().mid(3), (QStringList{"21", ""}));
 }
 
+// Frames of lines pouring in move the scroll bar's range and value while its handle stays,
+// as small as it gets, at the bottom: only the text is drawn again, and the bar on screen is
+// still the bar as it is.
+void MemoTest::aFloodRedrawsTheTextAloneUntilTheHandleMoves() {
+    Shown memo(20, 5);
+    memo->Frames().SetManual(true);
+    QScrollBar* bar = memo->verticalScrollBar();
+    const PaintCounter text(memo->viewport());
+    const PaintCounter scrollBar(bar);
+    const PaintCounter whole(memo.memo.get());
+    int line = 0;
+    const auto frame = [&](int lines) {
+        for (int i = 0; i < lines; ++i)
+            memo->AddLine("call " + QByteArray::number(line++));
+        const int before = text.Paints();
+        memo->Frames().RunFrame();
+        OSTREL_TRY_VERIFY(text.Paints() > before);
+    };
+    frame(300);
+    const int barBefore = scrollBar.Paints();
+    const int wholeBefore = whole.Paints();
+    for (int i = 0; i < 30; ++i)
+        frame(10);
+    QCOMPARE(memo->VisibleRows().first(), QStringLiteral("call ") + QString::number(line - 4));
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(scrollBar.Paints(), barBefore);
+    QCOMPARE(whole.Paints(), wholeBefore);
+    QVERIFY(ShownAsDrawnAfresh(bar));
+
+    // Moved, it is drawn again at once (a fresh drawing to compare with is a paint too).
+    const int barShown = scrollBar.Paints();
+    bar->setValue(0);
+    OSTREL_TRY_VERIFY(scrollBar.Paints() > barShown);
+    QVERIFY(ShownAsDrawnAfresh(bar));
+    QVERIFY(ShownAsDrawnAfresh(memo.memo.get()));
+}
+
+void MemoTest::aScrollBarShownAsNeededStillComes() {
+    Shown memo(20, 5);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    memo->AddLine("one");
+    memo->Frames().RunFrame();
+    OSTREL_TRY_VERIFY(!memo->verticalScrollBar()->isVisible());
+    for (int i = 0; i < 20; ++i)
+        memo->AddLine("more");
+    memo->Frames().RunFrame();
+    OSTREL_TRY_VERIFY(memo->verticalScrollBar()->isVisible());
+    memo->Clear();
+    OSTREL_TRY_VERIFY(!memo->verticalScrollBar()->isVisible());
+}
+
 void MemoTest::cursorAtTheEndStaysAtTheEnd() {
     Shown memo;
     memo->AddLine("one");
@@ -286,6 +368,49 @@ void MemoTest::aCutLineGoesOnWithItsRest() {
     memo->ContinueLine("rest");
     QCOMPARE(memo->Bytes(), QByteArray("first\r\nrec1\r\nrec2\r\nrec3 longer than a row\r\n"
                                        "note\r\nrest\r\n"));
+}
+
+void MemoTest::bytesCutAnywhereAreHeldAsTheyCame_data() {
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<bool>("utf8");
+    QByteArray records;
+    for (int i = 0; i < 40; ++i)
+        records += "CALL " + QByteArray::number(i) + " 0:12 \xC2\xF5\xEE\xE4 \t 0123456789\r\n";
+    QTest::newRow("call records") << records + "last" << false;
+    QTest::newRow("lone line ends") << QByteArray("a\rb\nc\r\r\n\n\r\nd\r\r\r\n\n\ne\r") << false;
+    QByteArray utf8;
+    for (int i = 0; i < 30; ++i)
+        utf8 += "\xD0\x96\xD0\xB8\xD0\xB2 \xE2\x82\xAC\xF0\x9F\x98\x80 \xFF\xD0 x\r\n";
+    QTest::newRow("UTF-8 characters") << utf8 + "\xD0\x96" << true;
+}
+
+// However the received bytes are cut into chunks, a CR LF or a character cut in two
+// included, the memo holds them as they came and counts their rows as laid out afresh.
+void MemoTest::bytesCutAnywhereAreHeldAsTheyCame() {
+    QFETCH(QByteArray, stream);
+    QFETCH(bool, utf8);
+    std::mt19937 random(3);
+    for (int round = 0; round < 30; ++round) {
+        Shown memo(12, 4);
+        if (utf8)
+            memo->SetCodePage(ostrel::TCodePage::Utf8);
+        for (qsizetype at = 0; at < stream.size();) {
+            const qsizetype size =
+                std::min<qsizetype>(1 + qsizetype(random() % 23), stream.size() - at);
+            if (at == 0)
+                memo->AddLine(stream.mid(at, size));
+            else
+                memo->ContinueLine(stream.mid(at, size));
+            at += size;
+        }
+        QCOMPARE(memo->Bytes(), stream + "\r\n");
+        const ostrel::TMemoText& text = memo->Text();
+        std::int64_t rows = 0;
+        for (qsizetype line = 0; line < text.LineCount(); ++line)
+            rows += ostrel::CountRows(text.Line(line), memo->Columns(), utf8);
+        QCOMPARE(memo->RowCount(), rows);
+        QCOMPARE(text.ByteSize(), memo->Bytes().size());
+    }
 }
 
 void MemoTest::resizeRewrapsAndKeepsTheTopLine() {
