@@ -5,6 +5,7 @@
 #include "forms/state_words.h"
 #include "ini/ini_file.h"
 #include "support/qt_test_wait.h"
+#include "support/widget_test_main.h"
 #include "widgets/main_form_fixture.h"
 
 #include <QAction>
@@ -627,5 +628,5 @@ void MainFormTest::setupFromToolBarAndTray() {
     QVERIFY(!f.setup->isVisible());
 }
 
-QTEST_MAIN(MainFormTest)
+OSTREL_WIDGET_TEST_MAIN(MainFormTest)
 #include "main_form_test.moc"

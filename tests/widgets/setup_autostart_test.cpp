@@ -16,6 +16,7 @@
 #include "support/format_checks.h"
 #include "support/qt_test_wait.h"
 #include "support/temp_dir.h"
+#include "support/widget_test_main.h"
 
 #include <QApplication>
 #include <QDir>
@@ -365,7 +366,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     SetupAutoStartTest test;
-    return QTest::qExec(&test, argc, argv);
+    return ostrel::test::RunWidgetTest(test, argc, argv);
 }
 
 #include "setup_autostart_test.moc"
