@@ -236,11 +236,20 @@ TEST_F(CommComponentTest, AChunkCarriesTheTimeItsFirstByteWasRead) {
 }
 
 TEST_F(CommComponentTest, AStopHandsOverWhatWasReadBeforeItPurges) {
-    ASSERT_TRUE(comm.OpenPort());
+    // The reader asks its clock at each read: once it has, the bytes wait with it for the
+    // line's quiet.
+    SteppingClock clock;
+    TKestComm32 dated(devices, ChunkMailbox::DefaultBound, &clock);
+    dated.SetDataBits(TDataBits::_8);
+    dated.SetOnReceiveData(
+        [&](const void* buffer, std::uint16_t length, TChunkEnd end, std::int64_t) {
+            chunks.push_back({QByteArray(static_cast<const char*>(buffer), length), end});
+        });
+    ASSERT_TRUE(dated.OpenPort());
     ASSERT_TRUE(terminal.Write(QByteArray(1500, 'p')));
-    QThread::msleep(100); // read, still waiting for its quiet
-    comm.ClosePort();
-    comm.DeliverPending();
+    ASSERT_TRUE(HoldUntil([&] { return clock.Asked() >= 1; }));
+    dated.ClosePort();
+    dated.DeliverPending();
     EXPECT_EQ(chunks, (std::vector<Chunk>{{QByteArray(1500, 'p'), TChunkEnd::Quiet}}));
 
     // Sent just before the stop, perhaps not yet taken from the driver.
@@ -456,11 +465,22 @@ TEST_F(CommComponentTest, ADeviceThatGoesAwayHandsOverItsBytesAndAsksForAHangup)
 }
 
 TEST_F(CommComponentTest, DataReadJustBeforeTheCloseArrivesAfterIt) {
-    ASSERT_TRUE(comm.OpenPort());
-    terminal.Write("late");
-    QThread::msleep(400); // read and handed over, not yet delivered: the loop has not run
-    comm.ClosePort();
-    EXPECT_TRUE(WaitForReceived("late"));
+    // A mailbox of one byte: the full chunk goes in, and the reader then waits there with the
+    // line's last bytes at its quiet, everything read and handed over while the loop that
+    // delivers has not run.
+    TKestComm32 bounded(devices, 1);
+    bounded.SetDataBits(TDataBits::_8);
+    bounded.SetOnReceiveData(
+        [&](const void* buffer, std::uint16_t length, TChunkEnd end, std::int64_t) {
+            chunks.push_back({QByteArray(static_cast<const char*>(buffer), length), end});
+        });
+    ASSERT_TRUE(bounded.OpenPort());
+    const QByteArray late = QByteArray(TReadThread::ReadBufferSize, 'l') + "late";
+    ASSERT_TRUE(terminal.Write(late));
+    ASSERT_TRUE(HoldUntil([&] { return bounded.ReaderWaits(); }));
+    bounded.ClosePort();
+    EXPECT_TRUE(chunks.empty());
+    EXPECT_TRUE(WaitForReceived(late));
 }
 
 } // namespace

@@ -1,13 +1,8 @@
 #pragma once
 
-#include "engine/engine.h"
-#include "fakes/fake_comm_port.h"
 #include "fakes/fake_engine_view.h"
-#include "fakes/faulty_file_system.h"
-#include "fakes/manual_clock.h"
 #include "ini/ini_file.h"
-#include "settings/settings.h"
-#include "support/temp_dir.h"
+#include "support/engine_surroundings.h"
 #include "text/code_page.h"
 
 #include <gtest/gtest.h>
@@ -36,16 +31,14 @@ inline QDateTime At(int year, int month, int day, int hour = 12, int minute = 0,
 
 // An engine on a temporary program folder with a fake port, a fake window and a clock
 // standing at 5 March 2004, 14:05:09.
-class EngineTest : public ::testing::Test {
+class EngineTest : public ::testing::Test, public EngineSurroundings {
 protected:
-    EngineTest() : engine(std::make_unique<TCEngine>(Environment())) { engine->SetView(&view); }
+    EngineTest() { Restart(); }
+    // Before the window it shows in.
+    ~EngineTest() override { engine.reset(); }
 
     EngineEnvironment Environment() {
-        EngineEnvironment environment;
-        environment.Log = StoredLogSettings();
-        environment.Clock = &clock;
-        environment.Files = &files;
-        environment.CreatePort = FakePortMaker(port);
+        EngineEnvironment environment = EngineSurroundings::Environment();
         environment.StateFolder = StateFolder();
         return environment;
     }
@@ -66,12 +59,9 @@ protected:
 
     // Stored and handed to the engine, as the settings dialog's OK does.
     void SetLogSetting(const char* key, const QString& value) {
-        TIniFile(dir.File(QStringLiteral("ostrel.ini")))
+        TIniFile(SettingsFile())
             .WriteString(QStringLiteral("Log"), QString::fromLatin1(key), value);
         engine->SetLogSettings(StoredLogSettings());
-    }
-    LogSettings StoredLogSettings() const {
-        return LoadSettings(dir.File(QStringLiteral("ostrel.ini")), dir.Path() + u'/').Log;
     }
 
     QString LogFolder() const { return dir.Path() + QStringLiteral("/LogFiles/"); }
@@ -83,12 +73,7 @@ protected:
 
     void Receive(const QByteArray& bytes) { port->Deliver(bytes); }
 
-    TempDir dir;
-    ManualClock clock;
-    FaultyFileSystem files;
     FakeEngineView view;
-    FakeCommPort* port = nullptr;
-    std::unique_ptr<TCEngine> engine;
 };
 
 } // namespace ostrel::test

@@ -61,6 +61,11 @@ TEST(ServiceStatusTest, FollowsTheDayThePortAndTheLog) {
     view.ShowLogFileName(file);
     EXPECT_EQ(status(), QStringLiteral("STATUS=/dev/ttyUSB0 → /var/log/ostrel/ATS_20261223.log; "
                                        "строк сегодня: 0"));
+    // A pause and a stop are said in place of where the lines go.
+    view.ShowRecordState(TRecordState::rsPaused, false);
+    EXPECT_EQ(status(), QStringLiteral("STATUS=Процесс приостановлен; строк сегодня: 0"));
+    view.ShowRecordState(TRecordState::rsStopped, false);
+    EXPECT_EQ(status(), QStringLiteral("STATUS=Процесс остановлен; строк сегодня: 0"));
     view.Stopping();
     EXPECT_EQ(status(), QStringLiteral("STOPPING=1"));
 

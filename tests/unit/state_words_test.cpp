@@ -1,44 +1,43 @@
+#include "engine/engine.h"
 #include "forms/state_words.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace ostrel::test {
 namespace {
 
-struct StateWords {
-    TRecordState State;
-    const char* Text;
-    int TrayIcon;
-    bool ResumeOffered;
-};
+constexpr TRecordState AllStates[] = {TRecordState::rsStopped, TRecordState::rsPaused,
+                                      TRecordState::rsResumed, TRecordState::rsStarted};
 
+// The words themselves are checked where they are shown: the main window's panel, tray tip
+// and pause button (main_form_test), the service's status line (service_status_test). Here:
+// what the tables must give whatever their words.
 TEST(StateWordsTest, EachStateHasItsTextTrayIconAndPauseResumeLook) {
-    const StateWords table[] = {
-        {TRecordState::rsStopped, "Процесс остановлен", 3, false},
-        {TRecordState::rsPaused, "Процесс приостановлен", 0, true},
-        {TRecordState::rsResumed, "Процесс возобновлен", 1, false},
-        {TRecordState::rsStarted, "Процесс запущен", 2, false},
-    };
-    for (const StateWords& row : table) {
-        SCOPED_TRACE(row.Text);
-        EXPECT_EQ(StateText(row.State), QString::fromUtf8(row.Text));
-        EXPECT_EQ(TrayIconOfState(row.State), row.TrayIcon);
-        const TPauseResumeLook& look = PauseResumeLookOf(row.State);
-        if (row.ResumeOffered) {
-            EXPECT_EQ(look.Caption, QStringLiteral("Продолжить"));
-            EXPECT_EQ(look.Hint, QStringLiteral("Возобновить запись log-файла"));
-            EXPECT_EQ(look.Command, TRecordCommand::rcResume);
-            EXPECT_EQ(look.ImageIndex, 1);
-            EXPECT_TRUE(look.Down);
-        } else {
-            EXPECT_EQ(look.Caption, QStringLiteral("Пауза"));
-            EXPECT_EQ(look.Hint, QStringLiteral("Приостановить запись log-файла"));
-            EXPECT_EQ(look.Command, TRecordCommand::rcPause);
-            EXPECT_EQ(look.ImageIndex, 0);
-            EXPECT_FALSE(look.Down);
-        }
+    std::set<QString> texts{PortLostText()};
+    std::set<int> icons;
+    for (const TRecordState state : AllStates) {
+        SCOPED_TRACE(int(state));
+        // Told apart from every other state and from a lost port.
+        EXPECT_FALSE(StateText(state).isEmpty());
+        EXPECT_TRUE(texts.insert(StateText(state)).second) << StateText(state).toStdString();
+        // A picture of its own among the tray's four state pictures.
+        EXPECT_TRUE(TrayIconOfState(state) >= 0 && TrayIconOfState(state) < 4);
+        EXPECT_TRUE(icons.insert(TrayIconOfState(state)).second);
+
+        // Only a pause is resumed, with the button held down; the command offered is one the
+        // state takes, but for a stopped recording, which has nothing to pause.
+        const TPauseResumeLook look = PauseResumeLookOf(state);
+        const bool paused = state == TRecordState::rsPaused;
+        EXPECT_EQ(look.Command, paused ? TRecordCommand::rcResume : TRecordCommand::rcPause);
+        EXPECT_EQ(look.Down, paused);
+        EXPECT_EQ(TCEngine::StateTakes(state, look.Command), state != TRecordState::rsStopped);
     }
-    EXPECT_EQ(PortLostText(), QStringLiteral("Нет связи с портом, переподключение"));
+    // The two looks differ in all the user sees.
+    EXPECT_NE(PauseLook().Caption, ResumeLook().Caption);
+    EXPECT_NE(PauseLook().Hint, ResumeLook().Hint);
+    EXPECT_NE(PauseLook().ImageIndex, ResumeLook().ImageIndex);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "controls/check_group_box.h"
 #include "support/qt_test_wait.h"
+#include "support/widget_test_main.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -393,5 +394,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CheckGroupBoxTest)
+OSTREL_WIDGET_TEST_MAIN(CheckGroupBoxTest)
 #include "check_group_box_test.moc"

@@ -1,4 +1,5 @@
 #include "controls/memo.h"
+#include "support/widget_test_main.h"
 #include "widgets/main_form_fixture.h"
 
 #include <QToolButton>
@@ -85,5 +86,5 @@ void DayCopyWindowTest::theMemosBoundKeepsTheCopyWhole() {
     QVERIFY(f.dialogs.Errors.isEmpty());
 }
 
-QTEST_MAIN(DayCopyWindowTest)
+OSTREL_WIDGET_TEST_MAIN(DayCopyWindowTest)
 #include "day_copy_window_test.moc"

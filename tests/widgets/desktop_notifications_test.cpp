@@ -3,6 +3,7 @@
 #include "support/private_bus.h"
 #include "support/qt_test_wait.h"
 #include "support/temp_dir.h"
+#include "support/widget_test_main.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -332,7 +333,7 @@ int main(int argc, char** argv) {
     const PrivateBus bus;
     QApplication application(argc, argv);
     DesktopNotificationsTest test(bus);
-    return QTest::qExec(&test, argc, argv);
+    return ostrel::test::RunWidgetTest(test, argc, argv);
 }
 
 #include "desktop_notifications_test.moc"

@@ -9,6 +9,7 @@
 #include "forms/main_tool_bar.h"
 #include "settings/setting_keys.h"
 #include "support/qt_test_wait.h"
+#include "support/widget_test_main.h"
 #include "text/code_page.h"
 #include "widgets/main_form_fixture.h"
 
@@ -318,5 +319,5 @@ void EnglishWindowsTest::storedSettingsDoNotFollowTheLanguage() {
     QCOMPARE(ReadFile(f.SettingsFile()), russian);
 }
 
-QTEST_MAIN(EnglishWindowsTest)
+OSTREL_WIDGET_TEST_MAIN(EnglishWindowsTest)
 #include "english_windows_test.moc"

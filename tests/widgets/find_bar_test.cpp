@@ -1,5 +1,6 @@
 #include "controls/find_bar.h"
 #include "controls/memo.h"
+#include "support/widget_test_main.h"
 #include "widgets/main_form_fixture.h"
 
 #include <QCheckBox>
@@ -150,5 +151,5 @@ void FindBarTest::marksMatchesByTheirCellsInUtf8() {
     QCOMPARE(CellColour(memo, 0, 9), plain);
 }
 
-QTEST_MAIN(FindBarTest)
+OSTREL_WIDGET_TEST_MAIN(FindBarTest)
 #include "find_bar_test.moc"

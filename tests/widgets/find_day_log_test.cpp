@@ -1,6 +1,7 @@
 // The find bar beyond the memo, in the day's log, and the new lines' mark at the memo's foot.
 #include "controls/find_bar.h"
 #include "controls/memo.h"
+#include "support/widget_test_main.h"
 #include "widgets/main_form_fixture.h"
 
 #include <QDir>
@@ -215,5 +216,5 @@ void FindDayLogTest::newLinesMarkWhileTheViewIsHeld() {
     QVERIFY(rig.memo.VisibleRows().contains(QStringLiteral("after the find")));
 }
 
-QTEST_MAIN(FindDayLogTest)
+OSTREL_WIDGET_TEST_MAIN(FindDayLogTest)
 #include "find_day_log_test.moc"

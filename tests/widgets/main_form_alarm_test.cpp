@@ -3,6 +3,7 @@
 #include "forms/state_words.h"
 #include "ini/ini_file.h"
 #include "support/qt_test_wait.h"
+#include "support/widget_test_main.h"
 #include "widgets/main_form_fixture.h"
 
 using namespace ostrel;
@@ -77,5 +78,5 @@ void MainFormAlarmTest::commandFailureGoesToTheHintWithoutABox() {
     QCOMPARE(f.engine->State(), TRecordState::rsStarted);
 }
 
-QTEST_MAIN(MainFormAlarmTest)
+OSTREL_WIDGET_TEST_MAIN(MainFormAlarmTest)
 #include "main_form_alarm_test.moc"

@@ -1,17 +1,12 @@
 #pragma once
 
-#include "engine/engine.h"
-#include "fakes/fake_comm_port.h"
-#include "fakes/faulty_file_system.h"
-#include "fakes/manual_clock.h"
 #include "fakes/recording_notify_area.h"
 #include "fakes/scripted_dialogs.h"
 #include "forms/main_form.h"
 #include "forms/main_status_bar.h"
 #include "forms/setup_form.h"
-#include "settings/settings.h"
+#include "support/engine_surroundings.h"
 #include "support/qt_test_wait.h"
-#include "support/temp_dir.h"
 
 #include <QAction>
 #include <QMouseEvent>
@@ -25,7 +20,7 @@ namespace ostrel::test {
 
 // The real window on a real engine: a fake port, a temporary program folder, a clock at
 // 5 March 2004, 14:05:09, scripted dialogs and a recording tray.
-class Fixture {
+class Fixture : public EngineSurroundings {
 public:
     enum class Setup { None, Dialog };
 
@@ -55,20 +50,11 @@ public:
         QVERIFY(ostrel::test::WindowExposed(main.get()));
     }
 
-    EngineEnvironment Environment() {
-        EngineEnvironment environment;
-        environment.Log = LoadSettings(SettingsFile(), dir.Path() + u'/').Log;
-        environment.Clock = &clock;
-        environment.Files = &files;
-        environment.CreatePort = test::FakePortMaker(port);
-        return environment;
-    }
-
     FormServices Services() {
         FormServices services;
         services.SettingsFile = SettingsFile();
         services.ProgramPath = dir.File(QStringLiteral("ostrel"));
-        services.ProgramFolder = dir.Path() + u'/';
+        services.ProgramFolder = ProgramFolder();
         services.Time = &clock;
         services.Dialogs = &dialogs;
         services.Shell = &shell;
@@ -77,21 +63,15 @@ public:
         return services;
     }
 
-    QString SettingsFile() const { return dir.File(QStringLiteral("ostrel.ini")); }
     QString LogBase(const char* date) const {
         return dir.Path() + QStringLiteral("/LogFiles/ATS_") + QString::fromLatin1(date);
     }
     QString Panel(int index) const { return main->StatusBar->PanelText(index); }
 
-    TempDir dir;
-    ManualClock clock;
-    FaultyFileSystem files;
     ScriptedDialogs dialogs;
     RecordingShellOpen shell;
     RecordingNotifyArea tray;
     std::function<QString(const QString& portName)> portDevice;
-    FakeCommPort* port = nullptr;
-    std::unique_ptr<TCEngine> engine;
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TfrmSetup> setup;
 };

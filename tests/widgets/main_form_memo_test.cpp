@@ -1,6 +1,7 @@
 #include "controls/memo.h"
 #include "forms/main_tool_bar.h"
 #include "support/small_disk.h"
+#include "support/widget_test_main.h"
 #include "widgets/main_form_fixture.h"
 
 #include <QScopeGuard>
@@ -193,5 +194,5 @@ void MainFormMemoTest::savedFileIsAsPrivateAsTheLog() {
     QCOMPARE(int(info.st_mode & 07777), mode);
 }
 
-QTEST_MAIN(MainFormMemoTest)
+OSTREL_WIDGET_TEST_MAIN(MainFormMemoTest)
 #include "main_form_memo_test.moc"

@@ -1,6 +1,7 @@
 #include "forms/port_loss_notice.h"
 #include "forms/state_words.h"
 #include "support/qt_test_wait.h"
+#include "support/widget_test_main.h"
 #include "widgets/main_form_fixture.h"
 
 #include <vector>
@@ -150,5 +151,5 @@ void MainFormPortLossTest::aStartThatWaitsForItsDeviceIsNoLoss() {
     QCOMPARE(rig.f.tray.Messages(), QStringList{Lost});
 }
 
-QTEST_MAIN(MainFormPortLossTest)
+OSTREL_WIDGET_TEST_MAIN(MainFormPortLossTest)
 #include "main_form_port_loss_test.moc"

@@ -6,6 +6,7 @@
 #include "forms/status_widths.h"
 #include "forms/status_zones.h"
 #include "support/qt_test_wait.h"
+#include "support/widget_test_main.h"
 #include "widgets/main_form_fixture.h"
 
 #include <QCheckBox>
@@ -365,5 +366,5 @@ void MainFormProblemsTest::aSecondStartTurnedAwayIsSaid() {
     QVERIFY(!StateHint(bar).contains(other));
 }
 
-QTEST_MAIN(MainFormProblemsTest)
+OSTREL_WIDGET_TEST_MAIN(MainFormProblemsTest)
 #include "main_form_problems_test.moc"

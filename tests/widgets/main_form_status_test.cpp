@@ -3,6 +3,7 @@
 #include "forms/main_tool_bar.h"
 #include "ini/ini_file.h"
 #include "support/qt_test_wait.h"
+#include "support/widget_test_main.h"
 #include "widgets/main_form_fixture.h"
 
 #include <QPainter>
@@ -218,5 +219,5 @@ void MainFormStatusTest::linkPicturesDrawn() {
     QCOMPARE(bar.PanelRect(4).left(), 413);
 }
 
-QTEST_MAIN(MainFormStatusTest)
+OSTREL_WIDGET_TEST_MAIN(MainFormStatusTest)
 #include "main_form_status_test.moc"

@@ -5,6 +5,7 @@
 #include "forms/state_words.h"
 #include "ini/ini_file.h"
 #include "support/qt_test_wait.h"
+#include "support/widget_test_main.h"
 #include "widgets/main_form_fixture.h"
 
 #include <QAction>
@@ -230,14 +231,19 @@ void MainFormTest::commands() {
     QCOMPARE(main.TrayIcon->IconIndex(), trayIcon);
     QCOMPARE(f.Panel(3), QStringLiteral("ATS_20040305.log"));
 
-    const TPauseResumeLook& look = resumeOffered ? ResumeLook() : PauseLook();
-    const qint64 picture = main.imgBarMenu->Icon(look.ImageIndex).cacheKey();
-    QCOMPARE(main.btnPauseResume->text(), look.Caption);
-    QCOMPARE(main.btnPauseResume->isChecked(), look.Down);
-    QCOMPARE(main.PauseResumeCommand(), look.Command);
-    QCOMPARE(main.btnPauseResume->toolTip(), look.Hint);
+    // The pause button and its menu twin, pressed and with the resume picture while paused.
+    const QString caption = resumeOffered ? QStringLiteral("Продолжить") : QStringLiteral("Пауза");
+    const QString hint = resumeOffered ? QStringLiteral("Возобновить запись log-файла")
+                                       : QStringLiteral("Приостановить запись log-файла");
+    const qint64 picture = main.imgBarMenu->Icon(resumeOffered ? 1 : 0).cacheKey();
+    QCOMPARE(main.btnPauseResume->text(), caption);
+    QCOMPARE(main.btnPauseResume->isChecked(), resumeOffered);
+    QCOMPARE(main.PauseResumeCommand(),
+             resumeOffered ? TRecordCommand::rcResume : TRecordCommand::rcPause);
+    QCOMPARE(main.btnPauseResume->toolTip(), hint);
     QCOMPARE(main.btnPauseResume->icon().cacheKey(), picture);
-    QCOMPARE(main.pmiPauseResume->text(), look.Caption);
+    QCOMPARE(main.pmiPauseResume->text(), caption);
+    QCOMPARE(main.pmiPauseResume->toolTip(), hint);
     QCOMPARE(main.pmiPauseResume->icon().cacheKey(), picture);
     QVERIFY(f.dialogs.Errors.isEmpty());
 }
@@ -627,5 +633,5 @@ void MainFormTest::setupFromToolBarAndTray() {
     QVERIFY(!f.setup->isVisible());
 }
 
-QTEST_MAIN(MainFormTest)
+OSTREL_WIDGET_TEST_MAIN(MainFormTest)
 #include "main_form_test.moc"

@@ -1,5 +1,6 @@
 #include "controls/memo.h"
 #include "support/qt_test_wait.h"
+#include "support/widget_test_main.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -169,5 +170,5 @@ void MemoBoundTest::editsAndTrimsKeepRowsAndSizeSound() {
     QVERIFY(!memo.left.isEmpty());
 }
 
-QTEST_MAIN(MemoBoundTest)
+OSTREL_WIDGET_TEST_MAIN(MemoBoundTest)
 #include "memo_bound_test.moc"

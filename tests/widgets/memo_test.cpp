@@ -1,5 +1,6 @@
 #include "controls/memo.h"
 #include "support/qt_test_wait.h"
+#include "support/widget_test_main.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -501,5 +502,5 @@ void MemoTest::anyMixOfEditsKeepsRowsAndCursorSound() {
     }
 }
 
-QTEST_MAIN(MemoTest)
+OSTREL_WIDGET_TEST_MAIN(MemoTest)
 #include "memo_test.moc"

@@ -1,4 +1,5 @@
 #include "resources/pictures.h"
+#include "support/widget_test_main.h"
 
 #include <QImage>
 #include <QList>
@@ -110,5 +111,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TPicturesTest)
+OSTREL_WIDGET_TEST_MAIN(TPicturesTest)
 #include "pictures_test.moc"

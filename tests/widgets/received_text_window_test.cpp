@@ -1,6 +1,7 @@
 #include "controls/memo.h"
 #include "ini/ini_file.h"
 #include "support/qt_test_wait.h"
+#include "support/widget_test_main.h"
 
 #include "widgets/main_form_fixture.h"
 #include <QCheckBox>
@@ -151,5 +152,5 @@ void ReceivedTextWindowTest::dialogRowsTakeEffectOnApply() {
              QStringLiteral("1"));
 }
 
-QTEST_MAIN(ReceivedTextWindowTest)
+OSTREL_WIDGET_TEST_MAIN(ReceivedTextWindowTest)
 #include "received_text_window_test.moc"

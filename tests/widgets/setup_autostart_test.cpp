@@ -1,10 +1,7 @@
 #include "controls/check_group_box.h"
 #include "controls/radio_group.h"
 #include "desktop/autostart_places.h"
-#include "engine/engine.h"
 #include "errors/exception.h"
-#include "fakes/fake_comm_port.h"
-#include "fakes/manual_clock.h"
 #include "fakes/recording_notify_area.h"
 #include "fakes/scripted_dialogs.h"
 #include "forms/main_form.h"
@@ -13,9 +10,11 @@
 #include "platform/files.h"
 #include "settings/settings.h"
 #include "support/autostart_readers.h"
+#include "support/engine_surroundings.h"
 #include "support/format_checks.h"
 #include "support/qt_test_wait.h"
 #include "support/temp_dir.h"
+#include "support/widget_test_main.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,16 +44,16 @@ const QByteArray ForeignEntry = "[Desktop Entry]\nType=Application\nName=Ostrel\
 
 // The dialog of the program in a folder with a space in its name, its settings beside it, and
 // every autostart place below a temporary root.
-struct Rig {
+struct Rig : ostrel::test::EngineSurroundings {
     explicit Rig(bool systemWritable = true,
                  const QString& programFolder = QStringLiteral("Ostrel Folder"))
-        : places(dir.File(QStringLiteral("home/.config")), dir.File(QStringLiteral("etc"))) {
+        : EngineSurroundings(programFolder + QStringLiteral("/ostrel.ini"), programFolder),
+          places(dir.File(QStringLiteral("home/.config")), dir.File(QStringLiteral("etc"))) {
         if (!systemWritable)
             WriteFile(dir.File(QStringLiteral("etc")), "a file, not a folder");
-        services.SettingsFile = dir.File(programFolder + QStringLiteral("/ostrel.ini"));
+        services.SettingsFile = SettingsFile();
         services.ProgramPath = dir.File(programFolder + QStringLiteral("/ostrel"));
-        services.ProgramFolder = dir.File(programFolder + u'/');
-        QDir().mkpath(services.ProgramFolder);
+        services.ProgramFolder = ProgramFolder();
         services.Time = &clock;
         services.Dialogs = &dialogs;
         services.Shell = &shell;
@@ -68,12 +67,7 @@ struct Rig {
     }
 
     TfrmSetup& Start() {
-        EngineEnvironment environment;
-        environment.Log = LoadSettings(services.SettingsFile, services.ProgramFolder).Log;
-        environment.Clock = &clock;
-        environment.Files = &files;
-        environment.CreatePort = [] { return std::make_unique<ostrel::test::FakeCommPort>(); };
-        engine = std::make_unique<TCEngine>(std::move(environment));
+        engine = std::make_unique<TCEngine>(Environment());
         main = std::make_unique<TfrmMain>(*engine, services);
         engine->SetView(main.get());
         setup = std::make_unique<TfrmSetup>(*engine, *main, services);
@@ -194,16 +188,12 @@ struct Rig {
                         QStringLiteral("<missing>"));
     }
 
-    ostrel::test::TempDir dir;
     bool throughEnv = false;
     AutoStartPlaces places;
-    ostrel::test::ManualClock clock;
-    PosixFileSystem files;
     ostrel::test::ScriptedDialogs dialogs;
     ostrel::test::RecordingShellOpen shell;
     ostrel::test::RecordingNotifyArea tray;
     FormServices services;
-    std::unique_ptr<TCEngine> engine;
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TfrmSetup> setup;
 };
@@ -365,7 +355,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     SetupAutoStartTest test;
-    return QTest::qExec(&test, argc, argv);
+    return ostrel::test::RunWidgetTest(test, argc, argv);
 }
 
 #include "setup_autostart_test.moc"

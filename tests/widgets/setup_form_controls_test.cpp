@@ -1,6 +1,7 @@
 #include "app/program_translations.h"
 #include "controls/radio_group.h"
 #include "support/qt_test_wait.h"
+#include "support/widget_test_main.h"
 #include "widgets/setup_form_rig.h"
 
 #include <QApplication>
@@ -229,7 +230,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     SetupFormControlsTest test;
-    return QTest::qExec(&test, argc, argv);
+    return ostrel::test::RunWidgetTest(test, argc, argv);
 }
 
 #include "setup_form_controls_test.moc"

@@ -1,3 +1,4 @@
+#include "support/widget_test_main.h"
 #include "widgets/setup_form_rig.h"
 
 #include <QApplication>
@@ -288,7 +289,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     SetupFormPortTest test;
-    return QTest::qExec(&test, argc, argv);
+    return ostrel::test::RunWidgetTest(test, argc, argv);
 }
 
 #include "setup_form_port_test.moc"

@@ -1,19 +1,14 @@
 #pragma once
 
 #include "controls/zor_tray.h"
-#include "engine/engine.h"
-#include "fakes/fake_comm_port.h"
 #include "fakes/fake_port_catalog.h"
-#include "fakes/manual_clock.h"
 #include "fakes/recording_notify_area.h"
 #include "fakes/scripted_dialogs.h"
 #include "forms/main_form.h"
 #include "forms/setup_form.h"
 #include "ini/ini_file.h"
-#include "platform/files.h"
-#include "settings/settings.h"
+#include "support/engine_surroundings.h"
 #include "support/qt_test_wait.h"
-#include "support/temp_dir.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -28,12 +23,13 @@ enum class Press { Ok, Apply };
 
 // The engine, the main window and the dialog on a temporary program folder, with a fake
 // port, a recording tray and scripted dialogs.
-struct Rig {
+struct Rig : EngineSurroundings {
     // `settingsFile` relative to the folder; the settings file beside the program by default.
-    explicit Rig(const QString& settingsFile = QStringLiteral("ostrel.ini")) {
-        services.SettingsFile = dir.File(settingsFile);
+    explicit Rig(const QString& settingsFile = QStringLiteral("ostrel.ini"))
+        : EngineSurroundings(settingsFile) {
+        services.SettingsFile = SettingsFile();
         services.ProgramPath = dir.File(QStringLiteral("ostrel"));
-        services.ProgramFolder = dir.Path() + u'/';
+        services.ProgramFolder = ProgramFolder();
         services.Time = &clock;
         services.Dialogs = &dialogs;
         services.Shell = &shell;
@@ -48,12 +44,7 @@ struct Rig {
 
     // The start-up order of the program: engine, main window, dialog.
     template <typename Form = TfrmSetup> Form& Start() {
-        EngineEnvironment environment;
-        environment.Log = LoadSettings(services.SettingsFile, services.ProgramFolder).Log;
-        environment.Clock = &clock;
-        environment.Files = &files;
-        environment.CreatePort = test::FakePortMaker(port);
-        engine = std::make_unique<TCEngine>(std::move(environment));
+        engine = std::make_unique<TCEngine>(Environment());
         main = std::make_unique<TfrmMain>(*engine, services);
         engine->SetView(main.get());
         auto form = std::make_unique<Form>(*engine, *main, services);
@@ -102,16 +93,11 @@ struct Rig {
         QVERIFY(ostrel::test::WindowExposed(setup.get()));
     }
 
-    ostrel::test::TempDir dir;
-    ostrel::test::ManualClock clock;
-    PosixFileSystem files;
     ostrel::test::ScriptedDialogs dialogs;
     ostrel::test::RecordingShellOpen shell;
     ostrel::test::RecordingNotifyArea tray;
     ostrel::test::FakePortCatalog ports;
     FormServices services;
-    FakeCommPort* port = nullptr;
-    std::unique_ptr<TCEngine> engine;
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TfrmSetup> setup;
 };

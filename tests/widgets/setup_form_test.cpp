@@ -3,6 +3,7 @@
 #include "errors/exception.h"
 #include "forms/main_status_bar.h"
 #include "serial/comms_error.h"
+#include "support/widget_test_main.h"
 #include "widgets/setup_form_rig.h"
 
 #include <QApplication>
@@ -486,7 +487,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     SetupFormTest test;
-    return QTest::qExec(&test, argc, argv);
+    return ostrel::test::RunWidgetTest(test, argc, argv);
 }
 
 #include "setup_form_test.moc"

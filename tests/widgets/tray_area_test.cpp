@@ -1,4 +1,5 @@
 #include "support/qt_test_wait.h"
+#include "support/widget_test_main.h"
 #include "widgets/tray_fixture.h"
 
 #include <QLoggingCategory>
@@ -189,5 +190,5 @@ void TrayAreaTest::trayOnQtArea() {
     QCOMPARE(popups.size(), 1);
 }
 
-QTEST_MAIN(TrayAreaTest)
+OSTREL_WIDGET_TEST_MAIN(TrayAreaTest)
 #include "tray_area_test.moc"

@@ -1,5 +1,6 @@
 #include "controls/popup_menu.h"
 #include "support/qt_test_wait.h"
+#include "support/widget_test_main.h"
 #include "widgets/tray_fixture.h"
 
 #include <QAction>
@@ -245,5 +246,5 @@ void TrayClickTest::shiftState() {
     QCOMPARE(GetShiftState().toInt(), 0);
 }
 
-QTEST_MAIN(TrayClickTest)
+OSTREL_WIDGET_TEST_MAIN(TrayClickTest)
 #include "tray_click_test.moc"

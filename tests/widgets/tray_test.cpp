@@ -1,5 +1,6 @@
 #include "controls/popup_menu.h"
 #include "support/qt_test_wait.h"
+#include "support/widget_test_main.h"
 #include "widgets/tray_fixture.h"
 
 #include <QStyleHints>
@@ -339,5 +340,5 @@ void TrayTest::destroyedListsAndMenuAreForgotten() {
     QCOMPARE(f.DblClicks.size(), 1);
 }
 
-QTEST_MAIN(TrayTest)
+OSTREL_WIDGET_TEST_MAIN(TrayTest)
 #include "tray_test.moc"

@@ -3,6 +3,7 @@
 #include "controls/zor_tray.h"
 #include "controls/zor_tray_icon.h"
 #include "support/qt_test_wait.h"
+#include "support/widget_test_main.h"
 #include "widgets/main_form_fixture.h"
 
 #include <QScrollBar>
@@ -182,5 +183,5 @@ void WindowFramesTest::statusAndTrayChangesAreShownOnceAFrame() {
     QCOMPARE(fixture.tray.Calls().front().Tip, last);
 }
 
-QTEST_MAIN(WindowFramesTest)
+OSTREL_WIDGET_TEST_MAIN(WindowFramesTest)
 #include "window_frames_test.moc"
