@@ -44,8 +44,9 @@ void TCopyLines::KeepWithinBound() {
     // to come before it. The copy gets every byte in order.
     const qsizetype lastEnd = FText.lastIndexOf("\r\n", FText.size() - 3);
     const qsizetype end = lastEnd >= 0 ? lastEnd + 2 : FText.size() - 2;
+    // Lent for the call, not copied: a copy of each batch took fresh pages from the system.
     if (FLinesLeft)
-        FLinesLeft(FText.left(end));
+        FLinesLeft(QByteArray::fromRawData(FText.constData(), end));
     FText.remove(0, end);
 }
 

@@ -12,6 +12,7 @@ namespace ostrel {
 // nothing is kept at all.
 class TCopyLines {
 public:
+    // The lines are lent for the call only: what keeps them copies them.
     using LinesLeft = std::function<void(const QByteArray& lines)>;
 
     // Small, as what is held only waits for the disk: a flood then costs little memory, and a

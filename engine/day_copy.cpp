@@ -42,7 +42,8 @@ void TDayCopy::Keep(const QByteArray& bytes) {
         FDroppedFrom = FPath;
         return;
     }
-    FUnwritten += bytes;
+    // A deep copy: the batch may be lent.
+    FUnwritten.append(bytes.constData(), bytes.size());
 }
 
 } // namespace ostrel

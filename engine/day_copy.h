@@ -31,7 +31,7 @@ public:
 
     // Puts `bytes` at the end of the copy at `path`, after what an earlier call could not
     // write there. Text kept for another day's copy gets one more try first, and is dropped
-    // if that fails too.
+    // if that fails too. `bytes` may be lent for the call: what must wait is copied.
     ReplaceResult Append(const QString& path, const QByteArray& bytes);
 
     // Bytes that will never be in their copy, over the whole run, and the copy they were for

@@ -133,6 +133,23 @@ TEST(DayCopy, WaitingTextIsWrittenBeforeANewBatchIsWeighedAgainstItsBound) {
     EXPECT_TRUE(ReadFile(path) == waiting + next);
 }
 
+// Headless lends its batches: one the file refuses must not change when the lender's buffer
+// is used again.
+TEST(DayCopy, ALentBatchThatWaitsIsItsOwnCopy) {
+    TempDir dir;
+    PosixFileSystem files;
+    TDayCopy copy(files);
+    const QString path = dir.File(QStringLiteral("ATS_20040305.txt"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    QByteArray lender("first\r\n");
+    EXPECT_FALSE(
+        copy.Append(path, QByteArray::fromRawData(lender.constData(), lender.size())).Ok());
+    lender.fill('x');
+    ASSERT_TRUE(QDir().rmdir(path));
+    EXPECT_TRUE(copy.Append(path, "second\r\n").Ok());
+    EXPECT_EQ(ReadFile(path), "first\r\nsecond\r\n");
+}
+
 // Headless keeps the lines for the copy itself, within a small bound.
 TEST(CopyLines, WithTheCopyOffNothingIsKept) {
     int calls = 0;
