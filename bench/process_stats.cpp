@@ -38,6 +38,8 @@ ProcessStats StatsOf(pid_t pid) {
     const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
     const qlonglong ticks = fields[11].toLongLong() + fields[12].toLongLong();
     stats.Cpu = std::chrono::nanoseconds(ticks * 1'000'000'000LL / ticksPerSecond);
+    // minflt and majflt, fields 10 and 12.
+    stats.PageFaults = fields[7].toLongLong() + fields[9].toLongLong();
     const QByteArray status = ReadProcFile(pid, "status");
     stats.Resident = StatusBytes(status, "VmRSS", "/proc/<pid>/status");
     stats.PeakResident = StatusBytes(status, "VmHWM", "/proc/<pid>/status");

@@ -13,6 +13,7 @@ struct ProcessStats {
     std::chrono::nanoseconds Cpu{}; // user plus system time, all threads
     std::int64_t Resident = 0;      // VmRSS, bytes
     std::int64_t PeakResident = 0;  // VmHWM, bytes
+    std::int64_t PageFaults = 0;    // minor and major, all threads
 };
 
 ProcessStats StatsOf(pid_t pid);

@@ -79,6 +79,7 @@ struct Run {
     Seconds Wall{};
     Seconds Cpu{};
     std::int64_t PeakResident = 0;
+    std::int64_t PageFaults = 0;
     Comparison Check;
     int ExitCode = 0;
     std::string Problem; // why the run does not count; empty when it does
@@ -360,6 +361,7 @@ Run Measure(Mode mode, const CallRecords& records, Steady::duration limit, const
     }
     run.Cpu = after.Cpu - before.Cpu;
     run.PeakResident = after.PeakResident;
+    run.PageFaults = after.PageFaults - before.PageFaults;
     if (run.Problem.empty() && counter.Advance() < content)
         run.Problem = subject.Running() ? "not every byte arrived in time" : "it ended early";
     // The last line's end comes with the quiet after it; then the stop.
@@ -380,30 +382,41 @@ double Median(std::vector<double> values) {
 }
 
 struct Figures {
-    double Rate = 0; // MiB/s
-    double Cpu = 0;  // s
+    double Rate = 0;     // MiB/s
+    double Cpu = 0;      // s
+    double CpuRatio = 0; // to cat's of the same round
+    double FaultsPerMib = 0;
     double PeakMib = 0;
     std::int64_t Lost = 0; // the most of any run
     int Counted = 0;
 };
 
-Figures Summarise(const std::vector<Run>& runs, double mib) {
-    std::vector<double> rates, cpu, peak;
+// `cat` holds cat's runs, round by round, for the CPU's ratio: the machine is shared, so only
+// a round's own figures compare.
+Figures Summarise(const std::vector<Run>& runs, const std::vector<Run>& cat, double mib) {
+    std::vector<double> rates, cpu, ratios, faults, peak;
     Figures figures;
-    for (const Run& run : runs) {
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Run& run = runs[i];
         figures.Lost = std::max(figures.Lost, run.Check.Lost);
         if (!run.Problem.empty() || !run.Check.Intact())
             continue;
         rates.push_back(mib / run.Wall.count());
         cpu.push_back(run.Cpu.count());
+        if (i < cat.size() && cat[i].Cpu.count() > 0)
+            ratios.push_back(run.Cpu.count() / cat[i].Cpu.count());
+        faults.push_back(double(run.PageFaults) / mib);
         peak.push_back(double(run.PeakResident) / MiB);
     }
     figures.Counted = int(rates.size());
     if (!rates.empty()) {
         figures.Rate = Median(rates);
         figures.Cpu = Median(cpu);
+        figures.FaultsPerMib = Median(faults);
         figures.PeakMib = Median(peak);
     }
+    if (!ratios.empty())
+        figures.CpuRatio = Median(ratios);
     return figures;
 }
 
@@ -446,19 +459,21 @@ int RunThroughput(const Options& options) {
         for (std::size_t m = 0; m < modes.size(); ++m)
             runs[m].push_back(Measure(modes[m], records, limit, options));
     }
-    std::printf("\n%-20s %8s %7s %8s %10s %13s %8s\n", "run", "MiB/s", "x cat", "CPU s",
-                "CPU s/MiB", "peak RSS MiB", "lost B");
-    const Figures cat = Summarise(runs[0], mib);
+    std::printf("\n%-20s %8s %7s %8s %10s %9s %10s %13s %8s\n", "run", "MiB/s", "x cat", "CPU s",
+                "CPU s/MiB", "CPU x cat", "faults/MiB", "peak RSS MiB", "lost B");
+    const Figures cat = Summarise(runs[0], runs[0], mib);
     bool valid = true;
     for (std::size_t m = 0; m < modes.size(); ++m) {
-        const Figures figures = Summarise(runs[m], mib);
+        const Figures figures = Summarise(runs[m], runs[0], mib);
         valid = valid && figures.Counted == options.Runs && figures.Lost == 0;
-        std::printf("%-20s %8.1f %7.2f %8.3f %10.4f %13.1f %8lld\n", NameOf(modes[m]), figures.Rate,
-                    cat.Rate > 0 ? figures.Rate / cat.Rate : 0.0, figures.Cpu, figures.Cpu / mib,
-                    figures.PeakMib, static_cast<long long>(figures.Lost));
+        std::printf("%-20s %8.1f %7.2f %8.3f %10.4f %9.2f %10.1f %13.1f %8lld\n", NameOf(modes[m]),
+                    figures.Rate, cat.Rate > 0 ? figures.Rate / cat.Rate : 0.0, figures.Cpu,
+                    figures.Cpu / mib, figures.CpuRatio, figures.FaultsPerMib, figures.PeakMib,
+                    static_cast<long long>(figures.Lost));
     }
     std::printf("MiB/s: from the first byte written to the last content byte in the output; "
-                "CPU s and peak RSS (VmHWM): the process's own, from /proc\n");
+                "CPU s, page faults and peak RSS (VmHWM): the process's own, from /proc; "
+                "CPU x cat: the median of each round's ratio to cat's\n");
     for (std::size_t m = 0; m < modes.size(); ++m)
         PrintProblems(modes[m], runs[m]);
     std::fflush(stdout);
