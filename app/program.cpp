@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include "about/app_info.h"
 #include "app/headless.h"
 #include "app/hint_style.h"
 #include "app/options.h"
@@ -18,7 +19,6 @@
 #include "desktop/user_dialogs.h"
 #include "engine/engine.h"
 #include "errors/exception.h"
-#include "forms/app_info.h"
 #include "forms/form_services.h"
 #include "forms/main_form.h"
 #include "forms/setup_form.h"

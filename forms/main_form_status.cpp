@@ -1,12 +1,12 @@
 // The main window's status bar: the clock, the hint by pointer position, the link panels.
 #include "main_form.h"
 
+#include "about/app_info.h"
 #include "controls/image_list.h"
 #include "desktop/shell_open.h"
 #include "desktop/user_dialogs.h"
 #include "engine/engine.h"
 #include "engine/signal_texts.h"
-#include "forms/app_info.h"
 #include "forms/main_status_bar.h"
 #include "forms/status_widths.h"
 #include "forms/status_zones.h"

@@ -1,5 +1,5 @@
+#include "about/app_info.h"
 #include "controls/image_list.h"
-#include "forms/app_info.h"
 #include "forms/main_tool_bar.h"
 #include "ini/ini_file.h"
 #include "support/qt_test_wait.h"
