@@ -15,10 +15,6 @@ struct HeadlessTexts {
     Q_DECLARE_TR_FUNCTIONS(Headless)
 };
 
-void Report(const QString& text, ReportPriority priority) {
-    ReportOnStandardError(text, priority);
-}
-
 } // namespace
 
 HeadlessView::HeadlessView(bool doubleLog, TCopyLines::LinesLeft linesLeft)
@@ -37,8 +33,8 @@ void HeadlessView::ShowRecordState(TRecordState state, bool portLost) {
                              FDeviceAwaited.isEmpty() && FStartDetail;
         // A lost port and a device awaited want looking at; the states are news.
         const bool trouble = portLost || !FDeviceAwaited.isEmpty();
-        Report(started ? text + QStringLiteral(": ") + FStartDetail() : text,
-               trouble ? ReportPriority::Warning : ReportPriority::Info);
+        ReportOnStandardError(started ? text + QStringLiteral(": ") + FStartDetail() : text,
+                              trouble ? ReportPriority::Warning : ReportPriority::Info);
     }
     FShown = text;
 }
@@ -46,9 +42,10 @@ void HeadlessView::ShowRecordState(TRecordState state, bool portLost) {
 // Each failing line brings the message again; standard error gets it once.
 void HeadlessView::ShowLogWriteFailure(const QString& message) {
     if (!message.isEmpty() && message != FFailure)
-        Report(message, ReportPriority::Error);
+        ReportOnStandardError(message, ReportPriority::Error);
     else if (message.isEmpty() && !FFailure.isEmpty())
-        Report(HeadlessTexts::tr("Запись log-файла возобновлена"), ReportPriority::Info);
+        ReportOnStandardError(HeadlessTexts::tr("Запись log-файла возобновлена"),
+                              ReportPriority::Info);
     FFailure = message;
 }
 
@@ -57,36 +54,37 @@ void HeadlessView::ShowLogWriteFailure(const QString& message) {
 void HeadlessView::ShowDroppedBytes(std::int64_t count) {
     if (count == 0) {
         if (FDropped > 0)
-            Report(HeadlessTexts::tr("%1 (отмечено в log-файле)").arg(LostBytesText(FDropped)),
-                   ReportPriority::Error);
+            ReportOnStandardError(
+                HeadlessTexts::tr("%1 (отмечено в log-файле)").arg(LostBytesText(FDropped)),
+                ReportPriority::Error);
         FDroppedShown = 0;
     } else if (count >= 2 * FDroppedShown) {
-        Report(LostBytesText(count), ReportPriority::Error);
+        ReportOnStandardError(LostBytesText(count), ReportPriority::Error);
         FDroppedShown = count;
     }
     FDropped = count;
 }
 
 void HeadlessView::ReportError(const QString& text) {
-    Report(text, ReportPriority::Error);
+    ReportOnStandardError(text, ReportPriority::Error);
 }
 
 // The log was removed and is made again: the lines since the last look went with it.
 void HeadlessView::ShowLogNotice(const QString& text) {
-    Report(text, ReportPriority::Warning);
+    ReportOnStandardError(text, ReportPriority::Warning);
 }
 
 void HeadlessView::ShowLineSilentSince(const std::optional<QDateTime>& since) {
     if (since)
-        Report(SilenceText(*since), ReportPriority::Warning);
+        ReportOnStandardError(SilenceText(*since), ReportPriority::Warning);
 }
 
 void HeadlessView::ShowDataBack(const QDateTime& since, const QDateTime& until) {
-    Report(DataBackText(since, until), ReportPriority::Info);
+    ReportOnStandardError(DataBackText(since, until), ReportPriority::Info);
 }
 
 void HeadlessView::ShowAlarmCommandFailure(const QString& message) {
-    Report(message, ReportPriority::Warning);
+    ReportOnStandardError(message, ReportPriority::Warning);
 }
 
 } // namespace ostrel
