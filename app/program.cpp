@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QSessionManager>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -159,6 +160,33 @@ void StartRecording(ProgramWindows& windows, Recording& recording, TApplication&
     }
 }
 
+// Nobody may be there to answer a box: none is shown, and one that is already open (an error
+// of the start, or of a close the user began) is ended. If the close is refused (the copy
+// could not be written, which is reported), the recording still stops, so the process ends
+// with everything written. Once only; `closing` tells that it has begun.
+std::function<void()> CloseUnattended(bool& closing, UnattendedDialogs& dialogs,
+                                      ProgramWindows& windows, Recording& recording) {
+    return [&closing, &dialogs, &windows, &recording] {
+        if (std::exchange(closing, true))
+            return;
+        dialogs.SetUnattended();
+        DismissModalWindows();
+        windows.Main().close();
+        recording.Stop();
+        // Every loop ends, the nested ones of boxes as well; before the main loop runs, the
+        // entry returns after the start.
+        QCoreApplication::exit(0);
+    };
+}
+
+// The window hides itself in the tray, so the last visible window closing (the settings
+// dialog) must not end the program: only the main window's close does.
+void ShowMainWindow(TApplication& application, TfrmMain& main) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&main, &TfrmMain::Closed, &application, &QCoreApplication::quit);
+    main.show();
+}
+
 } // namespace
 
 int RunProgram(int argc, char** argv, const QString& installedFolder) {
@@ -211,40 +239,23 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
     ProgramWindows windows(recording, paths, options, dialogs);
     mainWindow = &windows.Main();
 
-    // A signal or the end of the session closes the program as its window's close does, but
-    // nobody may be there to answer a box: none is shown, and one that is already open (an
-    // error of the start, or of a close the user began) is ended. If the close is refused
-    // (the copy could not be written, which is reported), the recording still stops, so the
-    // process ends with everything written.
+    // A signal or the end of the session closes the program as its window's close does.
     bool closing = false;
-    const auto closeProgram = [&] {
-        if (std::exchange(closing, true))
-            return;
-        dialogs.SetUnattended();
-        DismissModalWindows();
-        windows.Main().close();
-        recording.Stop();
-        // Every loop ends, the nested ones of boxes as well; before the main loop runs, the
-        // entry returns after the start.
-        QCoreApplication::exit(0);
-    };
+    const std::function<void()> closeProgram =
+        CloseUnattended(closing, dialogs, windows, recording);
     stopRequests.SetAction(closeProgram);
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
-                     [&](QSessionManager&) { closeProgram(); });
+                     [closeProgram](QSessionManager&) { closeProgram(); });
 
     StartRecording(windows, recording, application, closing);
     // Asked to end while the start-up error was on the screen.
     if (closing)
         return recording.EndStatus();
 
-    // The window hides itself in the tray, so the last visible window closing (the settings
-    // dialog) must not end the program: only the main window's close does.
-    QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(&windows.Main(), &TfrmMain::Closed, &application, &QCoreApplication::quit);
     std::optional<StartupReport> startupReport;
     if (qEnvironmentVariableIsSet("OSTREL_REPORT_STARTUP"))
         startupReport.emplace(windows.Main());
-    windows.Main().show();
+    ShowMainWindow(application, windows.Main());
     if (application.exec() != 0)
         return ExitStatus::StartFailed;
     // The close has stopped the recording: what the log never got is lost now.
