@@ -30,6 +30,7 @@ private slots:
     void statusHints_data();
     void statusHints();
     void stateHintNamesTheDeviceInUse();
+    void stateHintKeepsTheRecordedPortAfterAHandEdit_data();
     void stateHintKeepsTheRecordedPortAfterAHandEdit();
     void hintShowsAfterPause();
     void linkPanels_data();
@@ -117,7 +118,10 @@ void MainFormStatusTest::stateHintNamesTheDeviceInUse() {
     TIniFile(f.SettingsFile())
         .WriteString(QStringLiteral("Devices"), QStringLiteral("COM2"),
                      QStringLiteral("/dev/serial/by-id/usb-FTDI_A5-if00-port0"));
-    // As at the program's start: the dialog hands the file's port to the engine.
+    // As at the program's start: the file's devices, and the dialog hands its port to the
+    // engine.
+    const LinuxSerialDevices devices(LoadSettings(f.SettingsFile(), {}).Devices);
+    f.portDevice = [&devices](const QString& portName) { return devices.DevicePath(portName); };
     f.Open(Fixture::Setup::Dialog);
     f.Show();
     MoveOver(*f.main->StatusBar, 460);
@@ -135,13 +139,21 @@ void MainFormStatusTest::stateHintNamesTheDeviceInUse() {
              QStringLiteral("Порт COM2: /dev/pts/9 COM2"));
 }
 
+void MainFormStatusTest::stateHintKeepsTheRecordedPortAfterAHandEdit_data() {
+    QTest::addColumn<bool>("devicesHandedIn");
+    QTest::newRow("the run's devices") << true;
+    QTest::newRow("none handed in") << false;
+}
+
 // The file changed by hand while recording: the hint goes on naming the port and device that
 // record, as the settings do until the next run.
 void MainFormStatusTest::stateHintKeepsTheRecordedPortAfterAHandEdit() {
+    QFETCH(bool, devicesHandedIn);
     Fixture f;
     // As the program takes them from the file at its start.
     const LinuxSerialDevices devices(LoadSettings(f.SettingsFile(), {}).Devices);
-    f.portDevice = [&devices](const QString& portName) { return devices.DevicePath(portName); };
+    if (devicesHandedIn)
+        f.portDevice = [&devices](const QString& portName) { return devices.DevicePath(portName); };
     f.Open(Fixture::Setup::Dialog);
     f.Show();
     Activate(*f.main, "btnStart");

@@ -11,6 +11,7 @@
 #include "forms/setup_form.h"
 #include "ini/ini_file.h"
 #include "platform/files.h"
+#include "ports/serial_device.h"
 #include "settings/settings.h"
 #include "support/qt_test_wait.h"
 #include "support/temp_dir.h"
@@ -39,6 +40,9 @@ struct Rig {
         services.Shell = &shell;
         services.Tray = &tray;
         services.Ports = &ports;
+        services.PortDevice = [this](const QString& portName) {
+            return devices.DevicePath(portName);
+        };
     }
 
     ~Rig() {
@@ -54,10 +58,14 @@ struct Rig {
         environment.Files = &files;
         environment.CreatePort = test::FakePortMaker(port);
         engine = std::make_unique<TCEngine>(std::move(environment));
+        // As the program's: the file's devices at the start, then those the dialog applies.
+        devices.SetDevices(LoadSettings(services.SettingsFile, services.ProgramFolder).Devices);
         main = std::make_unique<TfrmMain>(*engine, services);
         engine->SetView(main.get());
         auto form = std::make_unique<Form>(*engine, *main, services);
         Form& result = *form;
+        QObject::connect(&result, &TfrmSetup::SettingsApplied, &result,
+                         [this](const Settings& applied) { devices.SetDevices(applied.Devices); });
         setup = std::move(form);
         main->SetSetupForm(setup.get());
         return result;
@@ -109,6 +117,7 @@ struct Rig {
     ostrel::test::RecordingShellOpen shell;
     ostrel::test::RecordingNotifyArea tray;
     ostrel::test::FakePortCatalog ports;
+    LinuxSerialDevices devices{DefaultSettings({}).Devices};
     FormServices services;
     FakeCommPort* port = nullptr;
     std::unique_ptr<TCEngine> engine;
