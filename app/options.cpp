@@ -1,6 +1,6 @@
 #include "options.h"
 
-#include "forms/app_info.h"
+#include "about/app_info.h"
 #include "platform/standard_error.h"
 
 #include <QCommandLineParser>

@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include "about/app_info.h"
 #include "app/headless.h"
 #include "app/hint_style.h"
 #include "app/options.h"
@@ -7,28 +8,17 @@
 #include "app/program_paths.h"
 #include "app/program_start.h"
 #include "app/program_translations.h"
-#include "app/recording_environment.h"
+#include "app/program_windows.h"
+#include "app/recording.h"
 #include "app/startup_report.h"
+#include "app/stop_requests.h"
 #include "app/unattended_dialogs.h"
-#include "demo/demo_port.h"
-#include "desktop/autostart_places.h"
 #include "desktop/desktop_notifications.h"
-#include "desktop/notify_area.h"
-#include "desktop/shell_open.h"
 #include "desktop/user_dialogs.h"
-#include "engine/engine.h"
 #include "errors/exception.h"
-#include "forms/app_info.h"
-#include "forms/form_services.h"
-#include "forms/main_form.h"
-#include "forms/setup_form.h"
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/single_instance.h"
 #include "platform/standard_error.h"
-#include "platform/termination_signals.h"
-#include "ports/serial_device.h"
-#include "ports/serial_port_catalog.h"
 #include "resources/pictures.h"
 #include "settings/settings.h"
 
@@ -37,9 +27,9 @@
 #include <QFileInfo>
 #include <QSessionManager>
 
-#include <cstdio>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace ostrel {
 
@@ -58,6 +48,33 @@ bool HasDisplay() {
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+// What keeps the window from starting at all, said before any window toolkit runs: the
+// status to end with, none when it may start.
+std::optional<int> WindowRefused(int argc, char** argv, const ProgramOptions& options,
+                                 ProgramTranslations& translations) {
+    // The window keeps no metrics: a file asked for and never written would pass unnoticed.
+    if (!options.MetricsFile.isEmpty()) {
+        const OptionsSpeaker speaker(translations, QStringLiteral("ostrel"));
+        Report(QCoreApplication::translate("Program", "--metrics действует только с --headless"),
+               ReportPriority::Error);
+        return ExitStatus::WrongOptions;
+    }
+    // Without a desktop the toolkit would abort with a message few users understand.
+    if (!HasDisplay()) {
+        const OptionsSpeaker speaker(translations, QStringLiteral("ostrel"));
+        // Named as it was started, so that the line can be run as it stands.
+        const QString program = argc > 0 ? QFile::decodeName(argv[0]) : QStringLiteral("ostrel");
+        Report(QCoreApplication::translate("Program",
+                                           "не найден графический дисплей (DISPLAY не задан). "
+                                           "Запустите программу из сеанса рабочего стола "
+                                           "или запишите без окна и дисплея: %1 --headless")
+                   .arg(program),
+               ReportPriority::Error);
+        return ExitStatus::StartFailed;
+    }
+    return std::nullopt;
+}
+
 // Over X's shared memory every flush of a drawn change waits for a round trip to the server,
 // which wakes an idle window three times more for each tick of its clock. The window's
 // changes are small (a panel, the new lines) and go as fast through the socket. A user's
@@ -65,6 +82,109 @@ bool HasDisplay() {
 void KeepDrawingOffSharedMemory() {
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
+void NameApplication(TApplication& application) {
+    application.setApplicationName(QString::fromLatin1(AppName));
+    application.setApplicationDisplayName(QString::fromLatin1(AppTitle));
+    application.setApplicationVersion(QString::fromLatin1(AppVersion));
+}
+
+// A second start is shown in the window that holds the guard, once there is one.
+SingleInstance::RestoreHandler ShowSecondStart(TfrmMain*& mainWindow) {
+    return [&mainWindow](const QString& requester) {
+        if (!mainWindow)
+            return;
+        mainWindow->SayASecondStartTurnedAway(requester);
+        Report(TfrmMain::SecondStartTurnedAwayText(requester), ReportPriority::Info);
+    };
+}
+
+// False for a second start, which is said; a guard that cannot do all of its work is said too.
+bool SayGuard(const SingleInstance& guard) {
+    if (guard.GetRole() == SingleInstance::Role::Second) {
+        Report(guard.Holder().isEmpty()
+                   ? QCoreApplication::translate(
+                         "Program", "программа уже открыта в окне; оно выведено вперёд, второе "
+                                    "окно не открывается. Без окна (--headless) на каждый файл "
+                                    "настроек работает своя копия")
+                   : QCoreApplication::translate(
+                         "Program", "программа уже открыта в окне с файлом настроек %1; оно "
+                                    "выведено вперёд, второе окно не открывается. Без окна "
+                                    "(--headless) на каждый файл настроек работает своя копия")
+                         .arg(guard.Holder()),
+               ReportPriority::Warning);
+        return false;
+    }
+    if (guard.GetRole() == SingleInstance::Role::Unguarded)
+        Report(guard.UnguardedText(), ReportPriority::Warning);
+    else if (!guard.Problem().isEmpty())
+        Report(QCoreApplication::translate("Program",
+                                           "второй запуск не сможет показать окно этой копии: %1")
+                   .arg(guard.Problem()),
+               ReportPriority::Warning);
+    return true;
+}
+
+// The dialog loads them again at its creation and hands on each change it applies; the
+// window says the values it cannot take. A file that is there and cannot be read is said in
+// a box, which a signal ends, and nothing runs on guessed settings (a missing one is a first
+// run).
+std::optional<Settings> ReadSettings(const ProgramPaths& paths, TApplication& application,
+                                     UnattendedDialogs& dialogs, StopRequests& stopRequests) {
+    try {
+        return LoadSettings(paths.SettingsFile, paths.ProgramFolder);
+    } catch (const EIniFileException& error) {
+        stopRequests.SetAction([&dialogs] {
+            dialogs.SetUnattended();
+            DismissModalWindows();
+        });
+        application.ShowError(error.Message());
+        return std::nullopt;
+    }
+}
+
+// A start that fails here (a port that may not be opened) is shown, and the program still
+// comes up; a device that is not there yet is waited for. The demo records from the first
+// moment, whatever the settings say.
+void StartRecording(ProgramWindows& windows, Recording& recording, TApplication& application,
+                    const bool& closing) {
+    try {
+        windows.Setup().FormCreate();
+    } catch (const Exception& error) {
+        application.ShowError(error.Message());
+    }
+    if (recording.Demo() && !closing && recording.Engine().State() == TRecordState::rsStopped) {
+        if (const std::optional<QString> error = recording.StartUnattended())
+            application.ShowError(*error);
+    }
+}
+
+// Nobody may be there to answer a box: none is shown, and one that is already open (an error
+// of the start, or of a close the user began) is ended. If the close is refused (the copy
+// could not be written, which is reported), the recording still stops, so the process ends
+// with everything written. Once only; `closing` tells that it has begun.
+std::function<void()> CloseUnattended(bool& closing, UnattendedDialogs& dialogs,
+                                      ProgramWindows& windows, Recording& recording) {
+    return [&closing, &dialogs, &windows, &recording] {
+        if (std::exchange(closing, true))
+            return;
+        dialogs.SetUnattended();
+        DismissModalWindows();
+        windows.Main().close();
+        recording.Stop();
+        // Every loop ends, the nested ones of boxes as well; before the main loop runs, the
+        // entry returns after the start.
+        QCoreApplication::exit(0);
+    };
+}
+
+// The window hides itself in the tray, so the last visible window closing (the settings
+// dialog) must not end the program: only the main window's close does.
+void ShowMainWindow(TApplication& application, TfrmMain& main) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&main, &TfrmMain::Closed, &application, &QCoreApplication::quit);
+    main.show();
 }
 
 } // namespace
@@ -81,209 +201,65 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
     const ProgramPaths& paths = start->Paths;
     if (options.Headless)
         return RunHeadless(argc, argv, paths, options, translations);
-    // The window keeps no metrics: a file asked for and never written would pass unnoticed.
-    if (!options.MetricsFile.isEmpty()) {
-        const OptionsSpeaker speaker(translations, QStringLiteral("ostrel"));
-        Report(QCoreApplication::translate("Program", "--metrics действует только с --headless"),
-               ReportPriority::Error);
-        return ExitStatus::WrongOptions;
-    }
-
-    // Without a desktop the toolkit would abort with a message few users understand.
-    if (!HasDisplay()) {
-        const OptionsSpeaker speaker(translations, QStringLiteral("ostrel"));
-        // Named as it was started, so that the line can be run as it stands.
-        const QString program = argc > 0 ? QFile::decodeName(argv[0]) : QStringLiteral("ostrel");
-        ReportOnStandardError(QCoreApplication::translate(
-                                  "Program", "не найден графический дисплей (DISPLAY не задан). "
-                                             "Запустите программу из сеанса рабочего стола "
-                                             "или запишите без окна и дисплея: %1 --headless")
-                                  .arg(program),
-                              ReportPriority::Error);
-        return ExitStatus::StartFailed;
-    }
+    if (const std::optional<int> refused = WindowRefused(argc, argv, options, translations))
+        return *refused;
 
     KeepABusFromBeingStarted();
     KeepDrawingOffSharedMemory();
     TApplication application(argc, argv);
-    application.setApplicationName(QString::fromLatin1(AppName));
-    application.setApplicationDisplayName(QString::fromLatin1(AppTitle));
-    application.setApplicationVersion(QString::fromLatin1(AppVersion));
+    NameApplication(application);
     translations.Install();
-
     // Taken over at once, so that a signal during start-up is not fatal; it is handled once
     // the loop runs, by then with the windows in place.
-    std::function<void()> onTerminate;
-    TerminationSignals signalsHandler([&onTerminate](int) {
-        if (onTerminate)
-            onTerminate();
-    });
+    StopRequests stopRequests;
 
     // One copy per user: a second start brings the first to the front and ends at once. Users
     // do not share a guard, so none can keep another's copy from starting; the port's
     // exclusive open keeps two users' copies off one port. Each names its settings file to the
     // other, so that both can say which copy turned which away.
     TfrmMain* mainWindow = nullptr;
-    const QString ownSettings = QFileInfo(paths.SettingsFile).absoluteFilePath();
-    SingleInstance guard(
-        PrivateRuntimeFolder(), InstanceName,
-        [&mainWindow](const QString& requester) {
-            if (!mainWindow)
-                return;
-            mainWindow->SayASecondStartTurnedAway(requester);
-            Report(TfrmMain::SecondStartTurnedAwayText(requester), ReportPriority::Info);
-        },
-        ownSettings);
-    if (guard.GetRole() == SingleInstance::Role::Second) {
-        Report(guard.Holder().isEmpty()
-                   ? QCoreApplication::translate(
-                         "Program", "программа уже открыта в окне; оно выведено вперёд, второе "
-                                    "окно не открывается. Без окна (--headless) на каждый файл "
-                                    "настроек работает своя копия")
-                   : QCoreApplication::translate(
-                         "Program", "программа уже открыта в окне с файлом настроек %1; оно "
-                                    "выведено вперёд, второе окно не открывается. Без окна "
-                                    "(--headless) на каждый файл настроек работает своя копия")
-                         .arg(guard.Holder()),
-               ReportPriority::Warning);
+    const SingleInstance guard(PrivateRuntimeFolder(), InstanceName, ShowSecondStart(mainWindow),
+                               QFileInfo(paths.SettingsFile).absoluteFilePath());
+    if (!SayGuard(guard))
         return ExitStatus::Ok;
-    }
-    if (guard.GetRole() == SingleInstance::Role::Unguarded)
-        Report(guard.UnguardedText(), ReportPriority::Warning);
-    else if (!guard.Problem().isEmpty())
-        Report(QCoreApplication::translate("Program",
-                                           "второй запуск не сможет показать окно этой копии: %1")
-                   .arg(guard.Problem()),
-               ReportPriority::Warning);
 
     application.setStyle(new HintDelayStyle);
     application.setWindowIcon(ProgramIcon());
-
-    const QString& programFolder = paths.ProgramFolder;
-    const QString& settingsFile = paths.SettingsFile;
-
     QtUserDialogs userDialogs;
     UnattendedDialogs dialogs(userDialogs);
     application.SetErrorDisplay(&dialogs);
 
     // The engine comes before the windows: they show its state from their first moment.
-    SystemClock clock;
-    PosixFileSystem files;
-    // The dialog loads them again at its creation and hands on each change it applies; the
-    // window says the values it cannot take. A file that is there and cannot be read is said,
-    // and nothing runs on guessed settings (a missing one is a first run).
-    std::optional<Settings> loaded;
-    try {
-        loaded = LoadSettings(settingsFile, programFolder);
-    } catch (const EIniFileException& error) {
-        onTerminate = [&dialogs] {
-            dialogs.SetUnattended();
-            DismissModalWindows();
-        };
-        application.ShowError(error.Message());
+    std::optional<Settings> settings = ReadSettings(paths, application, dialogs, stopRequests);
+    if (!settings)
         return ExitStatus::StartFailed;
-    }
-    const Settings& settings = *loaded;
-    LinuxSerialDevices devices(settings.Devices);
-    std::unique_ptr<DemoPort> demo;
-    if (options.Demo) {
-        QString error;
-        demo = DemoPort::Open(&error);
-        if (demo) {
-            devices.SetEveryPort(demo->SlavePath());
-            demo->Play({});
-        } else {
-            Report(error, ReportPriority::Error);
-        }
-    }
-    TCEngine engine(RecordingEnvironment(settings, devices, clock, files));
+    Recording recording(std::move(*settings), options.Demo);
+    if (!recording.DemoProblem().isEmpty())
+        Report(recording.DemoProblem(), ReportPriority::Error);
+    ProgramWindows windows(recording, paths, options, dialogs);
+    mainWindow = &windows.Main();
 
-    DesktopShellOpen shell;
-    QtNotifyArea tray;
-    FormServices services;
-    services.SettingsFile = settingsFile;
-    services.ProgramPath = paths.ProgramPath;
-    services.ProgramFolder = programFolder;
-    services.StartArguments = StartArguments(options);
-    services.Time = &clock;
-    services.Dialogs = &dialogs;
-    services.Shell = &shell;
-    services.Tray = &tray;
-    AutoStartPlaces autoStart = AutoStartPlaces::ForThisUser();
-    services.AutoStart = &autoStart;
-    const QtSerialPortCatalog ports;
-    services.Ports = &ports;
-    services.PortDevice = [&devices](const QString& portName) {
-        return devices.DevicePath(portName);
-    };
-
-    TfrmMain main(engine, services);
-    mainWindow = &main;
-    engine.SetView(&main);
-    TfrmSetup setup(engine, main, services);
-    main.SetSetupForm(&setup);
-    QObject::connect(&setup, &TfrmSetup::SettingsApplied, &setup,
-                     [&devices](const Settings& applied) { devices.SetDevices(applied.Devices); });
-
-    // A signal or the end of the session closes the program as its window's close does, but
-    // nobody may be there to answer a box: none is shown, and one that is already open (an
-    // error of the start, or of a close the user began) is ended. If the close is refused
-    // (the copy could not be written, which is reported), the recording still stops, so the
-    // process ends with everything written.
+    // A signal or the end of the session closes the program as its window's close does.
     bool closing = false;
-    const auto closeProgram = [&] {
-        if (closing)
-            return;
-        closing = true;
-        dialogs.SetUnattended();
-        DismissModalWindows();
-        main.close();
-        try {
-            engine.ChangeState(TRecordCommand::rcStop);
-        } catch (const Exception& error) {
-            Report(error.Message(), ReportPriority::Error);
-        }
-        engine.FreeComm();
-        // Every loop ends, the nested ones of boxes as well; before the main loop runs, the
-        // entry returns after the start.
-        QCoreApplication::exit(0);
-    };
-    onTerminate = closeProgram;
+    const std::function<void()> closeProgram =
+        CloseUnattended(closing, dialogs, windows, recording);
+    stopRequests.SetAction(closeProgram);
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
-                     [&](QSessionManager&) { closeProgram(); });
+                     [closeProgram](QSessionManager&) { closeProgram(); });
 
-    // A start that fails here (a port that may not be opened) is shown, and the program still
-    // comes up; a device that is not there yet is waited for.
-    try {
-        setup.FormCreate();
-    } catch (const Exception& error) {
-        application.ShowError(error.Message());
-    }
-    // The demo records from the first moment, whatever the settings say.
-    if (demo && !closing && engine.State() == TRecordState::rsStopped) {
-        try {
-            engine.ChangeState(TRecordCommand::rcStart, TStartOrigin::Unattended);
-        } catch (const Exception& error) {
-            application.ShowError(error.Message());
-        }
-    }
+    StartRecording(windows, recording, application, closing);
     // Asked to end while the start-up error was on the screen.
     if (closing)
-        return engine.LostBytes() > 0 ? ExitStatus::BytesLost : ExitStatus::Ok;
-
-    // The window hides itself in the tray, so the last visible window closing (the settings
-    // dialog) must not end the program: only the main window's close does.
-    QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(&main, &TfrmMain::Closed, &application, &QCoreApplication::quit);
+        return recording.EndStatus();
 
     std::optional<StartupReport> startupReport;
     if (qEnvironmentVariableIsSet("OSTREL_REPORT_STARTUP"))
-        startupReport.emplace(main);
-    main.show();
+        startupReport.emplace(windows.Main());
+    ShowMainWindow(application, windows.Main());
     if (application.exec() != 0)
         return ExitStatus::StartFailed;
     // The close has stopped the recording: what the log never got is lost now.
-    return engine.LostBytes() > 0 ? ExitStatus::BytesLost : ExitStatus::Ok;
+    return recording.EndStatus();
 }
 
 } // namespace ostrel

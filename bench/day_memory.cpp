@@ -4,9 +4,9 @@
 // Prints the peak resident size, and checks that the day's copy and the log hold the same
 // bytes at the end.
 
+#include "app/headless_view.h"
 #include "bench/bench_io.h"
 #include "bench/bench_window.h"
-#include "engine/copy_lines.h"
 #include "engine/engine.h"
 #include "fakes/fake_comm_port.h"
 #include "fakes/manual_clock.h"
@@ -36,32 +36,6 @@ constexpr int ChunksPerLoop = 16; // the event loop runs between posted chunks
 double Mib(std::int64_t bytes) {
     return double(bytes) / MiB;
 }
-
-// The memo part of headless mode's view; the rest of it only writes to standard error.
-class HeadlessLikeView final : public EngineView {
-public:
-    HeadlessLikeView(bool copy, TCEngine& engine)
-        : FMemo(copy, [&engine](const QByteArray& lines) { engine.MemoLinesLeft(lines); }) {}
-    void ShowRecordState(TRecordState, bool) override {}
-    void ShowLogFileName(const QString&) override {}
-    void AddMemoLine(const QByteArray& line) override { FMemo.Add(line); }
-    void ContinueMemoLine(const QByteArray& rest) override { FMemo.Continue(rest); }
-    QByteArray MemoText() const override { return FMemo.Text(); }
-    void ClearMemo() override { FMemo.Clear(); }
-    void ShowLogWriteFailure(const QString& message) override {
-        if (!message.isEmpty())
-            throw std::runtime_error(message.toStdString());
-    }
-    void ShowDroppedBytes(std::int64_t) override {}
-    void ShowLineSilentSince(const std::optional<QDateTime>&) override {}
-    void ShowDataBack(const QDateTime&, const QDateTime&) override {}
-    void ShowAlarmCommandFailure(const QString&) override {}
-    void ShowLogNotice(const QString&) override {}
-    void ReportError(const QString& text) override { throw std::runtime_error(text.toStdString()); }
-
-private:
-    TCopyLines FMemo;
-};
 
 // 80 printable bytes and CR LF (or LF alone), numbered so that no two lines of a chunk are
 // alike.
@@ -146,9 +120,10 @@ int Run(const Options& options) {
     environment.CreatePort = test::FakePortMaker(port);
     TCEngine engine(environment);
     std::unique_ptr<BenchWindow> window;
-    std::unique_ptr<HeadlessLikeView> headless;
+    std::unique_ptr<HeadlessView> headless;
     if (options.Headless) {
-        headless = std::make_unique<HeadlessLikeView>(!options.CopyOff, engine);
+        headless = std::make_unique<HeadlessView>(
+            !options.CopyOff, [&engine](const QByteArray& lines) { engine.MemoLinesLeft(lines); });
         engine.SetView(headless.get());
     } else {
         window = std::make_unique<BenchWindow>(engine, settingsFile, programFolder, clock);
@@ -205,8 +180,12 @@ int Run(const Options& options) {
         if (!window->Errors().isEmpty())
             return 1;
     }
+    // Headless mode's view says a failing log on standard error only: the count tells here.
+    const std::int64_t lost = engine.LostBytes();
+    if (lost > 0)
+        std::printf("%lld received bytes did NOT reach the log\n", static_cast<long long>(lost));
     std::fflush(stdout);
-    return copyWhole && Mib(peak) <= GoalMib ? 0 : 1;
+    return copyWhole && lost == 0 && Mib(peak) <= GoalMib ? 0 : 1;
 }
 
 } // namespace

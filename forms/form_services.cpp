@@ -1,6 +1,5 @@
 #include "form_services.h"
 
-#include "ini/ini_file.h"
 #include "settings/setting_keys.h"
 
 namespace ostrel {
@@ -10,7 +9,7 @@ QString PortDeviceInUse(const FormServices& services, int index) {
         return {};
     if (services.PortDevice)
         return services.PortDevice(PortName(index));
-    return StoredDevicePath(TIniFile(services.SettingsFile), index);
+    return DefaultDevicePath(index);
 }
 
 } // namespace ostrel

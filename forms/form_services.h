@@ -28,8 +28,8 @@ struct FormServices {
     AutoStartPlaces* AutoStart = nullptr;
     // The machine's ports for the device list; without it the list is empty.
     const SerialPortCatalog* Ports = nullptr;
-    // The device a port name ("COM1") opens; without it, what section "Devices" of the
-    // settings file gives.
+    // The device a port name ("COM1") opens in this run; without it, each port's default.
+    // Never the settings file's: a hand edit of it waits for the next run.
     std::function<QString(const QString& portName)> PortDevice;
 };
 

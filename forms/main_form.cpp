@@ -1,5 +1,6 @@
 #include "main_form.h"
 
+#include "about/app_info.h"
 #include "controls/memo.h"
 #include "controls/zor_tray.h"
 #include "desktop/notify_area.h"
@@ -8,7 +9,6 @@
 #include "engine/log_backlog.h"
 #include "engine/signal_texts.h"
 #include "errors/exception.h"
-#include "forms/app_info.h"
 #include "forms/main_status_bar.h"
 #include "forms/main_tool_bar.h"
 #include "forms/port_loss_notice.h"

@@ -2,6 +2,7 @@
 // and the tray icon, with their places, captions, pictures and commands.
 #include "main_form.h"
 
+#include "about/app_info.h"
 #include "controls/find_bar.h"
 #include "controls/memo.h"
 #include "controls/new_lines_mark.h"
@@ -9,7 +10,6 @@
 #include "controls/zor_tray.h"
 #include "engine/engine.h"
 #include "engine/time_stamps.h"
-#include "forms/app_info.h"
 #include "forms/main_status_bar.h"
 #include "forms/main_tool_bar.h"
 #include "forms/state_words.h"

@@ -1,16 +1,15 @@
 // The main window's status bar: the clock, the hint by pointer position, the link panels.
 #include "main_form.h"
 
+#include "about/app_info.h"
 #include "controls/image_list.h"
 #include "desktop/shell_open.h"
 #include "desktop/user_dialogs.h"
 #include "engine/engine.h"
 #include "engine/signal_texts.h"
-#include "forms/app_info.h"
 #include "forms/main_status_bar.h"
 #include "forms/status_widths.h"
 #include "forms/status_zones.h"
-#include "ini/ini_file.h"
 #include "platform/clock.h"
 #include "settings/setting_keys.h"
 #include "text/date_format.h"
@@ -57,11 +56,13 @@ QString TwoLineHint(const QString& caption, const QString& value) {
     return value.isEmpty() ? caption : caption + u'\n' + value;
 }
 
-// The port the settings file names, and the device it opens.
-QString PortHint(const FormServices& services) {
-    const int port =
-        ReadSetting(TIniFile(services.SettingsFile), SetupKeyOf(SetupSetting::PortNumber), {})
-            .toInt();
+// The port the engine records from, and the device it opens: a hand edit of the settings
+// file waits for the next run, as the recording does.
+QString PortHint(const TCEngine& engine, const FormServices& services) {
+    const SerialPort* comm = engine.Comm();
+    if (!comm)
+        return {};
+    const int port = int(comm->CommPort());
     const QString device = PortDeviceInUse(services, port);
     if (device.isEmpty())
         return {};
@@ -135,7 +136,7 @@ QString TfrmMain::StatusHint(TStatusZone zone) const {
         // A text too long for the panel is read whole here.
         if (StatusBar->PanelTextCut(0))
             lines << StatusBar->PanelText(0);
-        lines << PortHint(FServices);
+        lines << PortHint(FEngine, FServices);
         if (FSilentSince)
             lines << SilenceText(*FSilentSince);
         lines << FAlarmCommandFailure << FLogNotice << DayFiguresText(FDayFigures);

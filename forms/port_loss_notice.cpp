@@ -1,8 +1,8 @@
 #include "port_loss_notice.h"
 
+#include "about/app_info.h"
 #include "desktop/notify_area.h"
 #include "engine/engine.h"
-#include "forms/app_info.h"
 #include "forms/form_services.h"
 #include "platform/clock.h"
 #include "platform/standard_error.h"

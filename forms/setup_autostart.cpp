@@ -3,12 +3,12 @@
 
 #include "setup_form.h"
 
+#include "about/app_info.h"
 #include "controls/check_group_box.h"
 #include "controls/radio_group.h"
 #include "desktop/autostart_places.h"
 #include "desktop/desktop_entry.h"
 #include "desktop/shell_links.h"
-#include "forms/app_info.h"
 
 namespace ostrel {
 

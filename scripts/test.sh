@@ -9,7 +9,7 @@ source scripts/deps.sh
 ostrel_install_deps build
 
 # One format for every source file (.clang-format): an unformatted change fails here.
-find app bench controls demo desktop engine errors forms ini platform ports resources serial \
+find about app bench controls demo desktop engine errors forms ini platform ports resources serial \
     settings tests text tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run -Werror
 

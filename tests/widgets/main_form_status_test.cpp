@@ -1,7 +1,8 @@
+#include "about/app_info.h"
 #include "controls/image_list.h"
-#include "forms/app_info.h"
 #include "forms/main_tool_bar.h"
 #include "ini/ini_file.h"
+#include "ports/serial_device.h"
 #include "support/qt_test_wait.h"
 #include "support/widget_test_main.h"
 #include "widgets/main_form_fixture.h"
@@ -30,6 +31,8 @@ private slots:
     void statusHints_data();
     void statusHints();
     void stateHintNamesTheDeviceInUse();
+    void stateHintKeepsTheRecordedPortAfterAHandEdit_data();
+    void stateHintKeepsTheRecordedPortAfterAHandEdit();
     void hintShowsAfterPause();
     void linkPanels_data();
     void linkPanels();
@@ -116,6 +119,11 @@ void MainFormStatusTest::stateHintNamesTheDeviceInUse() {
     TIniFile(f.SettingsFile())
         .WriteString(QStringLiteral("Devices"), QStringLiteral("COM2"),
                      QStringLiteral("/dev/serial/by-id/usb-FTDI_A5-if00-port0"));
+    // As at the program's start: the file's devices, and the dialog hands its port to the
+    // engine.
+    const LinuxSerialDevices devices(LoadSettings(f.SettingsFile(), {}).Devices);
+    f.portDevice = [&devices](const QString& portName) { return devices.DevicePath(portName); };
+    f.Open(Fixture::Setup::Dialog);
     f.Show();
     MoveOver(*f.main->StatusBar, 460);
     MoveOver(*f.main->StatusBar, 60);
@@ -130,6 +138,39 @@ void MainFormStatusTest::stateHintNamesTheDeviceInUse() {
     MoveOver(*f.main->StatusBar, 60);
     QCOMPARE(f.main->StatusBar->toolTip().section(u'\n', 0, 0),
              QStringLiteral("Порт COM2: /dev/pts/9 COM2"));
+}
+
+void MainFormStatusTest::stateHintKeepsTheRecordedPortAfterAHandEdit_data() {
+    QTest::addColumn<bool>("devicesHandedIn");
+    QTest::newRow("the run's devices") << true;
+    QTest::newRow("none handed in") << false;
+}
+
+// The file changed by hand while recording: the hint goes on naming the port and device that
+// record, as the settings do until the next run.
+void MainFormStatusTest::stateHintKeepsTheRecordedPortAfterAHandEdit() {
+    QFETCH(bool, devicesHandedIn);
+    Fixture f;
+    // As the program takes them from the file at its start.
+    const LinuxSerialDevices devices(LoadSettings(f.SettingsFile(), {}).Devices);
+    if (devicesHandedIn)
+        f.portDevice = [&devices](const QString& portName) { return devices.DevicePath(portName); };
+    f.Open(Fixture::Setup::Dialog);
+    f.Show();
+    Activate(*f.main, "btnStart");
+    QCOMPARE(f.engine->State(), TRecordState::rsStarted);
+
+    TIniFile file(f.SettingsFile());
+    file.WriteString(QStringLiteral("Port"), QStringLiteral("cmbPortNumber_ItemIndex"),
+                     QStringLiteral("2"));
+    file.WriteString(QStringLiteral("Devices"), QStringLiteral("COM1"),
+                     QStringLiteral("/dev/ttyUSB5"));
+    file.WriteString(QStringLiteral("Devices"), QStringLiteral("COM3"),
+                     QStringLiteral("/dev/ttyUSB9"));
+    MoveOver(*f.main->StatusBar, 460);
+    MoveOver(*f.main->StatusBar, 60);
+    QCOMPARE(f.main->StatusBar->toolTip().section(u'\n', 0, 0),
+             QStringLiteral("Порт COM1: /dev/ttyS0"));
 }
 
 void MainFormStatusTest::hintShowsAfterPause() {

@@ -28,13 +28,15 @@ private slots:
         QTest::keyClick(form.cmbPortNumber, Qt::Key_Down);
         QCOMPARE(form.cmbPortNumber->toolTip(), QStringLiteral("/dev/ttyUSB0"));
 
-        // Read afresh at the next showing.
+        // The field is read afresh at the next showing; the port's hint names the device this
+        // run opens, which a hand edit changes at the next run only.
         form.close();
         rig.Store("Devices", "COM2", "/dev/ttyACM1");
         rig.Show();
         QCOMPARE(form.cmbPortNumber->currentText(), QStringLiteral("COM1"));
         rig.setup->cmbPortNumber->setCurrentIndex(1);
-        QCOMPARE(form.cmbPortNumber->toolTip(), QStringLiteral("/dev/ttyACM1"));
+        QCOMPARE(form.cmbPortDevice->currentText(), QStringLiteral("/dev/ttyACM1"));
+        QCOMPARE(form.cmbPortNumber->toolTip(), QStringLiteral("/dev/ttyUSB0"));
     }
 
     // The ports found are offered with their descriptions; the field takes the path, and

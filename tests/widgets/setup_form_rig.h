@@ -7,6 +7,8 @@
 #include "forms/main_form.h"
 #include "forms/setup_form.h"
 #include "ini/ini_file.h"
+#include "ports/serial_device.h"
+#include "settings/settings.h"
 #include "support/engine_surroundings.h"
 #include "support/qt_test_wait.h"
 
@@ -35,6 +37,9 @@ struct Rig : EngineSurroundings {
         services.Shell = &shell;
         services.Tray = &tray;
         services.Ports = &ports;
+        services.PortDevice = [this](const QString& portName) {
+            return devices.DevicePath(portName);
+        };
     }
 
     ~Rig() {
@@ -45,10 +50,14 @@ struct Rig : EngineSurroundings {
     // The start-up order of the program: engine, main window, dialog.
     template <typename Form = TfrmSetup> Form& Start() {
         engine = std::make_unique<TCEngine>(Environment());
+        // As the program's: the file's devices at the start, then those the dialog applies.
+        devices.SetDevices(LoadSettings(services.SettingsFile, services.ProgramFolder).Devices);
         main = std::make_unique<TfrmMain>(*engine, services);
         engine->SetView(main.get());
         auto form = std::make_unique<Form>(*engine, *main, services);
         Form& result = *form;
+        QObject::connect(&result, &TfrmSetup::SettingsApplied, &result,
+                         [this](const Settings& applied) { devices.SetDevices(applied.Devices); });
         setup = std::move(form);
         main->SetSetupForm(setup.get());
         return result;
@@ -97,6 +106,7 @@ struct Rig : EngineSurroundings {
     ostrel::test::RecordingShellOpen shell;
     ostrel::test::RecordingNotifyArea tray;
     ostrel::test::FakePortCatalog ports;
+    LinuxSerialDevices devices{DefaultSettings({}).Devices};
     FormServices services;
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TfrmSetup> setup;
