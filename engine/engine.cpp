@@ -170,12 +170,15 @@ bool TCEngine::StartRecording(TStartOrigin Origin) {
     }
     if (!opened)
         StopRecording();
+    else
+        FOpenedPort = FComm->CommPort();
     return opened;
 }
 
 void TCEngine::StopRecording() {
     FPortLost = false;
     FDeviceAwaited = PortAbsence::None;
+    FOpenedPort.reset();
     FReconnectTimer.stop();
     // The port closes first and what its reader had already taken in is handed over while
     // the log is still open: a stop never drops a line that was read.
@@ -361,6 +364,7 @@ void TCEngine::HandleHangupRequest() {
         FStopping || !FComm)
         return;
     FComm->ClosePort();
+    FOpenedPort.reset();
     FPortLost = true;
     FReconnectTimer.start();
     PortLostChanged();
@@ -390,6 +394,7 @@ void TCEngine::ReconnectTimerTick() {
         return;
     }
     FReconnectTimer.stop();
+    FOpenedPort = FComm->CommPort();
     if (awaited) {
         FDeviceAwaited = PortAbsence::None;
         DeviceAwaitedChanged();

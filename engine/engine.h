@@ -64,6 +64,9 @@ public:
     void CreateComm();
     void FreeComm();
     SerialPort* Comm() const { return FComm.get(); }
+    // The port as it was opened: settings applied while it is open wait for the next open.
+    // None while no port is open.
+    std::optional<TCommPort> OpenedPort() const { return FOpenedPort; }
 
     // May raise ECommsError or EFileError. A start nobody clicked whose device is missing or
     // busy starts all the same and waits for the device, as for a lost port.
@@ -214,6 +217,7 @@ private:
     bool FPortLost = false;
     // The start's device was missing or busy: recording waits for it to open.
     PortAbsence FDeviceAwaited = PortAbsence::None;
+    std::optional<TCommPort> FOpenedPort;
     bool FStopping = false;
     QTimer FReconnectTimer;
 

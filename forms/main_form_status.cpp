@@ -62,8 +62,12 @@ QString PortHint(const TCEngine& engine, const FormServices& services) {
     const SerialPort* comm = engine.Comm();
     if (!comm)
         return {};
-    const int port = int(comm->CommPort());
-    const QString device = PortDeviceInUse(services, port);
+    // While recording, what is open, not what the settings chose since.
+    const std::optional<TCommPort> opened = engine.OpenedPort();
+    const int port = int(opened.value_or(comm->CommPort()));
+    QString device = opened ? comm->OpenedDevice() : QString();
+    if (device.isEmpty())
+        device = PortDeviceInUse(services, port);
     if (device.isEmpty())
         return {};
     return TfrmMain::tr("Порт %1: %2").arg(PortName(port), device);

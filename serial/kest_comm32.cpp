@@ -46,7 +46,8 @@ bool TKestComm32::OpenPort() {
         return false;
     }
     TReadThread::Setup setup;
-    setup.DevicePath = FDevices.DevicePath(DeviceName(CommPort()));
+    const QString device = FDevices.DevicePath(DeviceName(CommPort()));
+    setup.DevicePath = device;
     setup.Line = {BaudRate(), DataBits(), Parity(), StopBits(), FlowControl(), CustomBaudRate()};
     setup.Devices = &FDevices;
     setup.Clock = FClock;
@@ -66,6 +67,7 @@ bool TKestComm32::OpenPort() {
         throw ECommsError(failure.Text, failure.Absence);
     }
     FReader = std::move(reader);
+    FOpenedDevice = device;
     return true;
 }
 
@@ -83,6 +85,7 @@ void TKestComm32::ClosePort() {
     // A thread cannot be killed safely; freeing the object waits until it has ended.
     FReader.reset();
     FStopEvent.reset();
+    FOpenedDevice.clear();
 }
 
 void TKestComm32::DeliverPending() {

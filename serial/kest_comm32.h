@@ -40,6 +40,7 @@ public:
     // owner's memory until the delivery ends, and the rest waits within the mailbox's bound.
     static constexpr qsizetype DeliveryBytes = qsizetype(1) << 20;
     bool IsOpen() const { return FReader != nullptr; }
+    QString OpenedDevice() const override { return FOpenedDevice; }
     // The reader waits for the owner to take what it has read.
     bool ReaderWaits() const { return FMailbox->PosterWaits(); }
 
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<ManualResetEvent> FStopEvent;
     std::unique_ptr<TReadThread> FReader;
     std::deque<ReaderNews> FTaken;
+    QString FOpenedDevice;
 };
 
 } // namespace ostrel

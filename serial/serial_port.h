@@ -2,6 +2,8 @@
 
 #include "serial/comm_types.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 
@@ -38,6 +40,8 @@ public:
     virtual void ClosePort() = 0;
     // Fires the events for everything the threads handed over and the owner has not had yet.
     virtual void DeliverPending() {}
+    // The device the open port was opened on; empty while closed, or where it is not known.
+    virtual QString OpenedDevice() const { return {}; }
 
     TCommPort CommPort() const { return FCommPort; }
     void SetCommPort(TCommPort value) { FCommPort = value; }

@@ -283,6 +283,7 @@ TEST_F(ReceiveFloodTest, DeliveriesTakeABoundedPartAndAStopStillGetsEverything) 
         delivered += length;
     });
     ASSERT_TRUE(comm.OpenPort());
+    EXPECT_EQ(comm.OpenedDevice(), terminal.SlavePath());
 
     const QByteArray records = Records(int(2 * bound / 80));
     Feeder feeder(terminal, records);
@@ -296,6 +297,7 @@ TEST_F(ReceiveFloodTest, DeliveriesTakeABoundedPartAndAStopStillGetsEverything) 
     ASSERT_TRUE(HoldUntil([&] { return comm.ReaderWaits(); }));
     received.clear();
     comm.ClosePort();
+    EXPECT_TRUE(comm.OpenedDevice().isEmpty());
     comm.DeliverPending();
     second.Stop();
     EXPECT_GE(received.size(), bound) << "all that waited, in several deliveries";

@@ -171,6 +171,13 @@ void MainFormStatusTest::stateHintKeepsTheRecordedPortAfterAHandEdit() {
     MoveOver(*f.main->StatusBar, 60);
     QCOMPARE(f.main->StatusBar->toolTip().section(u'\n', 0, 0),
              QStringLiteral("Порт COM1: /dev/ttyS0"));
+
+    // Applied while recording, as the dialog's OK does: they wait for the next open.
+    f.engine->SetPortSettings(LoadSettings(f.SettingsFile(), {}).Port);
+    MoveOver(*f.main->StatusBar, 460);
+    MoveOver(*f.main->StatusBar, 60);
+    QCOMPARE(f.main->StatusBar->toolTip().section(u'\n', 0, 0),
+             QStringLiteral("Порт COM1: /dev/ttyS0"));
 }
 
 void MainFormStatusTest::hintShowsAfterPause() {
