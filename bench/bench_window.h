@@ -4,7 +4,11 @@
 #include "fakes/scripted_dialogs.h"
 #include "forms/main_form.h"
 
+#include <QApplication>
 #include <QString>
+
+#include <cstdio>
+#include <exception>
 
 namespace ostrel {
 
@@ -15,6 +19,19 @@ namespace bench {
 
 // Before the application object: a window benchmark needs no display unless one is named.
 void UseOffscreenUnlessSet();
+
+// A window benchmark's whole main: `run` gets the application, and an error it raises is said
+// under the benchmark's name (exit status 2).
+template <typename Run> int RunWindowBenchmark(const char* name, int argc, char** argv, Run run) {
+    UseOffscreenUnlessSet();
+    const QApplication application(argc, argv);
+    try {
+        return run(application);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", name, error.what());
+        return 2;
+    }
+}
 
 // The program's main window on an engine, shown and exposed unless told otherwise, with
 // stand-ins for the desktop's dialogs, shell and tray. Whether it becomes the engine's view is

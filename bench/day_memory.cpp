@@ -193,12 +193,8 @@ int Run(const Options& options) {
 } // namespace ostrel::bench
 
 int main(int argc, char** argv) {
-    ostrel::bench::UseOffscreenUnlessSet();
-    const QApplication application(argc, argv);
-    try {
-        return ostrel::bench::Run(ostrel::bench::ParseOptions(application));
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "day_memory: %s\n", error.what());
-        return 2;
-    }
+    return ostrel::bench::RunWindowBenchmark(
+        "day_memory", argc, argv, [](const QApplication& application) {
+            return ostrel::bench::Run(ostrel::bench::ParseOptions(application));
+        });
 }

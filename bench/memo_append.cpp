@@ -11,6 +11,7 @@
 #include "fakes/manual_clock.h"
 #include "platform/files.h"
 #include "settings/settings.h"
+#include "support/paint_counter.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -32,6 +33,7 @@ namespace ostrel::bench {
 namespace {
 
 using Microseconds = std::chrono::duration<double, std::micro>;
+using test::PaintCounter;
 
 constexpr int LineSize = 80;
 constexpr qsizetype DistinctLines = 1000; // cycled, so that the bench's own copy stays small
@@ -64,21 +66,6 @@ std::vector<QByteArray> MemoLines() {
     }
     return lines;
 }
-
-// Counts the paints a widget gets.
-class PaintCounter final : public QObject {
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++FPaints;
-        return false;
-    }
-    int Paints() const { return FPaints; }
-
-private:
-    int FPaints = 0;
-};
 
 struct Timing {
     std::chrono::nanoseconds Append{}; // in AddMemoLine
@@ -282,12 +269,8 @@ int Run(const Options& options) {
 } // namespace ostrel::bench
 
 int main(int argc, char** argv) {
-    ostrel::bench::UseOffscreenUnlessSet();
-    const QApplication application(argc, argv);
-    try {
-        return ostrel::bench::Run(ostrel::bench::ParseOptions(application));
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "memo_append: %s\n", error.what());
-        return 2;
-    }
+    return ostrel::bench::RunWindowBenchmark(
+        "memo_append", argc, argv, [](const QApplication& application) {
+            return ostrel::bench::Run(ostrel::bench::ParseOptions(application));
+        });
 }

@@ -11,6 +11,8 @@
 #include "bench/call_records.h"
 #include "controls/memo.h"
 #include "engine/day_copy.h"
+#include "forms/memo_font.h"
+#include "support/paint_counter.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -32,32 +34,9 @@ namespace {
 
 constexpr double MiB = 1024.0 * 1024.0;
 constexpr qsizetype ChunkSize = 2048;
+using test::PaintCounter;
 constexpr int MaxRuns = 99;
 constexpr double MaxMib = 1024;
-
-// Counts the paints a widget gets.
-class PaintCounter final : public QObject {
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++FPaints;
-        return false;
-    }
-    int Paints() const { return FPaints; }
-
-private:
-    int FPaints = 0;
-};
-
-QFont MainWindowMemoFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")});
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(11);
-    font.setBold(true);
-    return font;
-}
 
 struct Run {
     double CpuMs = 0;
@@ -69,7 +48,7 @@ struct Run {
 
 Run Flood(const QByteArray& bytes) {
     TMemo memo;
-    memo.setFont(MainWindowMemoFont());
+    memo.setFont(MemoFont());
     memo.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo.SetBound(TDayCopy::MemoBytes, TDayCopy::MemoLines);
@@ -183,12 +162,8 @@ int RunAll(const Options& options) {
 } // namespace ostrel::bench
 
 int main(int argc, char** argv) {
-    ostrel::bench::UseOffscreenUnlessSet();
-    const QApplication application(argc, argv);
-    try {
-        return ostrel::bench::RunAll(ostrel::bench::ParseOptions(application));
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "memo_flood: %s\n", error.what());
-        return 2;
-    }
+    return ostrel::bench::RunWindowBenchmark(
+        "memo_flood", argc, argv, [](const QApplication& application) {
+            return ostrel::bench::RunAll(ostrel::bench::ParseOptions(application));
+        });
 }

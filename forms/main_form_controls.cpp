@@ -2,6 +2,8 @@
 // and the tray icon, with their places, captions, pictures and commands.
 #include "main_form.h"
 
+#include "forms/memo_font.h"
+
 #include "about/app_info.h"
 #include "controls/find_bar.h"
 #include "controls/memo.h"
@@ -55,6 +57,8 @@ QFont FormFont() {
     return font;
 }
 
+} // namespace
+
 // "Courier New" resolves to its metric twin Liberation Mono where it is not installed.
 QFont MemoFont() {
     QFont font;
@@ -64,8 +68,6 @@ QFont MemoFont() {
     font.setBold(true);
     return font;
 }
-
-} // namespace
 
 void TfrmMain::CreateControls() {
     setWindowTitle(QString::fromUtf8(AppTitle));

@@ -98,6 +98,18 @@ protected:
             });
     }
 
+    // A second component on the same port, whose reader asks `clock` at each read; its chunks
+    // go where the first one's do.
+    std::unique_ptr<TKestComm32> DatedComm(const Clock& clock) {
+        auto dated = std::make_unique<TKestComm32>(devices, ChunkMailbox::DefaultBound, &clock);
+        dated->SetDataBits(TDataBits::_8);
+        dated->SetOnReceiveData(
+            [this](const void* buffer, std::uint16_t length, TChunkEnd end, std::int64_t) {
+                chunks.push_back({QByteArray(static_cast<const char*>(buffer), length), end});
+            });
+        return dated;
+    }
+
     void MapCom1(const QString& device) {
         TIniFile(settings).WriteString(QStringLiteral("Devices"), QStringLiteral("COM1"), device);
         devices.SetDevices(LoadSettings(settings, {}).Devices);
@@ -209,13 +221,12 @@ TEST_F(CommComponentTest, ChunksEndAtTheBufferSizeOrAfterAQuarterSecondOfQuiet) 
 
 TEST_F(CommComponentTest, AChunkCarriesTheTimeItsFirstByteWasRead) {
     SteppingClock clock;
-    TKestComm32 dated(devices, ChunkMailbox::DefaultBound, &clock);
-    dated.SetDataBits(TDataBits::_8);
+    const std::unique_ptr<TKestComm32> dated = DatedComm(clock);
     std::vector<std::int64_t> times;
-    dated.SetOnReceiveData([&](const void*, std::uint16_t, TChunkEnd, std::int64_t arrived) {
+    dated->SetOnReceiveData([&](const void*, std::uint16_t, TChunkEnd, std::int64_t arrived) {
         times.push_back(arrived);
     });
-    ASSERT_TRUE(dated.OpenPort());
+    ASSERT_TRUE(dated->OpenPort());
     ASSERT_TRUE(terminal.Write("A"));
     ASSERT_TRUE(WaitUntil([&] { return clock.Asked() >= 1; }));
     // More of the same line, read later: the chunk keeps the first read's time, not the
@@ -223,7 +234,7 @@ TEST_F(CommComponentTest, AChunkCarriesTheTimeItsFirstByteWasRead) {
     ASSERT_TRUE(terminal.Write("B"));
     ASSERT_TRUE(WaitUntil([&] { return !times.empty(); }));
     EXPECT_EQ(times.front(), SteppingClock::Start);
-    dated.ClosePort();
+    dated->ClosePort();
 
     // Without a clock of its own the component dates chunks by the system's.
     ASSERT_TRUE(comm.OpenPort());
@@ -239,17 +250,12 @@ TEST_F(CommComponentTest, AStopHandsOverWhatWasReadBeforeItPurges) {
     // The reader asks its clock at each read: once it has, the bytes wait with it for the
     // line's quiet.
     SteppingClock clock;
-    TKestComm32 dated(devices, ChunkMailbox::DefaultBound, &clock);
-    dated.SetDataBits(TDataBits::_8);
-    dated.SetOnReceiveData(
-        [&](const void* buffer, std::uint16_t length, TChunkEnd end, std::int64_t) {
-            chunks.push_back({QByteArray(static_cast<const char*>(buffer), length), end});
-        });
-    ASSERT_TRUE(dated.OpenPort());
+    const std::unique_ptr<TKestComm32> dated = DatedComm(clock);
+    ASSERT_TRUE(dated->OpenPort());
     ASSERT_TRUE(terminal.Write(QByteArray(1500, 'p')));
     ASSERT_TRUE(HoldUntil([&] { return clock.Asked() >= 1; }));
-    dated.ClosePort();
-    dated.DeliverPending();
+    dated->ClosePort();
+    dated->DeliverPending();
     EXPECT_EQ(chunks, (std::vector<Chunk>{{QByteArray(1500, 'p'), TChunkEnd::Quiet}}));
 
     // Sent just before the stop, perhaps not yet taken from the driver.
@@ -446,22 +452,17 @@ TEST_F(CommComponentTest, ADeviceThatGoesAwayHandsOverItsBytesAndAsksForAHangup)
     // The reader asks its clock at the read that brings a chunk's first byte: from then on the
     // bytes are its own, which a hang-up no longer throws away with the driver's.
     SteppingClock clock;
-    TKestComm32 dated(devices, ChunkMailbox::DefaultBound, &clock);
-    dated.SetDataBits(TDataBits::_8);
-    dated.SetOnReceiveData(
-        [&](const void* buffer, std::uint16_t length, TChunkEnd end, std::int64_t) {
-            chunks.push_back({QByteArray(static_cast<const char*>(buffer), length), end});
-        });
+    const std::unique_ptr<TKestComm32> dated = DatedComm(clock);
     int hangups = 0;
-    dated.SetOnRequestHangup([&] { ++hangups; });
-    ASSERT_TRUE(dated.OpenPort());
+    dated->SetOnRequestHangup([&] { ++hangups; });
+    ASSERT_TRUE(dated->OpenPort());
     terminal.Write("last words");
     ASSERT_TRUE(HoldUntil([&] { return clock.Asked() >= 1; })); // taken in, not yet quiet
     terminal.Close();
     EXPECT_TRUE(WaitUntil([&] { return hangups > 0; }));
     EXPECT_EQ(chunks, (std::vector<Chunk>{{"last words", TChunkEnd::Quiet}}));
-    EXPECT_TRUE(dated.IsOpen()) << "only the owner closes it";
-    dated.ClosePort();
+    EXPECT_TRUE(dated->IsOpen()) << "only the owner closes it";
+    dated->ClosePort();
 }
 
 TEST_F(CommComponentTest, DataReadJustBeforeTheCloseArrivesAfterIt) {

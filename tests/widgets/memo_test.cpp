@@ -1,4 +1,5 @@
 #include "controls/memo.h"
+#include "support/paint_counter.h"
 #include "support/qt_test_wait.h"
 #include "support/widget_test_main.h"
 
@@ -14,6 +15,7 @@
 
 using ostrel::MemoPosition;
 using ostrel::TMemo;
+using ostrel::test::PaintCounter;
 
 namespace {
 
@@ -64,21 +66,6 @@ void Type(TMemo& memo, const QString& text) {
 void Key(TMemo& memo, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(&memo, key, modifiers);
 }
-
-// Counts the paints a widget gets.
-class PaintCounter final : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++FPaints;
-        return false;
-    }
-    int Paints() const { return FPaints; }
-
-private:
-    int FPaints = 0;
-};
 
 // What the window holds for the screen where `widget` is, beside a fresh drawing of it.
 bool ShownAsDrawnAfresh(QWidget* widget) {
@@ -276,9 +263,9 @@ void MemoTest::aFloodRedrawsTheTextAloneUntilTheHandleMoves() {
     Shown memo(20, 5);
     memo->Frames().SetManual(true);
     QScrollBar* bar = memo->verticalScrollBar();
-    const PaintCounter text(memo->viewport());
-    const PaintCounter scrollBar(bar);
-    const PaintCounter whole(memo.memo.get());
+    const PaintCounter text(*memo->viewport());
+    const PaintCounter scrollBar(*bar);
+    const PaintCounter whole(*memo.memo);
     int line = 0;
     const auto frame = [&](int lines) {
         for (int i = 0; i < lines; ++i)
