@@ -29,7 +29,9 @@ namespace ostrel::bench {
 namespace {
 
 constexpr double MiB = 1024.0 * 1024.0;
-constexpr double GoalMib = 256;
+// Under any flood, the day's copy on: the recorder at most 48 MiB, the window 96.
+constexpr double HeadlessGoalMib = 48;
+constexpr double WindowGoalMib = 96;
 constexpr qsizetype ChunkSize = 2048;
 constexpr int ChunksPerLoop = 16; // the event loop runs between posted chunks
 
@@ -169,8 +171,9 @@ int Run(const Options& options) {
                 options.CopyOff ? ", the copy off" : "", seconds);
     std::printf("resident before the first line: %.1f MiB; after the day: %.1f MiB\n",
                 Mib(residentBefore), Mib(residentFed));
-    std::printf("peak resident (VmHWM): %.1f MiB; goal at most %.0f MiB: %s\n", Mib(peak), GoalMib,
-                Mib(peak) <= GoalMib ? "met" : "MISSED");
+    const double goal = options.Headless ? HeadlessGoalMib : WindowGoalMib;
+    std::printf("peak resident (VmHWM): %.1f MiB; goal at most %.0f MiB: %s\n", Mib(peak), goal,
+                Mib(peak) <= goal ? "met" : "MISSED");
     std::printf("log %.0f MiB; the day's copy %s\n", Mib(FileSize(log)),
                 options.CopyOff ? (copyWhole ? "not written, as set" : "WRITTEN though off")
                                 : (copyWhole ? "holds the same bytes" : "DIFFERS from the log"));
@@ -185,7 +188,7 @@ int Run(const Options& options) {
     if (lost > 0)
         std::printf("%lld received bytes did NOT reach the log\n", static_cast<long long>(lost));
     std::fflush(stdout);
-    return copyWhole && lost == 0 && Mib(peak) <= GoalMib ? 0 : 1;
+    return copyWhole && lost == 0 && Mib(peak) <= goal ? 0 : 1;
 }
 
 } // namespace
