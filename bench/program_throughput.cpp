@@ -159,6 +159,17 @@ public:
     int Master() const { return FPty.Descriptor(); }
     pid_t Pid() const { return pid_t(FProcess.processId()); }
     const QString& Output() const { return FOutput; }
+    // Every day's log in order: a run across midnight goes on in the next day's file.
+    QByteArray Logged() const {
+        if (FMode == Mode::Cat)
+            return ReadWholeFile(FOutput);
+        QByteArray all;
+        const QDir folder(QFileInfo(FOutput).path());
+        for (const QString& name :
+             folder.entryList({QStringLiteral("ATS_*.log")}, QDir::Files, QDir::Name))
+            all += ReadWholeFile(folder.filePath(name));
+        return all;
+    }
     bool Running() const { return FProcess.state() == QProcess::Running; }
 
     // Waits until the port is open and read; false after the time-out or an early end.
@@ -371,7 +382,7 @@ Run Measure(Mode mode, const CallRecords& records, Steady::duration limit, const
     if (run.Problem.empty() && mode != Mode::Cat && run.ExitCode != 0)
         run.Problem = "ended with status " + std::to_string(run.ExitCode) + ": " +
                       subject.Errors().toStdString();
-    run.Check = Compare(records.Bytes, ReadWholeFile(subject.Output()));
+    run.Check = Compare(records.Bytes, subject.Logged());
     return run;
 }
 
@@ -513,14 +524,14 @@ int RunLong(const Options& options, Mode mode) {
             const ProcessStats now = StatsOf(subject.Pid());
             std::printf("%6d %12.1f %12.1f %8.2f %14lld\n", minute, double(now.Resident) / MiB,
                         double(now.PeakResident) / MiB, Seconds(now.Cpu - first.Cpu).count(),
-                        static_cast<long long>(FileSize(subject.Output())));
+                        static_cast<long long>(subject.Logged().size()));
             std::fflush(stdout);
         }
         feedError = feeder.Error();
     }
     std::this_thread::sleep_for(LineEndWait);
     const int exitCode = subject.Stop();
-    const Comparison check = Compare(records.Bytes, ReadWholeFile(subject.Output()));
+    const Comparison check = Compare(records.Bytes, subject.Logged());
     std::printf("lost: %lld B, exit status %d\n", static_cast<long long>(check.Lost), exitCode);
     if (feedError != 0)
         std::printf("writing to the terminal failed: %s\n", ErrorText(feedError).c_str());
