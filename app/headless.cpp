@@ -31,10 +31,6 @@ struct HeadlessTexts {
     Q_DECLARE_TR_FUNCTIONS(Headless)
 };
 
-void Report(const QString& text, ReportPriority priority) {
-    ReportOnStandardError(text, priority);
-}
-
 // One copy per settings file and user, so two copies with two files can record two ports.
 QString InstanceName(const QString& settingsFile) {
     const QFileInfo file(settingsFile);
@@ -47,13 +43,13 @@ QString InstanceName(const QString& settingsFile) {
 // False when another copy records with this settings file, which is said.
 bool SayGuard(const SingleInstance& guard, const ProgramPaths& paths) {
     if (guard.GetRole() == SingleInstance::Role::Second) {
-        Report(HeadlessTexts::tr("другая копия уже записывает с файлом настроек %1")
-                   .arg(paths.SettingsFile),
-               ReportPriority::Error);
+        ReportOnStandardError(HeadlessTexts::tr("другая копия уже записывает с файлом настроек %1")
+                                  .arg(paths.SettingsFile),
+                              ReportPriority::Error);
         return false;
     }
     if (guard.GetRole() == SingleInstance::Role::Unguarded)
-        Report(guard.UnguardedText(), ReportPriority::Warning);
+        ReportOnStandardError(guard.UnguardedText(), ReportPriority::Warning);
     return true;
 }
 
@@ -68,14 +64,15 @@ std::optional<Settings> ReadSettings(const ProgramPaths& paths, const ProgramOpt
                                                            : TMissingIniFile::Refused);
         Settings settings = LoadSettings(ini, paths.ProgramFolder, &mistakes);
         for (const SettingMistake& mistake : mistakes)
-            Report(SettingMistakeText(paths.SettingsFile, mistake), ReportPriority::Warning);
+            ReportOnStandardError(SettingMistakeText(paths.SettingsFile, mistake),
+                                  ReportPriority::Warning);
         const QString serviceLogs = ServiceLogFolder(qEnvironmentVariable("LOGS_DIRECTORY"));
         if (!serviceLogs.isEmpty() && !ini.ValueExists(QString::fromLatin1(LogKeys::Section),
                                                        QString::fromLatin1(LogKeys::Path)))
             settings.Log.Folder = serviceLogs;
         return settings;
     } catch (const EIniFileException& error) {
-        Report(error.Message(), ReportPriority::Error);
+        ReportOnStandardError(error.Message(), ReportPriority::Error);
         return std::nullopt;
     }
 }
@@ -86,11 +83,12 @@ bool SayDemo(const Recording& recording, const ProgramOptions& options) {
     if (!options.Demo)
         return true;
     if (!recording.Demo()) {
-        Report(recording.DemoProblem(), ReportPriority::Error);
+        ReportOnStandardError(recording.DemoProblem(), ReportPriority::Error);
         return false;
     }
-    Report(HeadlessTexts::tr("демонстрационное устройство %1").arg(recording.Demo()->SlavePath()),
-           ReportPriority::Info);
+    ReportOnStandardError(
+        HeadlessTexts::tr("демонстрационное устройство %1").arg(recording.Demo()->SlavePath()),
+        ReportPriority::Info);
     return true;
 }
 
@@ -99,11 +97,11 @@ bool SayDemo(const Recording& recording, const ProgramOptions& options) {
 // recording did not start, which is said.
 bool Start(Recording& recording) {
     if (const std::optional<QString> error = recording.StartUnattended()) {
-        Report(*error, ReportPriority::Error);
+        ReportOnStandardError(*error, ReportPriority::Error);
         return false;
     }
     if (recording.Engine().State() != TRecordState::rsStarted) {
-        Report(HeadlessTexts::tr("запись не удалось начать"), ReportPriority::Error);
+        ReportOnStandardError(HeadlessTexts::tr("запись не удалось начать"), ReportPriority::Error);
         return false;
     }
     return true;
@@ -112,16 +110,17 @@ bool Start(Recording& recording) {
 // What came in this run, for the journal, and the status its loop's `status` makes.
 int End(const Recording& recording, int status) {
     const TCEngine& engine = recording.Engine();
-    Report(HeadlessTexts::tr("Итоги: %1")
-               .arg(DayFiguresText(engine.DayFigures()).replace(u'\n', QStringLiteral("; "))),
-           ReportPriority::Info);
+    ReportOnStandardError(
+        HeadlessTexts::tr("Итоги: %1")
+            .arg(DayFiguresText(engine.DayFigures()).replace(u'\n', QStringLiteral("; "))),
+        ReportPriority::Info);
     if (status != 0)
         return status;
     const int end = recording.EndStatus();
     if (end == ExitStatus::BytesLost)
-        Report(HeadlessTexts::tr("в этом запуске потеряны данные: %1")
-                   .arg(LostBytesText(engine.LostBytes())),
-               ReportPriority::Error);
+        ReportOnStandardError(HeadlessTexts::tr("в этом запуске потеряны данные: %1")
+                                  .arg(LostBytesText(engine.LostBytes())),
+                              ReportPriority::Error);
     return end;
 }
 
@@ -153,7 +152,7 @@ int RunHeadless(int argc, char** argv, const ProgramPaths& paths, const ProgramO
         try {
             recording.Engine().SaveDoubleLog();
         } catch (const Exception& error) {
-            Report(error.Message(), ReportPriority::Error);
+            ReportOnStandardError(error.Message(), ReportPriority::Error);
         }
         QCoreApplication::quit();
     });

@@ -38,10 +38,6 @@ namespace {
 // The guard's name in the user's runtime folder.
 const QString InstanceName = QStringLiteral("ostrel");
 
-void Report(const QString& text, ReportPriority priority) {
-    ReportOnStandardError(text, priority);
-}
-
 bool HasDisplay() {
     return !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
@@ -55,8 +51,9 @@ std::optional<int> WindowRefused(int argc, char** argv, const ProgramOptions& op
     // The window keeps no metrics: a file asked for and never written would pass unnoticed.
     if (!options.MetricsFile.isEmpty()) {
         const OptionsSpeaker speaker(translations, QStringLiteral("ostrel"));
-        Report(QCoreApplication::translate("Program", "--metrics действует только с --headless"),
-               ReportPriority::Error);
+        ReportOnStandardError(
+            QCoreApplication::translate("Program", "--metrics действует только с --headless"),
+            ReportPriority::Error);
         return ExitStatus::WrongOptions;
     }
     // Without a desktop the toolkit would abort with a message few users understand.
@@ -64,12 +61,12 @@ std::optional<int> WindowRefused(int argc, char** argv, const ProgramOptions& op
         const OptionsSpeaker speaker(translations, QStringLiteral("ostrel"));
         // Named as it was started, so that the line can be run as it stands.
         const QString program = argc > 0 ? QFile::decodeName(argv[0]) : QStringLiteral("ostrel");
-        Report(QCoreApplication::translate("Program",
-                                           "не найден графический дисплей (DISPLAY не задан). "
-                                           "Запустите программу из сеанса рабочего стола "
-                                           "или запишите без окна и дисплея: %1 --headless")
-                   .arg(program),
-               ReportPriority::Error);
+        ReportOnStandardError(QCoreApplication::translate(
+                                  "Program", "не найден графический дисплей (DISPLAY не задан). "
+                                             "Запустите программу из сеанса рабочего стола "
+                                             "или запишите без окна и дисплея: %1 --headless")
+                                  .arg(program),
+                              ReportPriority::Error);
         return ExitStatus::StartFailed;
     }
     return std::nullopt;
@@ -96,33 +93,34 @@ SingleInstance::RestoreHandler ShowSecondStart(TfrmMain*& mainWindow) {
         if (!mainWindow)
             return;
         mainWindow->SayASecondStartTurnedAway(requester);
-        Report(TfrmMain::SecondStartTurnedAwayText(requester), ReportPriority::Info);
+        ReportOnStandardError(TfrmMain::SecondStartTurnedAwayText(requester), ReportPriority::Info);
     };
 }
 
 // False for a second start, which is said; a guard that cannot do all of its work is said too.
 bool SayGuard(const SingleInstance& guard) {
     if (guard.GetRole() == SingleInstance::Role::Second) {
-        Report(guard.Holder().isEmpty()
-                   ? QCoreApplication::translate(
-                         "Program", "программа уже открыта в окне; оно выведено вперёд, второе "
-                                    "окно не открывается. Без окна (--headless) на каждый файл "
-                                    "настроек работает своя копия")
-                   : QCoreApplication::translate(
-                         "Program", "программа уже открыта в окне с файлом настроек %1; оно "
-                                    "выведено вперёд, второе окно не открывается. Без окна "
-                                    "(--headless) на каждый файл настроек работает своя копия")
-                         .arg(guard.Holder()),
-               ReportPriority::Warning);
+        ReportOnStandardError(
+            guard.Holder().isEmpty()
+                ? QCoreApplication::translate(
+                      "Program", "программа уже открыта в окне; оно выведено вперёд, второе "
+                                 "окно не открывается. Без окна (--headless) на каждый файл "
+                                 "настроек работает своя копия")
+                : QCoreApplication::translate(
+                      "Program", "программа уже открыта в окне с файлом настроек %1; оно "
+                                 "выведено вперёд, второе окно не открывается. Без окна "
+                                 "(--headless) на каждый файл настроек работает своя копия")
+                      .arg(guard.Holder()),
+            ReportPriority::Warning);
         return false;
     }
     if (guard.GetRole() == SingleInstance::Role::Unguarded)
-        Report(guard.UnguardedText(), ReportPriority::Warning);
+        ReportOnStandardError(guard.UnguardedText(), ReportPriority::Warning);
     else if (!guard.Problem().isEmpty())
-        Report(QCoreApplication::translate("Program",
-                                           "второй запуск не сможет показать окно этой копии: %1")
-                   .arg(guard.Problem()),
-               ReportPriority::Warning);
+        ReportOnStandardError(QCoreApplication::translate(
+                                  "Program", "второй запуск не сможет показать окно этой копии: %1")
+                                  .arg(guard.Problem()),
+                              ReportPriority::Warning);
     return true;
 }
 
@@ -235,7 +233,7 @@ int RunProgram(int argc, char** argv, const QString& installedFolder) {
         return ExitStatus::StartFailed;
     Recording recording(std::move(*settings), options.Demo);
     if (!recording.DemoProblem().isEmpty())
-        Report(recording.DemoProblem(), ReportPriority::Error);
+        ReportOnStandardError(recording.DemoProblem(), ReportPriority::Error);
     ProgramWindows windows(recording, paths, options, dialogs);
     mainWindow = &windows.Main();
 
